@@ -1,0 +1,43 @@
+#pragma once
+// How a colour becomes a pixel. A colour is the low byte of its argument. A direct colour (up
+// to colorMask) is written as it is; a mapped colour (above colorMask) turns each pixel into
+// ColorMap's target of its present value. ColorMap is indexed by a whole screen byte and
+// translates every pixel field of it, so whole-byte writers need one look-up per byte.
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "graphics/state.h"
+
+namespace umo {
+
+// The colour rule for one pixel at a known screen position, with inkColor: rotate the pixel's
+// bits to the low end, replace them, rotate back. The other pixels of the byte never change.
+inline void ApplyColorRule(const GraphState& s, ScreenImage& screen, ScreenPosition at) {
+  std::uint8_t r = std::rotr(screen[at.offset], at.shift);
+  const std::uint8_t v = s.inkColor > s.colorMask ? s.ColorMap[r] : s.inkColor;
+  r = static_cast<std::uint8_t>((r & s.pixelClearMask) | (v & s.colorMask));
+  screen[at.offset] = std::rotl(r, at.shift);
+}
+
+// ColorMap for the mode in force: entry b is b with every pixel field f replaced by
+// targets[f]. The targets must already lie in 0..colorMask.
+void BuildColorMap(GraphState& s, const std::array<std::uint8_t, 4>& targets);
+
+// Writes inkColor at an internal point by the colour rule if it passes the viewport test.
+void WritePixel(Unit& unit, std::int16_t x, std::int16_t y);
+// WritePixel at the pixel that holds the turtle.
+void WritePixelAtTurtle(Unit& unit);
+
+void SetInk(Unit& unit, std::int16_t colour);
+void SetColorMap(Unit& unit, std::int16_t c0, std::int16_t c1, std::int16_t c2, std::int16_t c3);
+void PutDot(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t colour);
+std::int16_t ReadDot(Unit& unit, std::int16_t x, std::int16_t y);
+
+void SetInk(std::int16_t colour);
+void SetColorMap(std::int16_t c0, std::int16_t c1, std::int16_t c2, std::int16_t c3);
+void PutDot(std::int16_t x, std::int16_t y, std::int16_t colour);
+std::int16_t ReadDot(std::int16_t x, std::int16_t y);
+
+}  // namespace umo

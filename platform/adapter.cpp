@@ -1,0 +1,57 @@
+#include "platform/adapter.h"
+
+namespace umo::platform {
+
+void Adapter::SetMode(std::uint8_t mode) {
+  mode_ = mode;
+  if (InGraphicsMode()) {
+    memory_.fill(0);
+  } else {
+    for (std::size_t i = 0; i < memory_.size(); i += 2) {
+      memory_[i] = ' ';
+      memory_[i + 1] = 0x07;
+    }
+  }
+  colorSelect_ = mode == 6 ? 0x3F : 0x30;
+}
+
+int Adapter::Width() const { return mode_ == 4 || mode_ == 5 || mode_ == 0 || mode_ == 1 ? 320 : 640; }
+
+std::uint8_t Adapter::ShownColor(std::uint8_t pixelValue) const {
+  const auto color = static_cast<std::uint8_t>(colorSelect_ & 0x0F);
+  if (mode_ == 6) return pixelValue ? color : 0;
+  if (pixelValue == 0) return color;
+  const std::uint8_t bright = (colorSelect_ & 0x10) ? 8 : 0;
+  static constexpr std::array<std::uint8_t, 4> palette0 = {0, 2, 4, 6};
+  static constexpr std::array<std::uint8_t, 4> palette1 = {0, 3, 5, 7};
+  static constexpr std::array<std::uint8_t, 4> burstOff = {0, 3, 4, 7};
+  const auto& table = mode_ == 5 ? burstOff : (colorSelect_ & 0x20) ? palette1 : palette0;
+  return static_cast<std::uint8_t>(table[pixelValue & 3] + bright);
+}
+
+RgbImage Adapter::Render() const {
+  RgbImage image;
+  image.width = Width();
+  image.height = height;
+  image.pixels.assign(static_cast<std::size_t>(image.width) * height, colorRgb[0]);
+  if (!InGraphicsMode()) return image;
+
+  const int bitsPerPixel = mode_ == 6 ? 1 : 2;
+  const int pixelsPerByte = 8 / bitsPerPixel;
+  const auto pixelMask = static_cast<std::uint8_t>((1 << bitsPerPixel) - 1);
+  std::array<std::uint32_t, 4> rgb{};
+  for (std::uint8_t v = 0; v <= pixelMask; ++v) rgb[v] = colorRgb[ShownColor(v)];
+
+  for (int row = 0; row < height; ++row) {
+    const std::size_t line = 8192 * static_cast<std::size_t>(row % 2) + 80 * static_cast<std::size_t>(row / 2);
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint8_t byte = memory_[line + static_cast<std::size_t>(x / pixelsPerByte)];
+      const int shift = (pixelsPerByte - 1 - x % pixelsPerByte) * bitsPerPixel;
+      image.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width) +
+                   static_cast<std::size_t>(x)] = rgb[(byte >> shift) & pixelMask];
+    }
+  }
+  return image;
+}
+
+}  // namespace umo::platform

@@ -1,0 +1,56 @@
+#pragma once
+// The console layer of the run time: start-up, the direct-video switch, reading one key with
+// break handling, the switch back to text mode 3, and the millisecond wait.
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/adapter.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/low_memory.h"
+#include "platform/video_bios.h"
+
+namespace umo::platform {
+
+class Console {
+ public:
+  Console(Adapter& adapter, LowMemory& lowMemory, VideoBios& bios, Keyboard& keyboard,
+          Display& display)
+      : adapter_(adapter), lowMemory_(lowMemory), bios_(bios), keyboard_(keyboard),
+        display_(display) {}
+
+  // Runs before the program's main body: a display found outside the text modes 0 to 3 and 7 is
+  // switched to mode 3; direct video and break checking are turned on.
+  void StartUp();
+
+  bool DirectVideo() const { return directVideo_; }
+  void SetDirectVideo(bool on) { directVideo_ = on; }
+  bool BreakCheck() const { return breakCheck_; }
+
+  // Waits until a key is available and removes it from the keyboard buffer. A break request
+  // empties the buffer, echoes it as a caret, the letter C and a line break, and ends the
+  // program with exit code 255, leaving the display mode as it is.
+  Key ReadKey();
+
+  // Mode 3: 80 by 25 colour text, cleared; direct video on again.
+  void TextMode();
+
+  void WaitMilliseconds(std::uint16_t milliseconds);
+
+  // What ends the program: by default the process exits with the code. Tests install their own.
+  void SetExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
+  void Exit(int code);
+
+ private:
+  Adapter& adapter_;
+  LowMemory& lowMemory_;
+  VideoBios& bios_;
+  Keyboard& keyboard_;
+  Display& display_;
+  bool directVideo_ = true;
+  bool breakCheck_ = true;
+  std::function<void(int)> exitHandler_;
+};
+
+}  // namespace umo::platform

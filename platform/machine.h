@@ -1,0 +1,57 @@
+#pragma once
+// The whole emulated machine as a program sees it: adapter, low memory, video BIOS, keyboard,
+// console and a display back end, behind the one interface the graphics unit calls.
+
+#include <memory>
+
+#include "platform/adapter.h"
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/low_memory.h"
+#include "platform/services.h"
+#include "platform/video_bios.h"
+
+namespace umo::platform {
+
+class Machine final : public Services {
+ public:
+  explicit Machine(std::unique_ptr<Display> display = MakeHeadlessDisplay());
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Adapter& GetAdapter() { return adapter_; }
+  LowMemory& GetLowMemory() { return lowMemory_; }
+  VideoBios& GetVideoBios() { return bios_; }
+  Keyboard& GetKeyboard() { return keyboard_; }
+  Console& GetConsole() { return console_; }
+  Display& GetDisplay() { return *display_; }
+
+  // Services
+  ScreenImage& ScreenMemory() override { return adapter_.Memory(); }
+  std::uint8_t ReadLowMemory(RealAddress address) const override { return lowMemory_.Read(address); }
+  void WriteLowMemory(RealAddress address, std::uint8_t value) override {
+    lowMemory_.Write(address, value);
+  }
+  void SetVideoMode(std::uint8_t mode) override { bios_.SetVideoMode(mode); }
+  void SetColorPalette(std::uint8_t bh, std::uint8_t bl) override { bios_.SetColorPalette(bh, bl); }
+  void SetDirectVideo(bool on) override { console_.SetDirectVideo(on); }
+  void WaitMilliseconds(std::uint16_t milliseconds) override {
+    console_.WaitMilliseconds(milliseconds);
+  }
+  void OperationEnded() override { display_->FrameDue(adapter_); }
+
+ private:
+  Adapter adapter_;
+  LowMemory lowMemory_;
+  VideoBios bios_{adapter_, lowMemory_};
+  Keyboard keyboard_;
+  std::unique_ptr<Display> display_;
+  Console console_;
+};
+
+// The program's machine, made on first use from the environment and started up (console
+// start-up included).
+Machine& DefaultMachine();
+
+}  // namespace umo::platform

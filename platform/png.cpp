@@ -1,0 +1,86 @@
+#include "platform/png.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace umo::platform {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+bool AspectScale(const RgbImage& image, int width, int height, int& scaleX, int& scaleY) {
+  if (image.width <= 0 || image.height <= 0) return false;
+  if (width % image.width != 0 || height % image.height != 0) return false;
+  scaleX = width / image.width;
+  scaleY = height / image.height;
+  return true;
+}
+
+bool WritePng(const std::string& path, const RgbImage& image, int scaleX, int scaleY,
+              std::string& error) {
+  if (scaleX < 1 || scaleX > 16 || scaleY < 1 || scaleY > 16 || image.width <= 0 ||
+      image.height <= 0) {
+    error = "bad picture size";
+    return false;
+  }
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  if (!file) {
+    error = std::strerror(errno);
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, &info);
+    error = "out of memory";
+    return false;
+  }
+  const auto outWidth = static_cast<png_uint_32>(image.width * scaleX);
+  const auto outHeight = static_cast<png_uint_32>(image.height * scaleY);
+  std::vector<png_byte> row(static_cast<std::size_t>(outWidth) * 3);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    error = "cannot write PNG data";
+    return false;
+  }
+  png_init_io(png, file.get());
+  png_set_IHDR(png, info, outWidth, outHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (scaleX == 1 && scaleY == 1 && image.height == 200 &&
+      (image.width == 320 || image.width == 640)) {
+    // Pixels per unit across and down: a pixel 5 wide and 6 (or 12) high.
+    png_set_pHYs(png, info, image.width == 320 ? 6 : 12, 5, PNG_RESOLUTION_UNKNOWN);
+  }
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    std::size_t out = 0;
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint32_t rgb = image.At(x, y);
+      for (int i = 0; i < scaleX; ++i) {
+        row[out++] = static_cast<png_byte>(rgb >> 16);
+        row[out++] = static_cast<png_byte>(rgb >> 8);
+        row[out++] = static_cast<png_byte>(rgb);
+      }
+    }
+    for (int i = 0; i < scaleY; ++i) png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fflush(file.get()) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace umo::platform

@@ -1,0 +1,33 @@
+#pragma once
+// A unit of its own over a headless machine of its own, for tests.
+
+#include <gtest/gtest.h>
+
+#include "graphics/umo.h"
+#include "platform/machine.h"
+
+namespace umo::testing {
+
+struct TestMachine {
+  platform::Machine machine;
+  Unit unit{machine};
+  GraphState& state = unit.state;
+  ScreenImage& screen = unit.screen;
+
+  std::uint8_t Mode() { return machine.GetAdapter().Mode(); }
+};
+
+// Each test starts from a fresh machine with the given mode entered (0: none).
+class UnitTest : public ::testing::Test, public TestMachine {};
+
+class Mode4Test : public UnitTest {
+ protected:
+  void SetUp() override { EnterMode4(unit); }
+};
+
+class Mode6Test : public UnitTest {
+ protected:
+  void SetUp() override { EnterMode6(unit); }
+};
+
+}  // namespace umo::testing
