@@ -5,7 +5,10 @@
 // frame when one is due. All of it runs on the program's one thread.
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/adapter.h"
@@ -32,10 +35,37 @@ class Display {
 
   // Shows the final picture and gives back what the back end took (a window, the terminal).
   virtual void Close(const Adapter&) {}
+
+  // How many frames the back end has put in front of the person so far.
+  virtual std::uint64_t FramesShown() const { return 0; }
+
+  // What a back end calls when a break request arrives outside a key read (the window closed,
+  // Ctrl+C in the terminal while the program draws): the machine ends the program as a break
+  // during a key read would. Without a handler the break waits in the keyboard buffer.
+  void SetBreakHandler(std::function<void()> handler) { breakHandler_ = std::move(handler); }
+
+ protected:
+  // Keys that arrive while no keyboard buffer is at hand (while a frame is shown at the end of
+  // an operation) wait here and reach the buffer, in order, at the next wait or key read.
+  void Queue(Key key) { pending_.push_back(key); }
+  void Deliver(Keyboard& keyboard);
+  void BreakOutsideKeyRead();
+
+ private:
+  std::deque<Key> pending_;
+  std::function<void()> breakHandler_;
 };
 
 // No display at all: keys come only from the keyboard buffer, and a key read that finds the
 // buffer empty returns as if space had been pressed, so that no batch run can hang.
 std::unique_ptr<Display> MakeHeadlessDisplay();
+
+// The screen in a window of its own, at 4:3 with sharp pixels. Nothing, with the reason in
+// `why`, when no window can be opened.
+std::unique_ptr<Display> MakeWindowDisplay(std::string& why);
+
+// The screen drawn in the terminal on standard output with coloured half blocks, keys read
+// from it in raw mode. Nothing, with the reason in `why`, when there is no terminal to use.
+std::unique_ptr<Display> MakeTerminalDisplay(std::string& why);
 
 }  // namespace umo::platform

@@ -4,14 +4,24 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/display_choice.h"
+
 namespace umo::platform {
 
 Machine::Machine(std::unique_ptr<Display> display)
-    : display_(std::move(display)), console_(adapter_, lowMemory_, bios_, keyboard_, *display_) {}
+    : display_(std::move(display)), console_(adapter_, lowMemory_, bios_, keyboard_, *display_) {
+  // A break outside a key read (the window closed, Ctrl+C in the terminal while the program
+  // draws) ends the program just as one during a key read does.
+  display_->SetBreakHandler([this] {
+    keyboard_.Flush();
+    keyboard_.Push(breakKey);
+    console_.ReadKey();
+  });
+}
 
 Machine& DefaultMachine() {
   static Machine& machine = [] () -> Machine& {
-    static Machine m;
+    static Machine m(ChooseDisplay());
     if (const char* names = std::getenv("UMO_KEYS")) {
       std::string bad;
       if (auto keys = ParseKeyNames(names, bad)) {

@@ -1,0 +1,103 @@
+#include "platform/display_choice.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace umo::platform {
+
+std::string_view DisplayKindName(DisplayKind kind) {
+  switch (kind) {
+    case DisplayKind::window:
+      return "window";
+    case DisplayKind::terminal:
+      return "terminal";
+    case DisplayKind::headless:
+      return "headless";
+  }
+  return "headless";
+}
+
+namespace {
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+std::optional<DisplayKind> KindNamed(std::string_view name) {
+  for (DisplayKind kind : {DisplayKind::window, DisplayKind::terminal, DisplayKind::headless}) {
+    if (name == DisplayKindName(kind)) return kind;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+DisplaySituation DisplaySituation::FromEnvironment() {
+  DisplaySituation situation;
+  if (Set("UMO_DISPLAY")) situation.requested = std::getenv("UMO_DISPLAY");
+  situation.displayServer = Set("DISPLAY") || Set("WAYLAND_DISPLAY");
+  situation.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+  return situation;
+}
+
+std::unique_ptr<Display> ChooseDisplay(const DisplaySituation& situation,
+                                       const DisplayStarter& start,
+                                       std::vector<std::string>& notes) {
+  std::optional<DisplayKind> requested;
+  if (situation.requested) {
+    requested = KindNamed(*situation.requested);
+    if (!requested) {
+      notes.push_back("umo: UMO_DISPLAY: unknown display '" + *situation.requested +
+                      "' (window, terminal or headless); choosing one by itself");
+    }
+  }
+
+  // The back end asked for is tried whatever the surroundings; those it gives way to, and the
+  // ones of a choice made by itself, only where they can work.
+  std::vector<DisplayKind> order;
+  if (requested) order.push_back(*requested);
+  if (!requested && situation.displayServer) order.push_back(DisplayKind::window);
+  if (requested != DisplayKind::terminal && requested != DisplayKind::headless &&
+      situation.outputIsTerminal) {
+    order.push_back(DisplayKind::terminal);
+  }
+  if (requested != DisplayKind::headless) order.push_back(DisplayKind::headless);
+
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    std::string why;
+    if (auto display = start(order[i], why)) return display;
+    const bool last = i + 1 == order.size();
+    notes.push_back("umo: cannot start the " + std::string(DisplayKindName(order[i])) +
+                    " display (" + why + ")" +
+                    (last ? std::string()
+                          : "; using the " + std::string(DisplayKindName(order[i + 1])) +
+                                " display instead"));
+  }
+  // Only a headless display that cannot start ends here; there is always one more.
+  return MakeHeadlessDisplay();
+}
+
+std::unique_ptr<Display> ChooseDisplay() {
+  std::vector<std::string> notes;
+  auto display = ChooseDisplay(
+      DisplaySituation::FromEnvironment(),
+      [](DisplayKind kind, std::string& why) -> std::unique_ptr<Display> {
+        switch (kind) {
+          case DisplayKind::window:
+            return MakeWindowDisplay(why);
+          case DisplayKind::terminal:
+            return MakeTerminalDisplay(why);
+          case DisplayKind::headless:
+            return MakeHeadlessDisplay();
+        }
+        return MakeHeadlessDisplay();
+      },
+      notes);
+  for (const std::string& note : notes) std::fprintf(stderr, "%s\n", note.c_str());
+  return display;
+}
+
+}  // namespace umo::platform

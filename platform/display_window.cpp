@@ -1,0 +1,424 @@
+// The screen in a window: the adapter's picture goes into a texture of the screen's own size
+// (320 or 640 by 200) that is drawn, nearest pixel, into the largest 4:3 rectangle of the
+// window, so the pixels stay sharp and as tall as the monitor showed them at any window size.
+// Frames are shown from the program's one thread: at every wait, and at the end of an
+// operation when the last frame is a frame interval old. This is the only file that knows SDL.
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <thread>
+
+#include "platform/display.h"
+#include "platform/frame.h"
+#include "platform/key_interrupt.h"
+#include "platform/png.h"
+
+namespace umo::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int defaultWidth = 960;
+constexpr int defaultHeight = 720;
+// How long a key read sleeps between looks at a SIGINT; events wake it at once.
+constexpr int keyReadPollMilliseconds = 10;
+
+bool IsModifierOnly(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_LGUI:
+    case SDL_SCANCODE_RGUI:
+    case SDL_SCANCODE_CAPSLOCK:
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+    case SDL_SCANCODE_SCROLLLOCK:
+    case SDL_SCANCODE_MODE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The character a key that types text gives when no text event arrives for it.
+std::uint8_t TypedCharacter(SDL_Keycode sym, Uint16 mod) {
+  const bool shifted = ((mod & KMOD_SHIFT) != 0) != ((mod & KMOD_CAPS) != 0);
+  if (sym >= 'a' && sym <= 'z' && shifted) return static_cast<std::uint8_t>(sym - 'a' + 'A');
+  if (sym >= 0x20 && sym < 0x7F) return static_cast<std::uint8_t>(sym);
+  switch (sym) {
+    case SDLK_KP_0: return '0';
+    case SDLK_KP_1: return '1';
+    case SDLK_KP_2: return '2';
+    case SDLK_KP_3: return '3';
+    case SDLK_KP_4: return '4';
+    case SDLK_KP_5: return '5';
+    case SDLK_KP_6: return '6';
+    case SDLK_KP_7: return '7';
+    case SDLK_KP_8: return '8';
+    case SDLK_KP_9: return '9';
+    case SDLK_KP_PERIOD: return '.';
+    case SDLK_KP_DIVIDE: return '/';
+    case SDLK_KP_MULTIPLY: return '*';
+    case SDLK_KP_MINUS: return '-';
+    case SDLK_KP_PLUS: return '+';
+    default: return 0;
+  }
+}
+
+// Whether a key gives text (and so its character comes with the text event that follows).
+bool TypesText(SDL_Keycode sym, Uint16 mod) {
+  if ((mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return false;
+  if (sym >= 0x20 && sym < 0x7F) return true;
+  switch (sym) {
+    case SDLK_KP_DIVIDE:
+    case SDLK_KP_MULTIPLY:
+    case SDLK_KP_MINUS:
+    case SDLK_KP_PLUS:
+      return true;
+    case SDLK_KP_0: case SDLK_KP_1: case SDLK_KP_2: case SDLK_KP_3: case SDLK_KP_4:
+    case SDLK_KP_5: case SDLK_KP_6: case SDLK_KP_7: case SDLK_KP_8: case SDLK_KP_9:
+    case SDLK_KP_PERIOD:
+      return (mod & KMOD_NUM) != 0;
+    default:
+      // Letters of other layouts come as keycodes of their own character.
+      return sym >= 0x80 && (sym & SDLK_SCANCODE_MASK) == 0;
+  }
+}
+
+// The character of a key that gives no text: control characters, and 0 for the keys that
+// have none (function keys, arrows, Alt combinations).
+std::uint8_t ControlCharacter(SDL_Keycode sym, Uint16 mod) {
+  if ((mod & KMOD_ALT) != 0) return 0;
+  if ((mod & KMOD_CTRL) != 0) {
+    if (sym >= 'a' && sym <= 'z') return static_cast<std::uint8_t>(sym - 'a' + 1);
+    if (sym == '[') return 0x1B;
+    if (sym == '\\') return 0x1C;
+    if (sym == ']') return 0x1D;
+  }
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return '\r';
+    case SDLK_ESCAPE:
+      return 0x1B;
+    case SDLK_BACKSPACE:
+      return 0x08;
+    case SDLK_TAB:
+      return '\t';
+    default:
+      return 0;
+  }
+}
+
+class WindowDisplay final : public Display {
+ public:
+  WindowDisplay() = default;
+  WindowDisplay(const WindowDisplay&) = delete;
+  WindowDisplay& operator=(const WindowDisplay&) = delete;
+  ~WindowDisplay() override { Shut(); }
+
+  bool Open(std::string& why);
+
+  std::string_view Name() const override { return "window"; }
+  std::uint64_t FramesShown() const override { return frames_; }
+
+  void FrameDue(const Adapter& adapter) override {
+    const Clock::time_point now = Clock::now();
+    if (!window_ || now - lastLook_ < windowFrameInterval) return;
+    lastLook_ = now;
+    PumpEvents(adapter);
+    Show(adapter);
+  }
+
+  void WaitForKey(const Adapter& adapter, Keyboard& keyboard) override {
+    if (!window_) {
+      // Closed: no key can come any more, and a key read must not hang.
+      if (keyboard.Empty()) keyboard.Push(spaceKey);
+      return;
+    }
+    KeyReadInterrupt interrupt;
+    inKeyRead_ = true;
+    Show(adapter);
+    Deliver(keyboard);
+    while (keyboard.Empty()) {
+      if (interrupt.Caught()) {
+        keyboard.Push(breakKey);
+        break;
+      }
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, keyReadPollMilliseconds) == 1) {
+        Handle(event, adapter);
+        PumpEvents(adapter);
+      }
+      Deliver(keyboard);
+      Show(adapter);
+    }
+    inKeyRead_ = false;
+  }
+
+  void Wait(const Adapter& adapter, Keyboard& keyboard, std::uint16_t milliseconds) override {
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    if (!window_) {
+      std::this_thread::sleep_until(end);
+      return;
+    }
+    PumpEvents(adapter);
+    ShowIfDue(adapter);
+    for (;;) {
+      const Clock::time_point now = Clock::now();
+      if (now >= end) break;
+      // Nothing draws while the program waits, but a frame not yet shown is shown once due.
+      Clock::duration slice = end - now;
+      const Clock::duration untilFrame = lastShown_ + windowFrameInterval - now;
+      if (untilFrame > Clock::duration::zero() && untilFrame < slice) slice = untilFrame;
+      const auto sliceMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(slice);
+      SDL_Event event;
+      if (sliceMilliseconds.count() < 1) {
+        std::this_thread::sleep_for(slice);
+      } else if (SDL_WaitEventTimeout(&event, static_cast<int>(sliceMilliseconds.count())) == 1) {
+        Handle(event, adapter);
+      }
+      PumpEvents(adapter);
+      ShowIfDue(adapter);
+    }
+    Deliver(keyboard);
+  }
+
+  void Close(const Adapter& adapter) override {
+    if (!window_) return;
+    Show(adapter);
+    Shut();
+  }
+
+ private:
+  void Shut();
+  void PumpEvents(const Adapter& adapter);
+  void Handle(const SDL_Event& event, const Adapter& adapter);
+  void KeyDown(const SDL_KeyboardEvent& key, const Adapter& adapter);
+  void Break();
+  void ToggleFullScreen();
+  void SaveScreenshot(const Adapter& adapter);
+
+  void ShowIfDue(const Adapter& adapter) {
+    if (Clock::now() - lastShown_ >= windowFrameInterval) Show(adapter);
+  }
+  // Shows the picture if it can look different from the last frame shown.
+  void Show(const Adapter& adapter);
+
+  bool initialized_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0;
+  ShownFrame shown_;
+  bool redraw_ = true;
+  bool inKeyRead_ = false;
+  // A key that types text waits for its text event; this is its character if none comes.
+  std::optional<std::uint8_t> typing_;
+  Clock::time_point lastShown_{};
+  Clock::time_point lastLook_{};
+  std::uint64_t frames_ = 0;
+};
+
+bool WindowDisplay::Open(std::string& why) {
+  // The program's signals are its own: SIGINT and SIGTERM must not turn into window events.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    why = SDL_GetError();
+    SDL_Quit();
+    return false;
+  }
+  initialized_ = true;
+  int width = defaultWidth;
+  int height = defaultHeight;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.h < defaultHeight + 40) {
+    // A small screen: the largest 4:3 size that fits under its panels, in steps of 40 by 30.
+    height = std::max(240, (usable.h - 40) / 30 * 30);
+    width = height * 4 / 3;
+  }
+  window_ = SDL_CreateWindow("umo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    why = SDL_GetError();
+    Shut();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    why = SDL_GetError();
+    Shut();
+    return false;
+  }
+  SDL_StartTextInput();
+  // The window is black until the program's first picture, never left undrawn.
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+  return true;
+}
+
+void WindowDisplay::Shut() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (initialized_) SDL_Quit();
+  initialized_ = false;
+}
+
+void WindowDisplay::PumpEvents(const Adapter& adapter) {
+  SDL_Event event;
+  while (window_ && SDL_PollEvent(&event) == 1) Handle(event, adapter);
+  if (typing_) {
+    // The key typed no text after all (an input method kept it): it still counts.
+    Queue(Key{false, *typing_});
+    typing_.reset();
+  }
+}
+
+void WindowDisplay::Handle(const SDL_Event& event, const Adapter& adapter) {
+  switch (event.type) {
+    case SDL_QUIT:
+      Break();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          redraw_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+      KeyDown(event.key, adapter);
+      break;
+    case SDL_TEXTINPUT:
+      if (typing_) {
+        const auto first = static_cast<unsigned char>(event.text.text[0]);
+        Queue(Key{false, first < 0x80 ? first : std::uint8_t{0}});
+        typing_.reset();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowDisplay::KeyDown(const SDL_KeyboardEvent& key, const Adapter& adapter) {
+  const SDL_Scancode code = key.keysym.scancode;
+  const SDL_Keycode sym = key.keysym.sym;
+  const Uint16 mod = key.keysym.mod;
+  if (typing_) {
+    Queue(Key{false, *typing_});
+    typing_.reset();
+  }
+  if (code == SDL_SCANCODE_F11 ||
+      ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT) != 0)) {
+    if (key.repeat == 0) ToggleFullScreen();
+    return;
+  }
+  if (code == SDL_SCANCODE_F12) {
+    if (key.repeat == 0) SaveScreenshot(adapter);
+    return;
+  }
+  if ((code == SDL_SCANCODE_PAUSE || sym == SDLK_CANCEL) && (mod & KMOD_CTRL) != 0) {
+    if (key.repeat == 0) Break();
+    return;
+  }
+  if (IsModifierOnly(code)) return;
+  if (TypesText(sym, mod)) {
+    typing_ = TypedCharacter(sym, mod);
+    return;
+  }
+  Queue(Key{false, ControlCharacter(sym, mod)});
+}
+
+void WindowDisplay::Break() {
+  if (inKeyRead_) {
+    Queue(breakKey);
+    return;
+  }
+  BreakOutsideKeyRead();
+}
+
+void WindowDisplay::ToggleFullScreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  redraw_ = true;
+}
+
+void WindowDisplay::SaveScreenshot(const Adapter& adapter) {
+  const RgbImage image = adapter.Render();
+  int scaleX = 1;
+  int scaleY = 1;
+  if (!ScreenshotScale(image.width, scaleX, scaleY)) return;
+  const std::string name = ScreenshotName(std::time(nullptr), [](const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+  });
+  std::string error;
+  if (WritePng(name, image, scaleX, scaleY, error)) {
+    std::fprintf(stderr, "umo: screenshot saved as %s\n", name.c_str());
+  } else {
+    std::fprintf(stderr, "umo: cannot save the screenshot %s: %s\n", name.c_str(), error.c_str());
+  }
+}
+
+void WindowDisplay::Show(const Adapter& adapter) {
+  if (!window_ || (!redraw_ && !shown_.Differs(adapter))) return;
+  lastShown_ = Clock::now();
+  const RgbImage image = adapter.Render();
+  if (!texture_ || textureWidth_ != image.width) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 image.width, image.height);
+    if (!texture_) return;
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    textureWidth_ = image.width;
+  }
+  SDL_UpdateTexture(texture_, nullptr, image.pixels.data(),
+                    image.width * static_cast<int>(sizeof(std::uint32_t)));
+  int outputWidth = 0;
+  int outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  const PixelRect box = LetterboxRect(outputWidth, outputHeight);
+  const SDL_Rect target{box.x, box.y, box.width, box.height};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+  shown_.Remember(adapter);
+  redraw_ = false;
+  ++frames_;
+}
+
+}  // namespace
+
+std::unique_ptr<Display> MakeWindowDisplay(std::string& why) {
+  auto display = std::make_unique<WindowDisplay>();
+  if (!display->Open(why)) return nullptr;
+  return display;
+}
+
+}  // namespace umo::platform

@@ -1,0 +1,54 @@
+#pragma once
+// What the display back ends share about a frame: whether the screen changed since the last one
+// shown, where the 4:3 picture goes in a window, and the size and name of a screenshot.
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "platform/adapter.h"
+
+namespace umo::platform {
+
+// A copy of what decides the picture (screen memory, mode, colour-select register), so that a
+// back end shows a frame only when the picture can have changed.
+class ShownFrame {
+ public:
+  bool Differs(const Adapter& adapter) const;
+  void Remember(const Adapter& adapter);
+  void Forget() { valid_ = false; }
+
+ private:
+  bool valid_ = false;
+  ScreenImage memory_{};
+  std::uint8_t mode_ = 0;
+  std::uint8_t colorSelect_ = 0;
+};
+
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// The largest 4:3 rectangle centred in an output of this size; the rest stays black.
+PixelRect LetterboxRect(int outputWidth, int outputHeight);
+
+// A screenshot shows the 4:3 picture with every screen pixel a whole block of pixels: 1600 by
+// 1200 for the 320-pixel-wide screens (5 by 6 blocks). The 640-pixel-wide screen has no 4:3
+// size of that height with whole blocks across (1600 / 640 is 2.5); its smallest one is 3200 by
+// 2400 (5 by 12 blocks). False for any other width.
+bool ScreenshotScale(int screenWidth, int& scaleX, int& scaleY);
+
+// "umo-YYYYMMDD-HHMMSS.png" in local time, or with "-2", "-3", ... before ".png" where a file of
+// that name exists already.
+std::string ScreenshotName(std::time_t when, const std::function<bool(const std::string&)>& exists);
+
+// How long one frame lasts while a program draws or waits: at least 60 frames a second.
+inline constexpr std::chrono::milliseconds windowFrameInterval{16};
+
+}  // namespace umo::platform

@@ -1,0 +1,50 @@
+#pragma once
+// The screen as a terminal shows it: each character cell holds an upper half block whose
+// foreground is the upper of two pixels and whose background the lower, in 24-bit colour.
+// Cells are about twice as high as wide, so a cell is one pixel across and two down, and the
+// 4:3 picture is sampled, nearest pixel, into the largest such block of cells that fits.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/adapter.h"
+
+namespace umo::platform {
+
+// Where the picture goes in a terminal of this many columns and rows, in cells from the top left.
+struct CellLayout {
+  int left = 0;
+  int top = 0;
+  int columns = 0;
+  int rows = 0;
+  friend bool operator==(const CellLayout&, const CellLayout&) = default;
+};
+
+CellLayout TerminalLayout(int terminalColumns, int terminalRows);
+
+// Keeps the cells it drew last and writes only those that change.
+class TerminalPainter {
+ public:
+  // The bytes that turn the terminal from the last picture painted into this one. After a
+  // change of terminal size (and the first time) the terminal is cleared and painted whole.
+  std::string Paint(const RgbImage& image, int terminalColumns, int terminalRows);
+
+  // Forgets what is on the terminal, so that the next Paint draws everything.
+  void Forget() { terminalColumns_ = -1; }
+
+  const CellLayout& Layout() const { return layout_; }
+
+ private:
+  struct Cell {
+    std::uint32_t upper = 0;
+    std::uint32_t lower = 0;
+    bool drawn = false;
+  };
+  int terminalColumns_ = -1;
+  int terminalRows_ = -1;
+  CellLayout layout_;
+  std::vector<Cell> cells_;
+};
+
+}  // namespace umo::platform

@@ -1,0 +1,440 @@
+#!/usr/bin/env python3
+"""The window display, checked from outside under a private X server.
+
+    display_window_check.py CHECK PROBE
+
+Starts Xvfb on a display number it picks for itself, runs the probe program there with the
+display chosen by itself (a display server is reachable, so: the window), reads the window
+back with xwd and drives it with xdotool. Checks:
+
+  key           the window opens at 4:3 and shows the bands in the adapter's colours with
+                sharp pixels; a key ends the program with code 0 and is read as its character
+  break         Ctrl+Pause ends the key read with code 255
+  close         closing the window (the window manager's close request) ends it with 255
+  interrupt     SIGINT during the key read ends it with 255
+  resize        at other window sizes the picture stays 4:3, centred, black bars beside it
+  screenshot    F12 writes umo-YYYYMMDD-HHMMSS.png (1600 by 1200) and does not end the read;
+                a second F12 in the same second does not overwrite the first
+  screenshot-640  the 640-pixel-wide mode gives a 3200 by 2400 screenshot
+
+Exits 77 (skipped) where Xvfb, xdotool or xwd is not installed.
+"""
+
+import array
+import ctypes
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+SKIP = 77
+BLACK, BLUE, CYAN, MAGENTA, GREY, WHITE = 0x000000, 0x0000AA, 0x00AAAA, 0xAA00AA, 0xAAAAAA, 0xFFFFFF
+# The probe's picture in mode 4, backdrop 1, palette 1: pixel values 0 1 2 3 from the left above
+# row 100, 3 2 1 0 below. In mode 6: eight bands, black and white by turns, the other way below.
+MODE4 = ([BLUE, CYAN, MAGENTA, GREY], [GREY, MAGENTA, CYAN, BLUE])
+MODE6 = ([BLACK, WHITE] * 4, [WHITE, BLACK] * 4)
+
+
+class CheckFailed(Exception):
+    pass
+
+
+def wait_for(what, condition, seconds=20.0, every=0.05):
+    """Polls until condition() gives something true, and returns it."""
+    end = time.monotonic() + seconds
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > end:
+            raise CheckFailed(f"timed out waiting for {what}")
+        time.sleep(every)
+
+
+# --- pictures ------------------------------------------------------------------------------
+
+class Picture:
+    def __init__(self, width, height, pixels):
+        self.width, self.height, self.pixels = width, height, pixels
+
+    def at(self, x, y):
+        return self.pixels[y * self.width + x]
+
+
+def parse_xwd(data):
+    """A ZPixmap XWD dump of a 24- or 32-bit TrueColor window as 0xRRGGBB values."""
+    fields = struct.unpack_from(">25I", data, 0)
+    header_size, _, pixmap_format, _, width, height = fields[:6]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    red_mask, green_mask, blue_mask = fields[14:17]
+    ncolors = fields[19]
+    if pixmap_format != 2 or bits_per_pixel != 32:
+        raise CheckFailed(f"xwd: unexpected format {pixmap_format}, {bits_per_pixel} bits")
+    start = header_size + 12 * ncolors
+    words = array.array("I")
+    for y in range(height):
+        row = start + y * bytes_per_line
+        words.frombytes(data[row:row + 4 * width])
+    if (byte_order == 1) != (sys.byteorder == "big"):
+        words.byteswap()
+
+    def channel(mask):
+        return (mask & -mask).bit_length() - 1
+
+    if (red_mask, green_mask, blue_mask) == (0xFF0000, 0x00FF00, 0x0000FF):
+        pixels = [w & 0xFFFFFF for w in words]
+    else:
+        r, g, b = channel(red_mask), channel(green_mask), channel(blue_mask)
+        pixels = [(((w & red_mask) >> r) << 16) | (((w & green_mask) >> g) << 8) |
+                  ((w & blue_mask) >> b) for w in words]
+    return Picture(width, height, pixels)
+
+
+def add_bytes(a, b, size):
+    """Byte-wise (a + b) mod 256 of two rows held as big integers, with no carries between bytes."""
+    low = int.from_bytes(b"\x7f" * size, "big")
+    high = int.from_bytes(b"\x80" * size, "big")
+    return ((a & low) + (b & low)) ^ ((a ^ b) & high)
+
+
+def parse_png(data):
+    """An 8-bit RGB PNG as 0xRRGGBB values (the rows unfiltered; Up and None rows quickly)."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise CheckFailed("not a PNG file")
+    pos, idat, width = 8, bytearray(), None
+    while pos < len(data):
+        length, kind = struct.unpack_from(">I4s", data, pos)
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, color, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if (depth, color, interlace) != (8, 2, 0):
+                raise CheckFailed(f"PNG: depth {depth}, colour type {color}, interlace {interlace}")
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(bytes(idat))
+    stride = 3 * width
+    previous = bytearray(stride)
+    pixels = array.array("I")
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        if kind == 2:
+            total = add_bytes(int.from_bytes(line, "big"), int.from_bytes(previous, "big"), stride)
+            line = bytearray(total.to_bytes(stride, "big"))
+        elif kind != 0:
+            for i in range(stride):
+                left = line[i - 3] if i >= 3 else 0
+                up = previous[i]
+                corner = previous[i - 3] if i >= 3 else 0
+                if kind == 1:
+                    guess = left
+                elif kind == 3:
+                    guess = (left + up) // 2
+                else:
+                    p = left + up - corner
+                    pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                    guess = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[i] = (line[i] + guess) & 0xFF
+        pixels.extend((line[i] << 16) | (line[i + 1] << 8) | line[i + 2] for i in range(0, stride, 3))
+        previous = line
+    return Picture(width, height, pixels)
+
+
+def letterbox(width, height):
+    """The largest centred 4:3 rectangle, as the window draws it."""
+    if width * 3 >= height * 4:
+        w, h = height * 4 // 3, height
+    else:
+        w, h = width, width * 3 // 4
+    return (width - w) // 2, (height - h) // 2, w, h
+
+
+def picture_problems(picture, bands, box, slack=1):
+    """What is wrong with the picture: the bands must fill the 4:3 box, each band exactly its
+    share of it (to within `slack` pixels at the seams), everything outside the box black, and
+    no colour but the picture's own anywhere (sharp pixels: nothing blended at the seams)."""
+    top, bottom = bands
+    x0, y0, w, h = box
+    problems = []
+    allowed = set(top) | set(bottom) | {BLACK}
+    stray = set(picture.pixels) - allowed
+    if stray:
+        problems.append("colours not of the picture: " + ", ".join(f"{c:06X}" for c in sorted(stray)[:5]))
+    count = len(top)
+
+    def expect(x, y, colour, where):
+        if 0 <= x < picture.width and 0 <= y < picture.height and picture.at(x, y) != colour:
+            problems.append(f"{where} at ({x}, {y}): {picture.at(x, y):06X}, not {colour:06X}")
+
+    for half, colours in ((0, top), (1, bottom)):
+        # Two rows inside each half, away from the seam between the halves.
+        for y in (y0 + half * h // 2 + 2, y0 + (half + 1) * h // 2 - 3):
+            for band, colour in enumerate(colours):
+                left = x0 + band * w // count
+                right = x0 + (band + 1) * w // count - 1
+                for x in (left + slack, (left + right) // 2, right - slack):
+                    expect(x, y, colour, f"band {band} of half {half}")
+    for x, y in ((x0 - 1, y0 + h // 2), (x0 + w, y0 + h // 2), (x0 + w // 2, y0 - 1),
+                 (x0 + w // 2, y0 + h)):
+        expect(x, y, BLACK, "outside the picture")
+    return problems
+
+
+# --- the X server, the window, the probe ---------------------------------------------------
+
+class Session:
+    def __init__(self, probe, workdir):
+        self.probe, self.workdir = probe, workdir
+        self.xvfb = self.process = None
+        self.errors = os.path.join(workdir, "probe.err")
+
+    def start_server(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        end = time.monotonic() + 20
+        os.set_blocking(read_end, False)
+        while not number.endswith(b"\n"):
+            if time.monotonic() > end or self.xvfb.poll() is not None:
+                raise CheckFailed("Xvfb did not start")
+            try:
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    break
+                number += chunk
+            except BlockingIOError:
+                time.sleep(0.02)
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("WAYLAND_DISPLAY", "UMO_DISPLAY", "UMO_KEYS", "UMO_SNAPSHOT")}
+        self.env["DISPLAY"] = self.display
+
+    def run_probe(self, *args):
+        with open(self.errors, "wb") as errors:
+            self.process = subprocess.Popen([self.probe, *args], cwd=self.workdir, env=self.env,
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                            stderr=errors)
+
+    def probe_output(self):
+        with open(self.errors, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def tool(self, *args, check=True):
+        result = subprocess.run(list(args), env=self.env, capture_output=True, timeout=20)
+        if check and result.returncode != 0:
+            raise CheckFailed(f"{' '.join(args)}: {result.stderr.decode(errors='replace').strip()}")
+        return result.stdout
+
+    def window(self):
+        def found():
+            if self.process.poll() is not None:
+                raise CheckFailed(f"the probe ended early ({self.process.returncode}): {self.probe_output()}")
+            ids = self.tool("xdotool", "search", "--name", "^umo$", check=False).split()
+            return int(ids[0]) if ids else None
+        self.window_id = wait_for("the window", found)
+        return self.window_id
+
+    def grab(self):
+        return parse_xwd(self.tool("xwd", "-id", str(self.window_id), "-silent"))
+
+    def shows(self, bands, size=None):
+        """Waits until the window, at `size` if given, shows the bands letterboxed."""
+        last = []
+
+        def right():
+            picture = self.grab()
+            if size and (picture.width, picture.height) != size:
+                last[:] = [f"window is {picture.width} by {picture.height}, not {size[0]} by {size[1]}"]
+                return None
+            last[:] = picture_problems(picture, bands, letterbox(picture.width, picture.height))
+            return picture if not last else None
+        try:
+            return wait_for("the picture", right, every=0.1)
+        except CheckFailed:
+            raise CheckFailed("the window never showed the picture: " + "; ".join(last[:6]))
+
+    def press(self, *keys):
+        self.tool("xdotool", "windowfocus", str(self.window_id), check=False)
+        self.tool("xdotool", "key", *keys)
+
+    def exit_code(self, keys=None, seconds=20):
+        """The probe's exit code, pressing `keys` now and then until it ends."""
+        end = time.monotonic() + seconds
+        while True:
+            if keys:
+                self.press(*keys)
+            try:
+                return self.process.wait(timeout=1.0)
+            except subprocess.TimeoutExpired:
+                if time.monotonic() > end:
+                    raise CheckFailed("the probe did not end")
+
+    def close_request(self):
+        """What a window manager sends when the close button is clicked: WM_DELETE_WINDOW."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                   ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                        ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
+
+        connection = x11.XOpenDisplay(self.display.encode())
+        if not connection:
+            raise CheckFailed("cannot open the X display for the close request")
+        event = ClientMessage()
+        event.type = 33  # ClientMessage
+        event.window = self.window_id
+        event.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+        event.format = 32
+        event.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+        x11.XSendEvent(connection, self.window_id, 0, 0, ctypes.byref(event))
+        x11.XFlush(connection)
+        x11.XCloseDisplay(connection)
+
+    def stop(self):
+        for p in (self.process, self.xvfb):
+            if p and p.poll() is None:
+                p.kill()
+                p.wait()
+
+
+def expect_code(session, code, wanted):
+    if code != wanted:
+        raise CheckFailed(f"exit code {code}, not {wanted}; probe said: {session.probe_output()}")
+
+
+def screenshots(workdir):
+    return sorted(f for f in os.listdir(workdir) if f.endswith(".png"))
+
+
+# --- the checks ----------------------------------------------------------------------------
+
+def check_key(s):
+    s.run_probe()
+    s.window()
+    s.shows(MODE4, size=(960, 720))
+    expect_code(s, s.exit_code(keys=["a"]), 0)
+    if "key 97" not in s.probe_output():
+        raise CheckFailed(f"the key was not read as 'a': {s.probe_output()}")
+    if "display: window" not in s.probe_output():
+        raise CheckFailed(f"not the window display: {s.probe_output()}")
+
+
+def check_break(s):
+    s.run_probe()
+    s.window()
+    s.shows(MODE4)
+    expect_code(s, s.exit_code(keys=["ctrl+Pause"]), 255)
+
+
+def check_close(s):
+    s.run_probe()
+    s.window()
+    s.shows(MODE4)
+    s.close_request()
+    expect_code(s, s.exit_code(), 255)
+
+
+def check_interrupt(s):
+    s.run_probe()
+    s.window()
+    s.shows(MODE4)
+    s.process.send_signal(signal.SIGINT)
+    expect_code(s, s.exit_code(), 255)
+
+
+def check_resize(s):
+    s.run_probe()
+    s.window()
+    s.shows(MODE4)
+    for width, height in ((1000, 600), (500, 700), (640, 480)):
+        s.tool("xdotool", "windowsize", str(s.window_id), str(width), str(height))
+        s.shows(MODE4, size=(width, height))
+    expect_code(s, s.exit_code(keys=["Return"]), 0)
+
+
+def check_screenshot(s, mode6=False):
+    bands, size = (MODE6, (3200, 2400)) if mode6 else (MODE4, (1600, 1200))
+    s.run_probe(*(["--mode6"] if mode6 else []))
+    s.window()
+    s.shows(bands)
+    s.press("F12")
+    first = wait_for("the screenshot", lambda: screenshots(s.workdir))
+    if not re.fullmatch(r"umo-\d{8}-\d{6}\.png", first[0]):
+        raise CheckFailed(f"screenshot named {first[0]}")
+    if s.process.poll() is not None:
+        raise CheckFailed("F12 ended the key read")
+    if not mode6:
+        # Two in a row: the second must not replace the first.
+        s.press("F12")
+        both = wait_for("the second screenshot", lambda: len(screenshots(s.workdir)) == 2 and screenshots(s.workdir))
+        for name in both:
+            if not re.fullmatch(r"umo-\d{8}-\d{6}(-\d+)?\.png", name):
+                raise CheckFailed(f"screenshot named {name}")
+    expect_code(s, s.exit_code(keys=["space"]), 0)
+    for name in screenshots(s.workdir):
+        with open(os.path.join(s.workdir, name), "rb") as f:
+            picture = parse_png(f.read())
+        if (picture.width, picture.height) != size:
+            raise CheckFailed(f"{name} is {picture.width} by {picture.height}, not {size[0]} by {size[1]}")
+        # Every screen pixel is a whole block, so the seams fall exactly where they belong.
+        problems = picture_problems(picture, bands, (0, 0) + size, slack=0)
+        if problems:
+            raise CheckFailed(f"{name}: " + "; ".join(problems[:6]))
+
+
+CHECKS = {
+    "key": check_key,
+    "break": check_break,
+    "close": check_close,
+    "interrupt": check_interrupt,
+    "resize": check_resize,
+    "screenshot": check_screenshot,
+    "screenshot-640": lambda s: check_screenshot(s, mode6=True),
+}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in CHECKS:
+        print(f"usage: {sys.argv[0]} {{{'|'.join(CHECKS)}}} PROBE")
+        return 2
+    missing = [tool for tool in ("Xvfb", "xdotool", "xwd") if not shutil.which(tool)]
+    if missing:
+        print(f"SKIP: {', '.join(missing)} not installed (Debian packages xvfb, xdotool, x11-apps)")
+        return SKIP
+    with tempfile.TemporaryDirectory(prefix="umo-window-") as workdir:
+        session = Session(os.path.abspath(sys.argv[2]), workdir)
+        try:
+            session.start_server()
+            CHECKS[sys.argv[1]](session)
+        except (CheckFailed, subprocess.TimeoutExpired) as problem:
+            print(f"FAIL: {problem}")
+            return 1
+        finally:
+            session.stop()
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
