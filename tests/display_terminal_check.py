@@ -1,0 +1,308 @@
+#!/usr/bin/env python3
+"""The terminal display, checked from outside under a private tmux server.
+
+    display_terminal_check.py CHECK PROBE
+
+Runs the probe program in a 100 by 40 tmux pane with no display server in its environment, so
+that it chooses the terminal by itself, reads the pane back with capture-pane and drives it with
+send-keys and signals. After the probe ends, the same pane shows its exit code and `stty -a`,
+and tmux tells whether the alternate screen is still on and the cursor shown. Checks:
+
+  key        the picture: half blocks in 24-bit colour, 4:3, centred, in the adapter's colours;
+             a key ends the program with code 0 and the terminal is as it was
+  break      Ctrl+C ends the key read with code 255, the terminal as it was
+  interrupt  SIGINT during the key read ends it with 255, the terminal as it was
+  terminate  SIGTERM ends it by the signal, the terminal as it was
+  resize     a smaller pane gets the picture redrawn at its new size
+
+Exits 77 (skipped) where tmux is not installed.
+"""
+
+import os
+import re
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+BLUE, CYAN, MAGENTA, GREY = (0, 0, 170), (0, 170, 170), (170, 0, 170), (170, 170, 170)
+# The probe's picture in mode 4, backdrop 1, palette 1: four bands, values 0 1 2 3 from the
+# left above the middle, 3 2 1 0 below.
+TOP, BOTTOM = [BLUE, CYAN, MAGENTA, GREY], [GREY, MAGENTA, CYAN, BLUE]
+HALF_BLOCK = "\u2580"
+
+
+class CheckFailed(Exception):
+    pass
+
+
+def wait_for(what, condition, seconds=20.0, every=0.05):
+    end = time.monotonic() + seconds
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > end:
+            raise CheckFailed(f"timed out waiting for {what}")
+        time.sleep(every)
+
+
+def parse_capture(text):
+    """capture-pane -e output as rows of (character, foreground, background) cells."""
+    rows, fg, bg = [], None, None
+    for line in text.split("\n"):
+        cells, i = [], 0
+        while i < len(line):
+            if line[i] == "\x1b":
+                match = re.match(r"\x1b\[([0-9;]*)m", line[i:])
+                if not match:
+                    i += 1
+                    continue
+                params = [int(p) if p else 0 for p in match.group(1).split(";")]
+                j = 0
+                while j < len(params):
+                    p = params[j]
+                    if p == 0:
+                        fg = bg = None
+                    elif p in (38, 48) and j + 4 < len(params) and params[j + 1] == 2:
+                        colour = tuple(params[j + 2:j + 5])
+                        fg, bg = (colour, bg) if p == 38 else (fg, colour)
+                        j += 4
+                    elif p in (38, 48) and j + 2 < len(params) and params[j + 1] == 5:
+                        fg, bg = (("palette", params[j + 2]), bg) if p == 38 else (fg, ("palette", params[j + 2]))
+                        j += 2
+                    elif p == 39:
+                        fg = None
+                    elif p == 49:
+                        bg = None
+                    elif 30 <= p <= 37 or 90 <= p <= 97:
+                        fg = ("palette", p)
+                    elif 40 <= p <= 47 or 100 <= p <= 107:
+                        bg = ("palette", p)
+                    j += 1
+                i += match.end()
+            else:
+                cells.append((line[i], fg, bg))
+                i += 1
+        rows.append(cells)
+    return rows
+
+
+def picture_problems(rows, columns, lines):
+    """The picture must be the 4:3 block of half-block cells centred in a pane of this size:
+    columns = min(pane width, 8/3 of its height) since a cell is one pixel across and two down,
+    and the bands must sit in their quarters, the same colour in both halves of each cell."""
+    width = min(columns, lines * 8 // 3)
+    height = min(lines, (width * 3 + 4) // 8)
+    left, top = (columns - width) // 2, (lines - height) // 2
+    problems = []
+
+    def cell(row, column):
+        line = rows[row] if row < len(rows) else []
+        return line[column] if column < len(line) else (" ", None, None)
+
+    for half, colours in ((0, TOP), (1, BOTTOM)):
+        for row in (top + half * height // 2 + 1, top + (half + 1) * height // 2 - 2):
+            for band, colour in enumerate(colours):
+                first, last = left + band * width // 4, left + (band + 1) * width // 4 - 1
+                for column in (first + 1, (first + last) // 2, last - 1):
+                    got = cell(row, column)
+                    if got != (HALF_BLOCK, colour, colour):
+                        problems.append(f"cell ({column}, {row}): {got}, not a half block in {colour}")
+    # Nothing drawn outside the picture; its corners drawn.
+    for column, row in ((left, top), (left + width - 1, top + height - 1)):
+        if cell(row, column)[0] != HALF_BLOCK:
+            problems.append(f"corner cell ({column}, {row}) not drawn")
+    for column, row in ((left - 1, top + height // 2), (left + width, top + height // 2),
+                        (left + width // 2, top - 1), (left + width // 2, top + height)):
+        if 0 <= column < columns and 0 <= row < lines and cell(row, column)[0] == HALF_BLOCK:
+            problems.append(f"cell ({column}, {row}) drawn outside the picture")
+    return problems
+
+
+class Pane:
+    def __init__(self, probe, workdir):
+        self.probe, self.workdir = probe, workdir
+        self.socket = f"umo-check-{os.getpid()}"
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "UMO_DISPLAY", "UMO_KEYS", "TMUX")}
+        self.env["TERM"] = "xterm-256color"
+        self.errors = os.path.join(workdir, "probe.err")
+
+    def tmux(self, *args):
+        result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args], env=self.env,
+                                capture_output=True, timeout=20)
+        if result.returncode != 0:
+            raise CheckFailed(f"tmux {' '.join(args)}: {result.stderr.decode(errors='replace').strip()}")
+        return result.stdout.decode(errors="replace")
+
+    def start(self, columns=100, lines=40):
+        # sh -c reads no line with an editor of its own, so the `stty -a` after the probe shows
+        # the terminal just as the probe left it.
+        command = (f"env -u DISPLAY -u WAYLAND_DISPLAY TERM=xterm-256color COLORTERM=truecolor "
+                   f"{shlex.quote(self.probe)} 2>{shlex.quote(self.errors)}; "
+                   f"echo umo-exit=$?; stty -a; exec sleep 600")
+        self.tmux("new-session", "-d", "-s", "check", "-x", str(columns), "-y", str(lines),
+                  "sh", "-c", command)
+        self.columns, self.lines = columns, lines
+
+    def flag(self, name):
+        return self.tmux("display-message", "-p", "-t", "check", "#{" + name + "}").strip()
+
+    def capture(self):
+        return self.tmux("capture-pane", "-p", "-e", "-t", "check")
+
+    def probe_pid(self):
+        shell = int(self.flag("pane_pid"))
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    with open(f"/proc/{entry}/stat") as f:
+                        fields = f.read().rsplit(")", 1)[1].split()
+                except OSError:
+                    continue
+                if int(fields[1]) == shell:
+                    return int(entry)
+        return None
+
+    def probe_output(self):
+        try:
+            with open(self.errors, encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def shows_picture(self, columns=None, lines=None):
+        columns, lines = columns or self.columns, lines or self.lines
+        last = []
+
+        def right():
+            if "umo-exit=" in self.capture():
+                raise CheckFailed(f"the probe ended early: {self.capture().strip()} {self.probe_output()}")
+            if self.flag("alternate_on") != "1" or self.flag("cursor_flag") != "0":
+                last[:] = ["not on the alternate screen with the cursor hidden"]
+                return False
+            last[:] = picture_problems(parse_capture(self.capture()), columns, lines)
+            return not last
+        try:
+            wait_for("the picture", right, every=0.1)
+        except CheckFailed:
+            raise CheckFailed("the pane never showed the picture: " + "; ".join(last[:6]))
+        if "38;2;" not in self.capture():
+            raise CheckFailed("no 24-bit colours in the pane")
+
+    def ended(self, keys=None):
+        """The probe's exit code as the pane shows it, sending `keys` now and then until it ends;
+        then checks that the terminal is back as it was."""
+        end = time.monotonic() + 20
+
+        def exit_line():
+            return re.search(r"umo-exit=(\d+)", self.capture())
+        while not exit_line():
+            if time.monotonic() > end:
+                raise CheckFailed(f"the probe did not end: {self.probe_output()}")
+            if keys:
+                self.tmux("send-keys", "-t", "check", *keys)
+            wait_for_a_moment = time.monotonic() + 1.0
+            while time.monotonic() < wait_for_a_moment and not exit_line():
+                time.sleep(0.05)
+        code = int(exit_line().group(1))
+        settings = wait_for("stty -a", lambda: "speed" in self.capture() and self.capture())
+        words = settings.split()
+        for setting in ("icanon", "echo", "isig", "icrnl", "opost"):
+            if setting not in words or "-" + setting in words:
+                raise CheckFailed(f"terminal left without {setting}: {settings}")
+        if self.flag("alternate_on") != "0":
+            raise CheckFailed("terminal left on the alternate screen")
+        if self.flag("cursor_flag") != "1":
+            raise CheckFailed("terminal left with the cursor hidden")
+        return code
+
+    def stop(self):
+        try:
+            self.tmux("kill-server")
+        except (CheckFailed, subprocess.TimeoutExpired):
+            pass
+
+
+def expect(pane, code, wanted):
+    if code != wanted:
+        raise CheckFailed(f"exit code {code}, not {wanted}; probe said: {pane.probe_output()}")
+
+
+def check_key(p):
+    p.start()
+    p.shows_picture()
+    expect(p, p.ended(keys=["a"]), 0)
+    output = p.probe_output()
+    if "display: terminal" not in output or "key 97" not in output:
+        raise CheckFailed(f"not the terminal display, or the key not read as 'a': {output}")
+
+
+def check_break(p):
+    p.start()
+    p.shows_picture()
+    expect(p, p.ended(keys=["C-c"]), 255)
+
+
+def check_interrupt(p):
+    p.start()
+    p.shows_picture()
+    os.kill(p.probe_pid(), signal.SIGINT)
+    expect(p, p.ended(), 255)
+
+
+def check_terminate(p):
+    p.start()
+    p.shows_picture()
+    os.kill(p.probe_pid(), signal.SIGTERM)
+    expect(p, p.ended(), 128 + signal.SIGTERM)
+
+
+def check_resize(p):
+    p.start()
+    p.shows_picture()
+    p.tmux("resize-window", "-t", "check", "-x", "60", "-y", "20")
+    p.shows_picture(60, 20)
+    expect(p, p.ended(keys=["Enter"]), 0)
+
+
+CHECKS = {
+    "key": check_key,
+    "break": check_break,
+    "interrupt": check_interrupt,
+    "terminate": check_terminate,
+    "resize": check_resize,
+}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in CHECKS:
+        print(f"usage: {sys.argv[0]} {{{'|'.join(CHECKS)}}} PROBE")
+        return 2
+    if not shutil.which("tmux"):
+        print("SKIP: tmux not installed (Debian package tmux)")
+        return SKIP
+    with tempfile.TemporaryDirectory(prefix="umo-terminal-") as workdir:
+        pane = Pane(os.path.abspath(sys.argv[2]), workdir)
+        try:
+            CHECKS[sys.argv[1]](pane)
+        except (CheckFailed, subprocess.TimeoutExpired) as problem:
+            print(f"FAIL: {problem}")
+            try:
+                print("pane:\n" + re.sub(r"\x1b\[[0-9;]*m", "", pane.capture()))
+            except (CheckFailed, subprocess.TimeoutExpired):
+                pass
+            return 1
+        finally:
+            pane.stop()
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,388 @@
+// The display back ends' shared parts: which back end a program gets, where the picture goes in
+// a window and in a terminal, screenshots, the terminal's cell painting, and the ways a break
+// reaches the console.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "platform/display_choice.h"
+#include "platform/frame.h"
+#include "platform/key_interrupt.h"
+#include "platform/machine.h"
+#include "platform/terminal_painter.h"
+
+namespace umo::platform {
+namespace {
+
+using ::testing::HasSubstr;
+
+class NamedDisplay final : public Display {
+ public:
+  explicit NamedDisplay(std::string name) : name_(std::move(name)) {}
+  std::string_view Name() const override { return name_; }
+  void FrameDue(const Adapter&) override {}
+  void WaitForKey(const Adapter&, Keyboard& keyboard) override { keyboard.Push(spaceKey); }
+  void Wait(const Adapter&, Keyboard&, std::uint16_t) override {}
+
+ private:
+  std::string name_;
+};
+
+// --- the choice ----------------------------------------------------------------------------
+
+struct ChoiceCase {
+  const char* requested;  // nullptr: UMO_DISPLAY unset
+  bool displayServer;
+  bool outputIsTerminal;
+  bool windowStarts;
+  bool terminalStarts;
+  const char* chosen;
+  std::vector<std::string> tried;
+  std::vector<std::string> notesMention;  // one entry per note: a word that note must hold
+};
+
+TEST(DisplayChoice, FollowsRequestSurroundingsAndFallBacks) {
+  const ChoiceCase table[] = {
+      // Chosen by itself.
+      {nullptr, true, true, true, true, "window", {"window"}, {}},
+      {nullptr, true, true, false, true, "terminal", {"window", "terminal"}, {"window"}},
+      {nullptr, true, false, false, true, "headless", {"window", "headless"}, {"window"}},
+      {nullptr, false, true, true, true, "terminal", {"terminal"}, {}},
+      {nullptr, false, true, true, false, "headless", {"terminal", "headless"}, {"terminal"}},
+      {nullptr, false, false, true, true, "headless", {"headless"}, {}},
+      // Asked for.
+      {"window", false, true, false, true, "terminal", {"window", "terminal"}, {"window"}},
+      {"window", true, false, false, true, "headless", {"window", "headless"}, {"window"}},
+      {"window", true, true, false, false, "headless", {"window", "terminal", "headless"},
+       {"window", "terminal"}},
+      {"terminal", true, true, true, true, "terminal", {"terminal"}, {}},
+      {"terminal", true, false, true, false, "headless", {"terminal", "headless"}, {"terminal"}},
+      {"headless", true, true, true, true, "headless", {"headless"}, {}},
+      // Not understood: a note, then chosen by itself.
+      {"Window", true, true, true, true, "window", {"window"}, {"'Window'"}},
+      {"tv", false, false, true, true, "headless", {"headless"}, {"'tv'"}},
+  };
+  for (const ChoiceCase& c : table) {
+    SCOPED_TRACE(::testing::Message()
+                 << "UMO_DISPLAY=" << (c.requested ? c.requested : "(unset)") << " server "
+                 << c.displayServer << " tty " << c.outputIsTerminal << " window "
+                 << c.windowStarts << " terminal " << c.terminalStarts);
+    DisplaySituation situation;
+    if (c.requested) situation.requested = c.requested;
+    situation.displayServer = c.displayServer;
+    situation.outputIsTerminal = c.outputIsTerminal;
+    std::vector<std::string> tried;
+    std::vector<std::string> notes;
+    auto display = ChooseDisplay(
+        situation,
+        [&](DisplayKind kind, std::string& why) -> std::unique_ptr<Display> {
+          tried.emplace_back(DisplayKindName(kind));
+          const bool starts = kind == DisplayKind::headless ||
+                              (kind == DisplayKind::window ? c.windowStarts : c.terminalStarts);
+          if (!starts) {
+            why = "cannot";
+            return nullptr;
+          }
+          return std::make_unique<NamedDisplay>(std::string(DisplayKindName(kind)));
+        },
+        notes);
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->Name(), c.chosen);
+    EXPECT_EQ(tried, c.tried);
+    ASSERT_EQ(notes.size(), c.notesMention.size());
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+      EXPECT_THAT(notes[i], HasSubstr(c.notesMention[i]));
+      EXPECT_EQ(notes[i].find('\n'), std::string::npos);
+      EXPECT_EQ(notes[i].rfind("umo: ", 0), 0u);
+    }
+  }
+}
+
+TEST(DisplayChoice, FallBackNoteNamesTheReasonAndTheNextBackEnd) {
+  DisplaySituation situation;
+  situation.displayServer = true;
+  situation.outputIsTerminal = true;
+  std::vector<std::string> notes;
+  ChooseDisplay(
+      situation,
+      [](DisplayKind kind, std::string& why) -> std::unique_ptr<Display> {
+        if (kind == DisplayKind::window) {
+          why = "no X server";
+          return nullptr;
+        }
+        return std::make_unique<NamedDisplay>("terminal");
+      },
+      notes);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0],
+            "umo: cannot start the window display (no X server); using the terminal display instead");
+}
+
+// --- where the picture goes ----------------------------------------------------------------
+
+TEST(Frame, LetterboxKeepsFourToThreeCentred) {
+  const struct {
+    int width, height;
+    PixelRect rect;
+  } table[] = {
+      {960, 720, {0, 0, 960, 720}},    {1000, 600, {100, 0, 800, 600}},
+      {500, 700, {0, 162, 500, 375}},  {641, 480, {0, 0, 640, 480}},
+      {1920, 1080, {240, 0, 1440, 1080}}, {0, 480, {}},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(::testing::Message() << c.width << " by " << c.height);
+    EXPECT_EQ(LetterboxRect(c.width, c.height), c.rect);
+  }
+}
+
+TEST(Frame, ScreenshotIsFourToThreeWithWholeBlocks) {
+  int scaleX = 0;
+  int scaleY = 0;
+  ASSERT_TRUE(ScreenshotScale(320, scaleX, scaleY));
+  EXPECT_EQ(320 * scaleX, 1600);
+  EXPECT_EQ(200 * scaleY, 1200);
+  ASSERT_TRUE(ScreenshotScale(640, scaleX, scaleY));
+  EXPECT_EQ(640 * scaleX, 3200);
+  EXPECT_EQ(200 * scaleY, 2400);
+  EXPECT_FALSE(ScreenshotScale(200, scaleX, scaleY));
+}
+
+TEST(Frame, ScreenshotNameNeverReplacesAFile) {
+  const char* zone = std::getenv("TZ");
+  const std::string savedZone = zone ? zone : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const std::time_t when = 1'700'000'000;  // 2023-11-14 22:13:20 UTC
+  std::set<std::string> existing;
+  auto exists = [&](const std::string& name) { return existing.count(name) != 0; };
+  EXPECT_EQ(ScreenshotName(when, exists), "umo-20231114-221320.png");
+  existing = {"umo-20231114-221320.png", "umo-20231114-221320-2.png"};
+  EXPECT_EQ(ScreenshotName(when, exists), "umo-20231114-221320-3.png");
+  if (zone) {
+    setenv("TZ", savedZone.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
+TEST(Frame, ShownFrameSeesEveryChangeOfThePicture) {
+  Adapter adapter;
+  ShownFrame shown;
+  EXPECT_TRUE(shown.Differs(adapter));
+  shown.Remember(adapter);
+  EXPECT_FALSE(shown.Differs(adapter));
+  adapter.Memory()[16383] = 1;
+  EXPECT_TRUE(shown.Differs(adapter));
+  shown.Remember(adapter);
+  adapter.SetColorSelect(0x31);
+  EXPECT_TRUE(shown.Differs(adapter));
+  shown.Remember(adapter);
+  const ScreenImage before = adapter.Memory();
+  adapter.SetMode(6);
+  adapter.Memory() = before;
+  adapter.SetColorSelect(0x31);
+  EXPECT_TRUE(shown.Differs(adapter));  // the mode alone
+}
+
+// --- the terminal ------------------------------------------------------------------------
+
+TEST(Terminal, LayoutIsTheLargestFourToThreeBlockOfCells) {
+  const struct {
+    int columns, rows;
+    CellLayout layout;
+  } table[] = {
+      {100, 40, {0, 1, 100, 38}}, {80, 24, {8, 0, 64, 24}},  {60, 20, {3, 0, 53, 20}},
+      {200, 10, {87, 0, 26, 10}}, {1, 1, {}},                {0, 0, {}},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(::testing::Message() << c.columns << " by " << c.rows);
+    EXPECT_EQ(TerminalLayout(c.columns, c.rows), c.layout);
+  }
+}
+
+// Plays painter output onto a grid of cells, as a terminal would.
+struct Screen {
+  struct Cell {
+    std::uint32_t fg = 0xDEAD, bg = 0xDEAD;
+    int blocks = 0;  // how often a half block was written here
+  };
+  int columns, rows;
+  std::vector<Cell> cells;
+  int cleared = 0;
+
+  Screen(int c, int r) : columns(c), rows(r), cells(static_cast<std::size_t>(c * r)) {}
+  Cell& At(int column, int row) { return cells[static_cast<std::size_t>(row * columns + column)]; }
+
+  // Returns the number of half blocks written.
+  int Play(const std::string& bytes) {
+    int row = 0, column = 0, written = 0;
+    std::uint32_t fg = 0, bg = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+      if (bytes[i] == '\x1b') {
+        const std::size_t end = bytes.find_first_of("mHJ", i);
+        std::vector<int> params;
+        std::string number;
+        for (std::size_t j = i + 2; j < end; ++j) {
+          if (bytes[j] == ';') {
+            params.push_back(std::atoi(number.c_str()));
+            number.clear();
+          } else {
+            number += bytes[j];
+          }
+        }
+        params.push_back(std::atoi(number.c_str()));
+        if (bytes[end] == 'H') {
+          row = params[0] - 1;
+          column = params[1] - 1;
+        } else if (bytes[end] == 'J') {
+          ++cleared;
+          cells.assign(cells.size(), Cell{});
+        } else if (params.size() == 5 && params[1] == 2) {
+          const auto rgb = static_cast<std::uint32_t>((params[2] << 16) | (params[3] << 8) | params[4]);
+          (params[0] == 38 ? fg : bg) = rgb;
+        }
+        i = end + 1;
+      } else {
+        EXPECT_EQ(bytes.compare(i, 3, "\u2580"), 0) << "at byte " << i;
+        Cell& cell = At(column, row);
+        cell.fg = fg;
+        cell.bg = bg;
+        ++cell.blocks;
+        ++written;
+        ++column;
+        i += 3;
+      }
+    }
+    return written;
+  }
+};
+
+// A 320 by 200 picture whose colour tells which cell of an 8 by 3 terminal (8 columns of 40
+// pixels; 6 half rows of 33 or 34 pixels) a pixel's nearest sample belongs to.
+RgbImage CellPattern() {
+  RgbImage image;
+  image.width = 320;
+  image.height = 200;
+  image.pixels.resize(320 * 200);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      image.pixels[static_cast<std::size_t>(y * 320 + x)] =
+          static_cast<std::uint32_t>(0x100000 * (x / 40) + 0x10 * (y * 6 / 200));
+    }
+  }
+  return image;
+}
+
+TEST(Terminal, PaintsEachCellAsTwoPixelsAndThenOnlyWhatChanged) {
+  TerminalPainter painter;
+  Screen screen(8, 3);
+  RgbImage image = CellPattern();
+  EXPECT_EQ(screen.Play(painter.Paint(image, 8, 3)), 24);
+  EXPECT_EQ(screen.cleared, 1);
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 8; ++column) {
+      SCOPED_TRACE(::testing::Message() << "cell " << column << ", " << row);
+      EXPECT_EQ(screen.At(column, row).fg, 0x100000u * static_cast<unsigned>(column) + 0x10u * static_cast<unsigned>(2 * row));
+      EXPECT_EQ(screen.At(column, row).bg, 0x100000u * static_cast<unsigned>(column) + 0x10u * static_cast<unsigned>(2 * row + 1));
+    }
+  }
+
+  EXPECT_EQ(painter.Paint(image, 8, 3), "");
+
+  // One pixel under the sample of the lower half of cell (5, 1) changes: that cell alone.
+  const int x = 11 * 320 / 16;
+  const int y = 7 * 200 / 12;
+  image.pixels[static_cast<std::size_t>(y * 320 + x)] = 0xABCDEF;
+  EXPECT_EQ(screen.Play(painter.Paint(image, 8, 3)), 1);
+  EXPECT_EQ(screen.At(5, 1).bg, 0xABCDEFu);
+  EXPECT_EQ(screen.At(5, 1).fg, 0x500020u);
+  EXPECT_EQ(screen.At(5, 1).blocks, 2);
+  // A pixel no sample falls on changes nothing.
+  image.pixels[0] = 0x123456;
+  EXPECT_EQ(painter.Paint(image, 8, 3), "");
+}
+
+TEST(Terminal, NewSizeClearsAndPaintsWhole) {
+  TerminalPainter painter;
+  const RgbImage image = CellPattern();
+  painter.Paint(image, 8, 3);
+  Screen wider(20, 3);
+  EXPECT_EQ(wider.Play(painter.Paint(image, 20, 3)), 8 * 3);
+  EXPECT_EQ(wider.cleared, 1);
+  EXPECT_EQ(painter.Layout(), (CellLayout{6, 0, 8, 3}));
+  EXPECT_EQ(wider.At(6, 0).blocks, 1);
+  EXPECT_EQ(wider.At(5, 0).blocks, 0);
+  painter.Forget();
+  EXPECT_EQ(wider.Play(painter.Paint(image, 20, 3)), 8 * 3);
+}
+
+// --- breaks --------------------------------------------------------------------------------
+
+// A back end that sees a break outside a key read every time a frame is due.
+class BreakingDisplay final : public Display {
+ public:
+  std::string_view Name() const override { return "breaking"; }
+  void FrameDue(const Adapter&) override { BreakOutsideKeyRead(); }
+  void WaitForKey(const Adapter&, Keyboard& keyboard) override { Deliver(keyboard); }
+  void Wait(const Adapter&, Keyboard& keyboard, std::uint16_t) override { Deliver(keyboard); }
+  void Type(Key key) { Queue(key); }
+};
+
+TEST(DisplayBreak, OutsideAKeyReadEndsTheProgramThroughTheConsole) {
+  Machine machine(std::make_unique<BreakingDisplay>());
+  std::vector<int> exits;
+  machine.GetConsole().SetExitHandler([&](int code) { exits.push_back(code); });
+  machine.GetKeyboard().Push(Key{false, 'x'});
+  machine.OperationEnded();
+  EXPECT_EQ(exits, std::vector<int>{255});
+  EXPECT_TRUE(machine.GetKeyboard().Empty());
+}
+
+TEST(DisplayBreak, WithoutAHandlerTheBreakWaitsBehindEarlierKeys) {
+  BreakingDisplay display;
+  Adapter adapter;
+  Keyboard keyboard;
+  display.Type(Key{false, 'a'});
+  display.FrameDue(adapter);
+  display.Type(Key{false, 'b'});
+  display.Wait(adapter, keyboard, 1);
+  EXPECT_EQ(keyboard.Take(), (Key{false, 'a'}));
+  EXPECT_EQ(keyboard.Take(), breakKey);
+  EXPECT_EQ(keyboard.Take(), (Key{false, 'b'}));
+  EXPECT_TRUE(keyboard.Empty());
+}
+
+volatile std::sig_atomic_t testHandlerRan = 0;
+extern "C" void TestHandler(int) { testHandlerRan = 1; }
+
+TEST(DisplayBreak, SigintDuringAKeyReadOnlySetsAFlag) {
+  struct sigaction mine {};
+  mine.sa_handler = TestHandler;
+  sigemptyset(&mine.sa_mask);
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGINT, &mine, &before), 0);
+  {
+    KeyReadInterrupt interrupt;
+    EXPECT_FALSE(interrupt.Caught());
+    raise(SIGINT);
+    EXPECT_TRUE(interrupt.Caught());
+    EXPECT_EQ(testHandlerRan, 0);
+  }
+  // Afterwards SIGINT has its effect from before again.
+  raise(SIGINT);
+  EXPECT_EQ(testHandlerRan, 1);
+  {
+    KeyReadInterrupt interrupt;
+    EXPECT_FALSE(interrupt.Caught());
+  }
+  sigaction(SIGINT, &before, nullptr);
+}
+
+}  // namespace
+}  // namespace umo::platform
