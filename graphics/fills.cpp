@@ -217,26 +217,42 @@ class FloodFiller {
       }
       std::uint8_t& byte = cursor.At(p.offset);
       if (p.shift == leftShift_ && x + s_.pixelInByteMask <= s_.viewRight) {
-        // Entered at its leftmost pixel: a byte of non-stops is painted whole, a byte of
-        // stops passed whole.
+        // Entered at its leftmost pixel: a byte of non-stops is painted whole and a byte of
+        // stops passed whole, and so are the whole bytes of the same kind after it. A byte
+        // looked at ahead stays held, so the next step does not read it again.
+        const int bytePixels = s_.pixelInByteMask + 1;
         const std::uint8_t stops = StopFields(byte);
         if (stops == 0) {
-          byte = fillByte_;
-          cursor.Changed();
           if (!open) {
             open = true;
             first = Wrap16(x);
             firstAt = p;
           }
-          x += s_.pixelInByteMask;
-          p.shift = 0;
+          std::uint8_t* held = &byte;
+          for (;;) {
+            *held = fillByte_;
+            cursor.Changed();
+            x += s_.pixelInByteMask;
+            p.shift = 0;
+            if (x + bytePixels > s_.viewRight) break;
+            held = &cursor.At(WrapU16(p.offset + 1));
+            if (StopFields(*held) != 0) break;
+            ++x;
+            p.offset = WrapU16(p.offset + 1);
+          }
           continue;
         }
         if (stops == lowBits_) {
           if (open) Push(row, first, Wrap16(x - 1), firstAt);
           open = false;
-          x += s_.pixelInByteMask;
-          p.shift = 0;
+          for (;;) {
+            x += s_.pixelInByteMask;
+            p.shift = 0;
+            if (x >= limit || x + bytePixels > s_.viewRight) break;
+            if (StopFields(cursor.At(WrapU16(p.offset + 1))) != lowBits_) break;
+            ++x;
+            p.offset = WrapU16(p.offset + 1);
+          }
           continue;
         }
       }
@@ -319,24 +335,37 @@ void PatternBox(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     }
   }
 
-  const MaskedWriter write(s, LowByte(colour));
   const int firstByte = fromX >> s.columnShift;
   const int lastByte = toX >> s.columnShift;
   const std::uint8_t leftMask = LeftMask(s, fromX);
   const std::uint8_t rightMask = RightMask(s, toX);
-  ScreenPosition row = LocatePixel(s, Wrap16(fromX), Wrap16(fromY));
-  for (int y = fromY; y <= toY; ++y) {
-    // The box's bottom row takes byte 7, the next byte 6, and so on upwards, counted from the
-    // box's own bottom row even where that lies below the viewport.
-    const auto& rowMasks = masks[static_cast<std::size_t>(7 - ((y - box.bottom) & 7))];
-    std::uint8_t* at = &unit.screen[row.offset];
-    for (int b = firstByte; b <= lastByte; ++b, ++at) {
-      std::uint8_t mask = rowMasks[static_cast<std::size_t>(b & (groupBytes - 1))];
-      if (b == firstByte) mask &= leftMask;
-      if (b == lastByte) mask &= rightMask;
-      if (mask != 0) *at = write(*at, mask);
+  const auto group = [&](int b) { return static_cast<std::size_t>(b & (groupBytes - 1)); };
+  auto paint = [&](auto write) {
+    ScreenPosition row = LocatePixel(s, Wrap16(fromX), Wrap16(fromY));
+    for (int y = fromY; y <= toY; ++y) {
+      // The box's bottom row takes byte 7, the next byte 6, and so on upwards, counted from
+      // the box's own bottom row even where that lies below the viewport.
+      const auto& rowMasks = masks[static_cast<std::size_t>(7 - ((y - box.bottom) & 7))];
+      std::uint8_t* at = &unit.screen[row.offset];
+      if (firstByte == lastByte) {
+        write(*at, static_cast<std::uint8_t>(rowMasks[group(firstByte)] & leftMask & rightMask));
+      } else {
+        write(*at, static_cast<std::uint8_t>(rowMasks[group(firstByte)] & leftMask));
+        for (int b = firstByte + 1; b < lastByte; ++b) write(*++at, rowMasks[group(b)]);
+        write(*++at, static_cast<std::uint8_t>(rowMasks[group(lastByte)] & rightMask));
+      }
+      StepUp(row, Wrap16(y + 1));
     }
-    StepUp(row, Wrap16(y + 1));
+  };
+  const std::uint8_t c = LowByte(colour);
+  if (c > s.colorMask) {
+    paint([&map = s.ColorMap](std::uint8_t& byte, std::uint8_t mask) {
+      byte = static_cast<std::uint8_t>((map[byte] & mask) | (byte & ~mask));
+    });
+  } else {
+    paint([solid = SolidByte(s, c)](std::uint8_t& byte, std::uint8_t mask) {
+      byte = static_cast<std::uint8_t>((solid & mask) | (byte & ~mask));
+    });
   }
   DrawTurtle(unit);
 }
