@@ -22,11 +22,12 @@ inline constexpr std::array<std::int8_t, 32> arcSteps = {
     0, 0, -1, 1, 0, 0, -1, -1, 0, 0, 1, -1, 0, 0, 1, 1,
 };
 
-// Properties of the eight sectors, one bit per sector (bit j for directions 45j to 45j + 45).
-inline constexpr std::uint8_t oddSectors = 0xAA;         // points run from the sector's end
-inline constexpr std::uint8_t unitStepNegative = 0xB4;   // the axis of one pixel a step goes down
-inline constexpr std::uint8_t changeNegated = 0x87;      // the offset along the axis shrinks
-inline constexpr std::uint8_t axesSwapped = 0x66;        // the unit step goes along x
+// Properties of the eight sectors, bit j for sector j (directions 45j to 45j + 45). An arc
+// step moves one pixel across the sector's axis and the change of the offset along it.
+inline constexpr std::uint8_t oddSectors = 0xAA;        // its points run from its end back
+inline constexpr std::uint8_t unitStepNegative = 0xB4;  // the one-pixel move goes backwards
+inline constexpr std::uint8_t changeNegated = 0x87;     // the change of the offset is negated
+inline constexpr std::uint8_t axesSwapped = 0x66;       // the one-pixel move is along x
 
 // The circle around the user point (x, y). A negative radius draws nothing; radius 0 draws as 1.
 void DrawCircle(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t radius,

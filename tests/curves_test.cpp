@@ -43,8 +43,8 @@ class CurvesTest : public Mode4Test {
     for (auto [x, y] : user) {
       const Point p = PointToInternal(state, Wrap16(x), Wrap16(y));
       const ScreenPosition at = LocatePixel(state, p.x, p.y);
-      image[at.offset] = static_cast<std::uint8_t>((image[at.offset] & ~(3 << at.shift)) |
-                                                   (colour << at.shift));
+      image[at.offset] =
+          static_cast<std::uint8_t>((image[at.offset] & ~(3 << at.shift)) | (colour << at.shift));
     }
     return image;
   }
@@ -76,9 +76,9 @@ TEST_F(CurvesTest, CircleOfRadiusThreeWritesItsSixteenPointsInOrder) {
   state.modeFlags = penLifted | wrapEnabled;
   const ScreenImage before = screen;
   DrawCircle(unit, 10, 10, 3, 2);
-  const Points expected = {{10, 13}, {10, 7},  {7, 10},  {13, 10}, {9, 13},  {11, 13},
-                           {9, 7},   {11, 7},  {7, 11},  {13, 11}, {7, 9},   {13, 9},
-                           {8, 12},  {12, 12}, {8, 8},   {12, 8}};
+  const Points expected = {{10, 13}, {10, 7},  {7, 10}, {13, 10}, {9, 13}, {11, 13},
+                           {9, 7},   {11, 7},  {7, 11}, {13, 11}, {7, 9},  {13, 9},
+                           {8, 12},  {12, 12}, {8, 8},  {12, 8}};
   EXPECT_EQ(UserWrites(), expected);
   EXPECT_EQ(screen, Painted(before, expected, 2));
   EXPECT_EQ(state.inkColor, 1);
@@ -128,8 +128,9 @@ TEST_F(CurvesTest, SmallestCirclesComeInTheirOrder) {
   log.clear();
   // Radius 2: the four axis points, then the four diagonal neighbours of the centre.
   DrawCircle(unit, 20, 20, 2, 3);
-  EXPECT_EQ(UserWrites(), (Points{{20, 22}, {20, 18}, {18, 20}, {22, 20},
-                                  {19, 21}, {21, 21}, {19, 19}, {21, 19}}));
+  EXPECT_EQ(
+      UserWrites(),
+      (Points{{20, 22}, {20, 18}, {18, 20}, {22, 20}, {19, 21}, {21, 21}, {19, 19}, {21, 19}}));
 }
 
 TEST_F(CurvesTest, NegativeRadiusDrawsNothing) {
@@ -199,32 +200,26 @@ struct ArcCase {
 };
 
 TEST_F(CurvesTest, ArcsWriteTheirPointsInOrder) {
-  const Points right = {{110, 90}, {109, 90}, {108, 90}, {107, 90}, {106, 91}, {105, 91},
+  const Points right = {{110, 90}, {109, 90}, {108, 90},  {107, 90}, {106, 91}, {105, 91},
                         {104, 92}, {103, 93}, {100, 100}, {100, 99}, {100, 98}, {100, 97},
-                        {101, 96}, {101, 95}, {102, 94}, {110, 90}};
+                        {101, 96}, {101, 95}, {102, 94},  {110, 90}};
   const Points left = {{100, 100}, {100, 99}, {100, 98}, {100, 97}, {99, 96}, {99, 95},
                        {98, 94},   {97, 93},  {90, 90},  {91, 90},  {92, 90}, {93, 90},
                        {94, 91},   {95, 91},  {96, 92},  {90, 90}};
+  const Points degrees45 = {{100, 100}, {100, 99}, {100, 98}, {100, 97}, {100, 96}, {100, 95},
+                            {101, 94},  {101, 93}, {101, 92}, {102, 91}, {102, 90}, {103, 89},
+                            {104, 88},  {105, 87}, {105, 86}, {106, 86}};
+  const Points radius3 = {{103, 97}, {102, 97}, {101, 97}, {100, 100},
+                          {100, 99}, {100, 98}, {103, 97}};
+  const Points headingRight = {{100, 100}, {101, 100}, {102, 100}, {103, 100},
+                               {104, 101}, {105, 101}, {105, 101}};
   const ArcCase cases[] = {
       {"quarter right", 90, 90, 10, right},
       {"quarter left", 90, -90, 10, left},
       {"quarter left by radius", 90, 90, -10, left},
-      {"45 degrees",
-       90,
-       45,
-       20,
-       {{100, 100}, {100, 99}, {100, 98}, {100, 97}, {100, 96}, {100, 95}, {101, 94}, {101, 93},
-        {101, 92}, {102, 91}, {102, 90}, {103, 89}, {104, 88}, {105, 87}, {105, 86}, {106, 86}}},
-      {"radius 3",
-       90,
-       90,
-       3,
-       {{103, 97}, {102, 97}, {101, 97}, {100, 100}, {100, 99}, {100, 98}, {103, 97}}},
-      {"heading right",
-       0,
-       30,
-       10,
-       {{100, 100}, {101, 100}, {102, 100}, {103, 100}, {104, 101}, {105, 101}, {105, 101}}},
+      {"45 degrees, end point one column on", 90, 45, 20, degrees45},
+      {"radius 3", 90, 90, 3, radius3},
+      {"heading right", 0, 30, 10, headingRight},
   };
   for (const ArcCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,8 +290,8 @@ TEST_F(CurvesTest, AnglesAreTakenModulo360) {
     std::int16_t angle, radius, likeAngle, likeRadius;
   };
   const Same cases[] = {
-      {370, 10, 10, 10},     {720, 10, 360, 10},   {-370, 10, -10, 10},   {-720, 7, -360, 7},
-      {32767, 15, 7, 15},    {-32768, 15, -8, 15}, {50, -12, -50, 12},    {-135, -12, 135, 12},
+      {370, 10, 10, 10},  {720, 10, 360, 10},   {-370, 10, -10, 10}, {-720, 7, -360, 7},
+      {32767, 15, 7, 15}, {-32768, 15, -8, 15}, {50, -12, -50, 12},  {-135, -12, 135, 12},
   };
   for (const Same& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.angle << ", " << c.radius);
@@ -314,7 +309,8 @@ TEST_F(CurvesTest, ArcsTooSmallOrWithoutTurnDrawNothing) {
   struct Case {
     std::int16_t angle, radius;
   };
-  const Case nothing[] = {{90, 0}, {90, 1}, {90, -1}, {90, 2}, {90, -2}, {90, -32768}, {0, 10}};
+  const Case nothing[] = {{90, 0},  {90, 1},      {90, -1}, {90, 2},
+                          {90, -2}, {90, -32768}, {0, 10},  {0, -10}};
   FillWithStripes();
   const ScreenImage before = screen;
   for (const Case& c : nothing) {
