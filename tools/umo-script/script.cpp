@@ -56,7 +56,12 @@ Number ParseNumber(std::string_view t) {
   return n;
 }
 
-std::string Quoted(std::string_view t) { return "'" + std::string(t) + "'"; }
+std::string Quoted(std::string_view t) {
+  std::string quoted(1, '\'');
+  quoted += t;
+  quoted += '\'';
+  return quoted;
+}
 
 std::string Arguments(std::size_t n) {
   return std::to_string(n) + (n == 1 ? " argument" : " arguments");
