@@ -15,7 +15,13 @@ Point OrientShapePoint(GraphState& s, std::int8_t a, std::int8_t b) {
   if (s.shapeFlags & 1) std::swap(x, y);
   if (s.shapeFlags & 2) x = -x;
   if (s.shapeFlags & 4) y = -y;
-  return WrapPoint(s, {Wrap16(s.turtleX.integer + x), Wrap16(s.turtleY.integer + y)});
+  const Point p{Wrap16(s.turtleX.integer + x), Wrap16(s.turtleY.integer + y)};
+  // Nearly every point lies inside: settle those here without the fold.
+  if (InViewport(s, p.x, p.y)) {
+    s.SetFlag(pointWrapped, false);
+    return p;
+  }
+  return WrapPoint(s, p);
 }
 
 namespace {

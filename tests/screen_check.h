@@ -3,6 +3,7 @@
 // unit's writers, and the pixels where two screens differ, found from the bytes that differ.
 
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,8 +52,13 @@ inline ScreenDiff DiffScreens(const GraphState& s, const ScreenImage& before,
                               const ScreenImage& after) {
   ScreenDiff diff;
   const int pixelsPerByte = s.pixelInByteMask + 1;
+  constexpr int block = 64;  // whole equal blocks are skipped with one comparison
   for (int offset = 0; offset < static_cast<int>(before.size()); ++offset) {
     const auto o = static_cast<std::size_t>(offset);
+    if (offset % block == 0 && std::memcmp(&before[o], &after[o], block) == 0) {
+      offset += block - 1;
+      continue;
+    }
     if (before[o] == after[o]) continue;
     const int inBank = offset % 8192;
     if (inBank >= 8000) {
