@@ -22,6 +22,8 @@ std::span<const Operation> Operations() {
       // lines
       // fills
       // curves
+      Op("DrawCircle", DrawCircle),
+      Op("DrawArc", DrawArc),
       // pictures
       // turtle
       Op("TurtleHome", TurtleHome),
