@@ -32,7 +32,26 @@ std::span<const Operation> Operations() {
       Op("DrawArc", DrawArc),
       // pictures
       // turtle
+      Op("TurtleHome", TurtleHome),
+      Op("PlaceTurtle", PlaceTurtle),
+      Op("TurtleSkip", TurtleSkip),
+      Op("TurtleForward", TurtleForward),
+      Op("TurtleBackward", TurtleBackward),
+      Op("TurnLeftBy", TurnLeftBy),
+      Op("TurnRightBy", TurnRightBy),
+      Op("SetCompassHeading", SetCompassHeading),
+      Op("TurtleXPos", TurtleXPos),
+      Op("TurtleYPos", TurtleYPos),
+      Op("CompassHeading", CompassHeading),
+      Op("LowerPen", LowerPen),
+      Op("LiftPen", LiftPen),
+      Op("SetStepDelay", SetStepDelay),
+      Op("EnableWrap", EnableWrap),
+      Op("DisableWrap", DisableWrap),
       // sprite
+      Op("TurtleShown", TurtleShown),
+      Op("ConcealTurtle", ConcealTurtle),
+      Op("RevealTurtle", RevealTurtle),
   };
   return table;
 }
