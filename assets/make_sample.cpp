@@ -20,7 +20,9 @@ using umo::platform::ScreenImage;
 constexpr std::array<std::uint8_t, 7> dumpHeader = {0xFD, 0x00, 0xB8, 0x00, 0x00, 0x00, 0x40};
 
 // Four pixels of one value in a byte.
-constexpr std::uint8_t Solid(unsigned value) { return static_cast<std::uint8_t>(value * 0b01'01'01'01); }
+constexpr std::uint8_t Solid(unsigned value) {
+  return static_cast<std::uint8_t>(value * 0b01'01'01'01);
+}
 
 ScreenImage ComposeBands() {
   ScreenImage screen{};
@@ -47,8 +49,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "umo-make-sample: %s: %s\n", argv[1], std::strerror(errno));
     return 1;
   }
-  const bool written = std::fwrite(dumpHeader.data(), 1, dumpHeader.size(), file) == dumpHeader.size() &&
-                       std::fwrite(screen.data(), 1, screen.size(), file) == screen.size();
+  const bool written =
+      std::fwrite(dumpHeader.data(), 1, dumpHeader.size(), file) == dumpHeader.size() &&
+      std::fwrite(screen.data(), 1, screen.size(), file) == screen.size();
   if (std::fclose(file) != 0 || !written) {
     std::fprintf(stderr, "umo-make-sample: %s: cannot write\n", argv[1]);
     return 1;

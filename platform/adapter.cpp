@@ -69,9 +69,9 @@ void Adapter::RenderText(RgbImage& image) const {
       const std::uint32_t foreground = colorRgb[attribute & 0x0F];
       const std::uint32_t background = colorRgb[(attribute >> 4) & 0x07];
       for (int line = 0; line < 8; ++line) {
-        const std::size_t start = static_cast<std::size_t>(row * 8 + line) *
-                                      static_cast<std::size_t>(image.width) +
-                                  static_cast<std::size_t>(column * 8);
+        const std::size_t start =
+            static_cast<std::size_t>(row * 8 + line) * static_cast<std::size_t>(image.width) +
+            static_cast<std::size_t>(column * 8);
         const std::uint8_t bits = glyph[static_cast<std::size_t>(line)];
         for (int x = 0; x < 8; ++x) {
           image.pixels[start + static_cast<std::size_t>(x)] =

@@ -16,7 +16,8 @@ InputFile::InputFile(std::string name) : name_(std::move(name)) {
   // the descriptor is given up straight away unless it is a regular file.
   const int fd = ::open(name_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    Note(errno == ENOENT ? std::string("no such file") : "cannot open: " + std::string(std::strerror(errno)));
+    Note(errno == ENOENT ? std::string("no such file")
+                         : "cannot open: " + std::string(std::strerror(errno)));
     return;
   }
   struct stat status {};

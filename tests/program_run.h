@@ -4,6 +4,7 @@
 // on standard error.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,8 +21,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -54,14 +53,13 @@ struct ProgramRun {
 };
 
 struct ProgramResult {
-  int exitCode = -1;     // -1 if it did not end by itself
-  bool timedOut = false;  // it ran on for half a minute and was stopped: a hang
+  int exitCode = -1;              // -1 if it did not end by itself
+  bool timedOut = false;          // it ran on for half a minute and was stopped: a hang
   bool namespaceRefused = false;  // the machine does not allow a user namespace
   std::string standardError;
 };
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
-
 
 inline constexpr int namespaceRefusedCode = 125;
 
@@ -146,9 +144,9 @@ inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
 
 inline void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   if (!file) ADD_FAILURE() << "cannot write " << path;
 }
-
 
 }  // namespace umo::testing

@@ -1,11 +1,12 @@
 // Snapshots of the display, the skip marker's value from its text, and reading files.
 
+#include "platform/snapshot.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
 
 #include "platform/file_access.h"
-#include "platform/snapshot.h"
 #include "tests/fixture.h"
 #include "tests/program_run.h"
 
@@ -31,7 +32,8 @@ TEST_F(Mode4Test, SnapshotWritesScreenAndPicture) {
   screen[1] = 0xFF;
   ASSERT_TRUE(snapshot.Write(machine.GetAdapter(), "", error)) << error;
   ASSERT_TRUE(snapshot.Write(machine.GetAdapter(), "-end", error)) << error;
-  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"s-end.png", "s-end.screen", "s.png", "s.screen"}));
+  EXPECT_EQ(Names(dir.Path()),
+            (std::vector<std::string>{"s-end.png", "s-end.screen", "s.png", "s.screen"}));
   const std::vector<std::uint8_t> bytes = ReadBytes(dir / "s.screen");
   EXPECT_EQ(bytes, std::vector<std::uint8_t>(screen.begin(), screen.end()));
   EXPECT_EQ(fs::file_size(dir / "s.png"), fs::file_size(dir / "s-end.png"));
@@ -71,9 +73,9 @@ TEST_F(Mode4Test, ConsoleSnapshotsAtKeyReadsAndAtTheEnd) {
 
 TEST(SkipMarker, FromText) {
   const std::pair<const char*, int> cases[] = {
-      {nullptr, 0}, {"", 0},    {"7", 7},    {"007", 7},  {"0", 0},   {"255", 255},
-      {"256", 0},   {"263", 0}, {"-7", 0},   {"+7", 0},   {" 7", 0},  {"7 ", 0},
-      {"0x7", 0},   {"seven", 0}, {"99999999999999999999", 0},
+      {nullptr, 0}, {"", 0},    {"7", 7},   {"007", 7},   {"0", 0},
+      {"255", 255}, {"256", 0}, {"263", 0}, {"-7", 0},    {"+7", 0},
+      {" 7", 0},    {"7 ", 0},  {"0x7", 0}, {"seven", 0}, {"99999999999999999999", 0},
   };
   for (const auto& [text, value] : cases) {
     SCOPED_TRACE(text ? text : "(none)");

@@ -180,7 +180,7 @@ TEST_F(UnitTest, TextScrollsAtTheBottom) {
   machine.GetVideoBios().SetCursor({24, 79});
   console.Write("!");
   EXPECT_EQ(machine.GetVideoBios().Cursor(), (CursorPosition{24, 0}));
-  EXPECT_EQ(screen[0], ' ');                 // "top" has left the screen
+  EXPECT_EQ(screen[0], ' ');                   // "top" has left the screen
   EXPECT_EQ(screen[(23 * 80 + 79) * 2], '!');  // the last cell moved up a row
   for (std::size_t i = 24 * 160; i < 25 * 160; i += 2) {
     EXPECT_EQ(screen[i], ' ');

@@ -61,9 +61,7 @@ struct Png {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> rgb;
-  std::uint32_t At(int x, int y) const {
-    return rgb[static_cast<std::size_t>(y * width + x)];
-  }
+  std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y * width + x)]; }
 };
 
 std::optional<Png> ReadPng(const fs::path& path) {
@@ -82,7 +80,8 @@ std::optional<Png> ReadPng(const fs::path& path) {
 
 // The pixel value at (x, y) of a four-colour screen, y counted from the top.
 unsigned PixelValue(const Bytes& screen, int x, int y) {
-  const std::size_t row = 8192 * static_cast<std::size_t>(y % 2) + 80 * static_cast<std::size_t>(y / 2);
+  const std::size_t row =
+      8192 * static_cast<std::size_t>(y % 2) + 80 * static_cast<std::size_t>(y / 2);
   const std::uint8_t byte = screen[row + static_cast<std::size_t>(x / 4)];
   return (byte >> (6 - 2 * (x % 4))) & 3u;
 }
@@ -163,9 +162,9 @@ TEST_F(TitleRun, FileLengths) {
     std::size_t size;
     bool noted;
   };
-  for (const Case c : {Case{fileSize + 1, false}, Case{fileSize + 5000, false},
-                       Case{fileSize - 1, true}, Case{headerSize + 1000, true},
-                       Case{3, true}, Case{0, true}}) {
+  for (const Case c :
+       {Case{fileSize + 1, false}, Case{fileSize + 5000, false}, Case{fileSize - 1, true},
+        Case{headerSize + 1000, true}, Case{3, true}, Case{0, true}}) {
     SCOPED_TRACE(c.size);
     const Bytes file = PictureFile(c.size);
     WritePicture(file);
@@ -205,7 +204,8 @@ TEST_F(TitleRun, NothingReadWithoutARegularFile) {
     EXPECT_EQ(KeyReadScreen(), Bytes(screenSize, 0));
     const auto png = ReadPng(dir / "snap/t.png");
     ASSERT_TRUE(png);
-    EXPECT_TRUE(std::all_of(png->rgb.begin(), png->rgb.end(), [](auto rgb) { return rgb == 0x0000AA; }));
+    EXPECT_TRUE(
+        std::all_of(png->rgb.begin(), png->rgb.end(), [](auto rgb) { return rgb == 0x0000AA; }));
     EXPECT_EQ(Lines(result.standardError), 1u) << result.standardError;
     EXPECT_NE(result.standardError.find("umo.pic"), std::string::npos) << result.standardError;
     ExpectEndedInTextMode(result);
@@ -218,7 +218,8 @@ TEST_F(TitleRun, NothingReadWithoutARegularFile) {
 TEST_F(TitleRun, ReadOnlyFileIsShown) {
   const Bytes file = PictureFile(fileSize);
   WritePicture(file);
-  fs::permissions(dir / "umo.pic", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir / "umo.pic",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const bool ownNamespace = ::geteuid() == 0;
 
   ProgramRun tryWrite{{"-c", "echo x >> umo.pic"}, {}, dir.Path(), ownNamespace};
@@ -245,7 +246,8 @@ TEST_F(TitleRun, RealScreenDumpsShowExactly) {
     SCOPED_TRACE(name);
     const fs::path source = pictures / name;
     if (!fs::exists(source)) {
-      GTEST_SKIP() << "the real screen dumps are not here: " << source;
+      GTEST_SKIP() << "the real screen dumps are not beside the repository: " << source
+                   << " is missing (a checkout with shared/ beside it has them)";
     }
     const Bytes file = ReadBytes(source);
     ASSERT_EQ(file.size(), fileSize + 1);
@@ -267,9 +269,11 @@ void DrawExpectedCell(Bytes& screen, int column, std::uint8_t character) {
   const platform::Glyph& glyph = platform::GlyphOf(character);
   for (int line = 0; line < 8; ++line) {
     unsigned pair = 0;
-    for (int bit = 7; bit >= 0; --bit) pair = pair << 2 | (((glyph[static_cast<std::size_t>(line)] >> bit) & 1u) ? 3u : 0u);
+    for (int bit = 7; bit >= 0; --bit)
+      pair = pair << 2 | (((glyph[static_cast<std::size_t>(line)] >> bit) & 1u) ? 3u : 0u);
     const std::size_t at = 8192 * static_cast<std::size_t>(line % 2) +
-                           80 * static_cast<std::size_t>(line / 2) + 2 * static_cast<std::size_t>(column);
+                           80 * static_cast<std::size_t>(line / 2) +
+                           2 * static_cast<std::size_t>(column);
     screen[at] = static_cast<std::uint8_t>(pair >> 8);
     screen[at + 1] = static_cast<std::uint8_t>(pair);
   }
@@ -316,9 +320,9 @@ TEST_F(TitleRun, SkipMarker) {
     bool skips;
   };
   const Case cases[] = {
-      {"7", true},   {"007", true},   {"0", false},    {"6", false},   {"8", false},
-      {"255", false}, {"263", false}, {"-7", false},   {" 7", false},  {"7 ", false},
-      {"0x7", false}, {"", false},     {std::nullopt, false},
+      {"7", true},    {"007", true},  {"0", false},          {"6", false},  {"8", false},
+      {"255", false}, {"263", false}, {"-7", false},         {" 7", false}, {"7 ", false},
+      {"0x7", false}, {"", false},    {std::nullopt, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.value_or("(absent)"));
