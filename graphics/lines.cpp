@@ -76,4 +76,24 @@ Point DrawLine(Unit& unit, Point start, Point end) {
   return p;
 }
 
+// A plain line: never wrapped, drawn whatever the pen, and the turtle stays where it is.
+void DrawSegment(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                 std::int16_t colour) {
+  GraphState& s = unit.state;
+  EraseTurtle(unit);
+  const Point start = PointToInternal(s, x1, y1);
+  const Point end = PointToInternal(s, x2, y2);
+  {
+    const LentInk lent(s, colour);
+    s.SetFlag(turtleStep, false);
+    DrawLine(unit, start, end);
+  }
+  DrawTurtle(unit);
+}
+
+void DrawSegment(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                 std::int16_t colour) {
+  OnActiveUnit([=](Unit& u) { DrawSegment(u, x1, y1, x2, y2, colour); });
+}
+
 }  // namespace umo
