@@ -26,6 +26,12 @@ std::span<const Operation> Operations() {
       // lines
       Op("DrawSegment", DrawSegment),
       // fills
+      Op("FillViewport", FillViewport),
+      Op("ClearViewport", ClearViewport),
+      // SetPattern has a deleted overload for temporaries, so its row names the one it means.
+      Op("SetPattern", +[](Unit& u, const FillPattern& pattern) { SetPattern(u, pattern); }),
+      Op("PatternBox", PatternBox),
+      Op("FloodFill", FloodFill),
       // curves
       Op("DrawCircle", DrawCircle),
       Op("DrawArc", DrawArc),
