@@ -1,0 +1,139 @@
+// The emulated adapter and BIOS: the colour-select register and the colours a monitor shows.
+
+#include "platform/machine.h"
+#include "tests/fixture.h"
+
+namespace umo::testing {
+namespace {
+
+using platform::colorRgb;
+
+TEST_F(UnitTest, TitleSequenceShowsBlueCyanMagentaGrey) {
+  EnterMode4(unit);
+  SetBackdrop(unit, 1);
+  SelectPalette(unit, 1);
+  const platform::Adapter& adapter = machine.GetAdapter();
+  EXPECT_EQ(adapter.ColorSelect(), 0x21);  // palette 1, normal intensity, backdrop blue
+  EXPECT_EQ(state.colorSelect, 0x01);
+  platform::RgbImage image = adapter.Render();
+  ASSERT_EQ(image.width, 320);
+  ASSERT_EQ(image.height, 200);
+  EXPECT_TRUE(std::all_of(image.pixels.begin(), image.pixels.end(),
+                          [](auto p) { return p == 0x0000AA; }));
+  // Pixel values 0, 1, 2, 3 in the first byte of the top row: 0b00'01'10'11.
+  screen[0] = 0b00'01'10'11;
+  image = adapter.Render();
+  EXPECT_EQ(image.At(0, 0), 0x0000AAu);
+  EXPECT_EQ(image.At(1, 0), 0x00AAAAu);
+  EXPECT_EQ(image.At(2, 0), 0xAA00AAu);
+  EXPECT_EQ(image.At(3, 0), 0xAAAAAAu);
+  EXPECT_EQ(image.At(4, 0), 0x0000AAu);
+}
+
+TEST(Adapter, ShownColoursForEveryModePaletteAndIntensity) {
+  struct Row {
+    std::uint8_t mode, reg;
+    std::array<std::uint8_t, 4> shown;
+  };
+  const Row table[] = {
+      {4, 0x00, {0, 2, 4, 6}},   {4, 0x10, {0, 10, 12, 14}}, {4, 0x21, {1, 3, 5, 7}},
+      {4, 0x3E, {14, 11, 13, 15}}, {5, 0x00, {0, 3, 4, 7}},   {5, 0x35, {5, 11, 12, 15}},
+      {6, 0x3F, {0, 15, 0, 0}},  {6, 0x04, {0, 4, 0, 0}},
+  };
+  for (const Row& r : table) {
+    platform::Adapter adapter;
+    adapter.SetMode(r.mode);
+    adapter.SetColorSelect(r.reg);
+    const int values = r.mode == 6 ? 2 : 4;
+    for (int v = 0; v < values; ++v) {
+      EXPECT_EQ(adapter.ShownColor(static_cast<std::uint8_t>(v)), r.shown[static_cast<std::size_t>(v)])
+          << "mode " << int{r.mode} << " reg " << int{r.reg} << " value " << v;
+    }
+  }
+}
+
+TEST(Adapter, RendersBanksAndTwoColourPixels) {
+  platform::Adapter adapter;
+  adapter.SetMode(6);
+  adapter.Memory()[8192 + 80 * 2 + 1] = 0b1000'0001;  // screen row 5, columns 8 and 15
+  const platform::RgbImage image = adapter.Render();
+  ASSERT_EQ(image.width, 640);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const bool on = y == 5 && (x == 8 || x == 15);
+      ASSERT_EQ(image.At(x, y), on ? colorRgb[15] : colorRgb[0]) << x << "," << y;
+    }
+  }
+}
+
+TEST(VideoBios, SetModeClearsRecordsAndLoadsTheRegister) {
+  platform::Machine machine;
+  auto& adapter = machine.GetAdapter();
+  auto& bios = machine.GetVideoBios();
+  adapter.Memory().fill(0x77);
+  bios.SetVideoMode(6);
+  EXPECT_EQ(adapter.ColorSelect(), 0x3F);
+  EXPECT_EQ(machine.ReadLowMemory(platform::videoModeAddress), 6);
+  EXPECT_EQ(adapter.Memory()[16383], 0);
+  bios.SetVideoMode(4);
+  EXPECT_EQ(adapter.ColorSelect(), 0x30);
+  // Set colour keeps the palette bit and ignores BL bits 5-7; select palette keeps the rest.
+  bios.SetColorPalette(0, 0xE5);
+  EXPECT_EQ(adapter.ColorSelect(), 0x25);
+  bios.SetColorPalette(1, 0xFE);
+  EXPECT_EQ(adapter.ColorSelect(), 0x05);
+  bios.SetColorPalette(1, 3);
+  EXPECT_EQ(adapter.ColorSelect(), 0x25);
+  EXPECT_EQ(bios.LastPalette(), 3);
+  EXPECT_EQ(bios.LastColor(), 0xE5);
+  bios.SetVideoMode(3);
+  EXPECT_EQ(adapter.Memory()[0], ' ');
+  EXPECT_EQ(adapter.Memory()[1], 0x07);
+}
+
+TEST(Console, StartUpSwitchesGraphicsModesToText) {
+  for (std::uint8_t mode : std::array<std::uint8_t, 5>{0, 3, 4, 6, 7}) {
+    platform::Machine machine;
+    machine.WriteLowMemory(platform::videoModeAddress, mode);
+    machine.GetConsole().SetDirectVideo(false);
+    machine.GetConsole().StartUp();
+    const bool text = mode <= 3 || mode == 7;
+    EXPECT_EQ(machine.ReadLowMemory(platform::videoModeAddress), text ? mode : 3) << int{mode};
+    EXPECT_TRUE(machine.GetConsole().DirectVideo());
+    EXPECT_TRUE(machine.GetConsole().BreakCheck());
+  }
+}
+
+TEST(Console, KeyReadsTakeQueuedKeysThenSpace) {
+  platform::Machine machine;
+  machine.GetKeyboard().Push({false, 'a'});
+  EXPECT_EQ(machine.GetConsole().ReadKey(), (platform::Key{false, 'a'}));
+  EXPECT_EQ(machine.GetConsole().ReadKey(), platform::spaceKey);
+}
+
+TEST(Console, BreakDuringAKeyReadEmptiesTheBufferAndExits255) {
+  platform::Machine machine;
+  int code = -1;
+  machine.GetConsole().SetExitHandler([&](int c) { code = c; });
+  machine.GetKeyboard().Push(platform::breakKey);
+  machine.GetKeyboard().Push({false, 'x'});
+  machine.GetConsole().ReadKey();
+  EXPECT_EQ(code, 255);
+  EXPECT_TRUE(machine.GetKeyboard().Empty());
+}
+
+TEST(Keyboard, ParsesKeyNames) {
+  std::string bad;
+  const auto keys = platform::ParseKeyNames("  a 7 space\tenter esc ctrl-break Z ", bad);
+  ASSERT_TRUE(keys);
+  const std::vector<platform::Key> expected = {{false, 'a'}, {false, '7'}, platform::spaceKey,
+                                               {false, '\r'}, {false, 0x1B}, platform::breakKey,
+                                               {false, 'Z'}};
+  EXPECT_EQ(*keys, expected);
+  EXPECT_FALSE(platform::ParseKeyNames("a ctrl-c", bad));
+  EXPECT_EQ(bad, "ctrl-c");
+  EXPECT_FALSE(platform::ParseKeyNames("ab", bad));
+}
+
+}  // namespace
+}  // namespace umo::testing
