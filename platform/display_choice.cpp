@@ -70,11 +70,11 @@ std::unique_ptr<Display> ChooseDisplay(const DisplaySituation& situation,
     std::string why;
     if (auto display = start(order[i], why)) return display;
     const bool last = i + 1 == order.size();
-    notes.push_back("umo: cannot start the " + std::string(DisplayKindName(order[i])) +
-                    " display (" + why + ")" +
-                    (last ? std::string()
-                          : "; using the " + std::string(DisplayKindName(order[i + 1])) +
-                                " display instead"));
+    notes.push_back(
+        "umo: cannot start the " + std::string(DisplayKindName(order[i])) + " display (" + why +
+        ")" +
+        (last ? std::string()
+              : "; using the " + std::string(DisplayKindName(order[i + 1])) + " display instead"));
   }
   // Only a headless display that cannot start ends here; there is always one more.
   return MakeHeadlessDisplay();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <thread>
@@ -29,6 +30,11 @@ constexpr int defaultWidth = 960;
 constexpr int defaultHeight = 720;
 // How long a key read sleeps between looks at a SIGINT; events wake it at once.
 constexpr int keyReadPollMilliseconds = 10;
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
 
 bool IsModifierOnly(SDL_Scancode code) {
   switch (code) {
@@ -56,22 +62,38 @@ std::uint8_t TypedCharacter(SDL_Keycode sym, Uint16 mod) {
   if (sym >= 'a' && sym <= 'z' && shifted) return static_cast<std::uint8_t>(sym - 'a' + 'A');
   if (sym >= 0x20 && sym < 0x7F) return static_cast<std::uint8_t>(sym);
   switch (sym) {
-    case SDLK_KP_0: return '0';
-    case SDLK_KP_1: return '1';
-    case SDLK_KP_2: return '2';
-    case SDLK_KP_3: return '3';
-    case SDLK_KP_4: return '4';
-    case SDLK_KP_5: return '5';
-    case SDLK_KP_6: return '6';
-    case SDLK_KP_7: return '7';
-    case SDLK_KP_8: return '8';
-    case SDLK_KP_9: return '9';
-    case SDLK_KP_PERIOD: return '.';
-    case SDLK_KP_DIVIDE: return '/';
-    case SDLK_KP_MULTIPLY: return '*';
-    case SDLK_KP_MINUS: return '-';
-    case SDLK_KP_PLUS: return '+';
-    default: return 0;
+    case SDLK_KP_0:
+      return '0';
+    case SDLK_KP_1:
+      return '1';
+    case SDLK_KP_2:
+      return '2';
+    case SDLK_KP_3:
+      return '3';
+    case SDLK_KP_4:
+      return '4';
+    case SDLK_KP_5:
+      return '5';
+    case SDLK_KP_6:
+      return '6';
+    case SDLK_KP_7:
+      return '7';
+    case SDLK_KP_8:
+      return '8';
+    case SDLK_KP_9:
+      return '9';
+    case SDLK_KP_PERIOD:
+      return '.';
+    case SDLK_KP_DIVIDE:
+      return '/';
+    case SDLK_KP_MULTIPLY:
+      return '*';
+    case SDLK_KP_MINUS:
+      return '-';
+    case SDLK_KP_PLUS:
+      return '+';
+    default:
+      return 0;
   }
 }
 
@@ -85,8 +107,16 @@ bool TypesText(SDL_Keycode sym, Uint16 mod) {
     case SDLK_KP_MINUS:
     case SDLK_KP_PLUS:
       return true;
-    case SDLK_KP_0: case SDLK_KP_1: case SDLK_KP_2: case SDLK_KP_3: case SDLK_KP_4:
-    case SDLK_KP_5: case SDLK_KP_6: case SDLK_KP_7: case SDLK_KP_8: case SDLK_KP_9:
+    case SDLK_KP_0:
+    case SDLK_KP_1:
+    case SDLK_KP_2:
+    case SDLK_KP_3:
+    case SDLK_KP_4:
+    case SDLK_KP_5:
+    case SDLK_KP_6:
+    case SDLK_KP_7:
+    case SDLK_KP_8:
+    case SDLK_KP_9:
     case SDLK_KP_PERIOD:
       return (mod & KMOD_NUM) != 0;
     default:
@@ -235,8 +265,21 @@ bool WindowDisplay::Open(std::string& why) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // Only a display server shows a window: without one SDL would settle for a driver that
+  // draws nowhere. SDL_VIDEODRIVER, where set, is the person's own choice and stands.
+  const char* chosenDriver = std::getenv("SDL_VIDEODRIVER");
+  if (chosenDriver == nullptr || *chosenDriver == '\0') {
+    std::string drivers;
+    if (Set("DISPLAY")) drivers = "x11";
+    if (Set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (drivers.empty()) {
+      why = "DISPLAY and WAYLAND_DISPLAY are not set";
+      return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    why = SDL_GetError();
+    why = std::string("no display server reachable: ") + SDL_GetError();
     SDL_Quit();
     return false;
   }
@@ -244,7 +287,8 @@ bool WindowDisplay::Open(std::string& why) {
   int width = defaultWidth;
   int height = defaultHeight;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.h < defaultHeight + 40) {
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 &&
+      usable.h < defaultHeight + 40) {
     // A small screen: the largest 4:3 size that fits under its panels, in steps of 40 by 30.
     height = std::max(240, (usable.h - 40) / 30 * 30);
     width = height * 4 / 3;
@@ -374,9 +418,8 @@ void WindowDisplay::SaveScreenshot(const Adapter& adapter) {
   int scaleX = 1;
   int scaleY = 1;
   if (!ScreenshotScale(image.width, scaleX, scaleY)) return;
-  const std::string name = ScreenshotName(std::time(nullptr), [](const std::string& path) {
-    return access(path.c_str(), F_OK) == 0;
-  });
+  const std::string name = ScreenshotName(
+      std::time(nullptr), [](const std::string& path) { return access(path.c_str(), F_OK) == 0; });
   std::string error;
   if (WritePng(name, image, scaleX, scaleY, error)) {
     std::fprintf(stderr, "umo: screenshot saved as %s\n", name.c_str());

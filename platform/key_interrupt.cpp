@@ -8,7 +8,9 @@ namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void NoteInterrupt(int) { interrupted = 1; }
+extern "C" void NoteInterrupt(int) {
+  interrupted = 1;
+}
 
 }  // namespace
 
@@ -27,6 +29,8 @@ KeyReadInterrupt::~KeyReadInterrupt() {
   if (installed_) sigaction(SIGINT, &previous_, nullptr);
 }
 
-bool KeyReadInterrupt::Caught() const { return interrupted != 0; }
+bool KeyReadInterrupt::Caught() const {
+  return interrupted != 0;
+}
 
 }  // namespace umo::platform

@@ -34,8 +34,8 @@ std::string TerminalPainter::Paint(const RgbImage& image, int terminalColumns, i
     terminalColumns_ = terminalColumns;
     terminalRows_ = terminalRows;
     layout_ = TerminalLayout(terminalColumns, terminalRows);
-    cells_.assign(static_cast<std::size_t>(layout_.columns) * static_cast<std::size_t>(layout_.rows),
-                  Cell{});
+    cells_.assign(
+        static_cast<std::size_t>(layout_.columns) * static_cast<std::size_t>(layout_.rows), Cell{});
     out += "\x1b[0m\x1b[2J";
   }
   if (image.width <= 0 || image.height <= 0) return out;

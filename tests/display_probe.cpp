@@ -35,7 +35,8 @@ std::uint8_t BandByte(bool mode6, int row, int column) {
 
 void PaintBands(umo::ScreenImage& screen, bool mode6, int roll) {
   for (int row = 0; row < 200; ++row) {
-    const std::size_t line = 8192 * static_cast<std::size_t>(row % 2) + 80 * static_cast<std::size_t>(row / 2);
+    const std::size_t line =
+        8192 * static_cast<std::size_t>(row % 2) + 80 * static_cast<std::size_t>(row / 2);
     for (int column = 0; column < 80; ++column) {
       screen[line + static_cast<std::size_t>(column)] = BandByte(mode6, row, (column + roll) % 80);
     }
@@ -88,7 +89,8 @@ int main(int argc, char** argv) {
   const Clock::time_point start = Clock::now();
   umo::platform::Machine& machine = umo::platform::DefaultMachine();
   std::fprintf(stderr, "display: %s, started in %.1f ms\n",
-               std::string(machine.GetDisplay().Name()).c_str(), Milliseconds(Clock::now() - start));
+               std::string(machine.GetDisplay().Name()).c_str(),
+               Milliseconds(Clock::now() - start));
 
   if (mode6) {
     umo::EnterMode6();

@@ -11,6 +11,7 @@ and tmux tells whether the alternate screen is still on and the cursor shown. Ch
   key        the picture: half blocks in 24-bit colour, 4:3, centred, in the adapter's colours;
              a key ends the program with code 0 and the terminal is as it was
   break      Ctrl+C ends the key read with code 255, the terminal as it was
+  break-drawing  Ctrl+C while the program draws, outside any key read, ends it with 255 too
   interrupt  SIGINT during the key read ends it with 255, the terminal as it was
   terminate  SIGTERM ends it by the signal, the terminal as it was
   resize     a smaller pane gets the picture redrawn at its new size
@@ -140,11 +141,11 @@ class Pane:
             raise CheckFailed(f"tmux {' '.join(args)}: {result.stderr.decode(errors='replace').strip()}")
         return result.stdout.decode(errors="replace")
 
-    def start(self, columns=100, lines=40):
+    def start(self, columns=100, lines=40, arguments=()):
         # sh -c reads no line with an editor of its own, so the `stty -a` after the probe shows
         # the terminal just as the probe left it.
         command = (f"env -u DISPLAY -u WAYLAND_DISPLAY TERM=xterm-256color COLORTERM=truecolor "
-                   f"{shlex.quote(self.probe)} 2>{shlex.quote(self.errors)}; "
+                   f"{shlex.join([self.probe, *arguments])} 2>{shlex.quote(self.errors)}; "
                    f"echo umo-exit=$?; stty -a; exec sleep 600")
         self.tmux("new-session", "-d", "-s", "check", "-x", str(columns), "-y", str(lines),
                   "sh", "-c", command)
@@ -249,6 +250,14 @@ def check_break(p):
     expect(p, p.ended(keys=["C-c"]), 255)
 
 
+def check_break_drawing(p):
+    p.start(arguments=["--animate", "20000"])
+    wait_for("the animation", lambda: HALF_BLOCK in p.capture())
+    expect(p, p.ended(keys=["C-c"]), 255)
+    if "drawing:" in p.probe_output():
+        raise CheckFailed("the program went on drawing after Ctrl+C")
+
+
 def check_interrupt(p):
     p.start()
     p.shows_picture()
@@ -274,6 +283,7 @@ def check_resize(p):
 CHECKS = {
     "key": check_key,
     "break": check_break,
+    "break-drawing": check_break_drawing,
     "interrupt": check_interrupt,
     "terminate": check_terminate,
     "resize": check_resize,

@@ -58,7 +58,13 @@ TEST(DisplayChoice, FollowsRequestSurroundingsAndFallBacks) {
       // Asked for.
       {"window", false, true, false, true, "terminal", {"window", "terminal"}, {"window"}},
       {"window", true, false, false, true, "headless", {"window", "headless"}, {"window"}},
-      {"window", true, true, false, false, "headless", {"window", "terminal", "headless"},
+      {"window",
+       true,
+       true,
+       false,
+       false,
+       "headless",
+       {"window", "terminal", "headless"},
        {"window", "terminal"}},
       {"terminal", true, true, true, true, "terminal", {"terminal"}, {}},
       {"terminal", true, false, true, false, "headless", {"terminal", "headless"}, {"terminal"}},
@@ -70,8 +76,8 @@ TEST(DisplayChoice, FollowsRequestSurroundingsAndFallBacks) {
   for (const ChoiceCase& c : table) {
     SCOPED_TRACE(::testing::Message()
                  << "UMO_DISPLAY=" << (c.requested ? c.requested : "(unset)") << " server "
-                 << c.displayServer << " tty " << c.outputIsTerminal << " window "
-                 << c.windowStarts << " terminal " << c.terminalStarts);
+                 << c.displayServer << " tty " << c.outputIsTerminal << " window " << c.windowStarts
+                 << " terminal " << c.terminalStarts);
     DisplaySituation situation;
     if (c.requested) situation.requested = c.requested;
     situation.displayServer = c.displayServer;
@@ -119,8 +125,9 @@ TEST(DisplayChoice, FallBackNoteNamesTheReasonAndTheNextBackEnd) {
       },
       notes);
   ASSERT_EQ(notes.size(), 1u);
-  EXPECT_EQ(notes[0],
-            "umo: cannot start the window display (no X server); using the terminal display instead");
+  EXPECT_EQ(
+      notes[0],
+      "umo: cannot start the window display (no X server); using the terminal display instead");
 }
 
 // --- where the picture goes ----------------------------------------------------------------
@@ -130,8 +137,8 @@ TEST(Frame, LetterboxKeepsFourToThreeCentred) {
     int width, height;
     PixelRect rect;
   } table[] = {
-      {960, 720, {0, 0, 960, 720}},    {1000, 600, {100, 0, 800, 600}},
-      {500, 700, {0, 162, 500, 375}},  {641, 480, {0, 0, 640, 480}},
+      {960, 720, {0, 0, 960, 720}},       {1000, 600, {100, 0, 800, 600}},
+      {500, 700, {0, 162, 500, 375}},     {641, 480, {0, 0, 640, 480}},
       {1920, 1080, {240, 0, 1440, 1080}}, {0, 480, {}},
   };
   for (const auto& c : table) {
@@ -197,8 +204,12 @@ TEST(Terminal, LayoutIsTheLargestFourToThreeBlockOfCells) {
     int columns, rows;
     CellLayout layout;
   } table[] = {
-      {100, 40, {0, 1, 100, 38}}, {80, 24, {8, 0, 64, 24}},  {60, 20, {3, 0, 53, 20}},
-      {200, 10, {87, 0, 26, 10}}, {1, 1, {}},                {0, 0, {}},
+      {100, 40, {0, 1, 100, 38}},
+      {80, 24, {8, 0, 64, 24}},
+      {60, 20, {3, 0, 53, 20}},
+      {200, 10, {87, 0, 26, 10}},
+      {1, 1, {}},
+      {0, 0, {}},
   };
   for (const auto& c : table) {
     SCOPED_TRACE(::testing::Message() << c.columns << " by " << c.rows);
@@ -244,7 +255,8 @@ struct Screen {
           ++cleared;
           cells.assign(cells.size(), Cell{});
         } else if (params.size() == 5 && params[1] == 2) {
-          const auto rgb = static_cast<std::uint32_t>((params[2] << 16) | (params[3] << 8) | params[4]);
+          const auto rgb =
+              static_cast<std::uint32_t>((params[2] << 16) | (params[3] << 8) | params[4]);
           (params[0] == 38 ? fg : bg) = rgb;
         }
         i = end + 1;
@@ -288,8 +300,10 @@ TEST(Terminal, PaintsEachCellAsTwoPixelsAndThenOnlyWhatChanged) {
   for (int row = 0; row < 3; ++row) {
     for (int column = 0; column < 8; ++column) {
       SCOPED_TRACE(::testing::Message() << "cell " << column << ", " << row);
-      EXPECT_EQ(screen.At(column, row).fg, 0x100000u * static_cast<unsigned>(column) + 0x10u * static_cast<unsigned>(2 * row));
-      EXPECT_EQ(screen.At(column, row).bg, 0x100000u * static_cast<unsigned>(column) + 0x10u * static_cast<unsigned>(2 * row + 1));
+      EXPECT_EQ(screen.At(column, row).fg,
+                0x100000u * static_cast<unsigned>(column) + 0x10u * static_cast<unsigned>(2 * row));
+      EXPECT_EQ(screen.At(column, row).bg, 0x100000u * static_cast<unsigned>(column) +
+                                               0x10u * static_cast<unsigned>(2 * row + 1));
     }
   }
 
@@ -359,7 +373,9 @@ TEST(DisplayBreak, WithoutAHandlerTheBreakWaitsBehindEarlierKeys) {
 }
 
 volatile std::sig_atomic_t testHandlerRan = 0;
-extern "C" void TestHandler(int) { testHandlerRan = 1; }
+extern "C" void TestHandler(int) {
+  testHandlerRan = 1;
+}
 
 TEST(DisplayBreak, SigintDuringAKeyReadOnlySetsAFlag) {
   struct sigaction mine {};

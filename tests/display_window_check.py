@@ -2,6 +2,7 @@
 """The window display, checked from outside under a private X server.
 
     display_window_check.py CHECK PROBE
+    display_window_check.py title UMO_TITLE PICTURE_FILE
 
 Starts Xvfb on a display number it picks for itself, runs the probe program there with the
 display chosen by itself (a display server is reachable, so: the window), reads the window
@@ -11,11 +12,18 @@ back with xwd and drives it with xdotool. Checks:
                 sharp pixels; a key ends the program with code 0 and is read as its character
   break         Ctrl+Pause ends the key read with code 255
   close         closing the window (the window manager's close request) ends it with 255
+  close-drawing  so does closing it while the program draws, outside any key read
+  fallback      with a display server that cannot be reached, a one-line note on standard
+                error and the next display (here: none, as standard output is a file)
   interrupt     SIGINT during the key read ends it with 255
-  resize        at other window sizes the picture stays 4:3, centred, black bars beside it
+  resize        at other window sizes the picture stays 4:3, centred, black bars beside it;
+                F11 (full screen) is no key for the program
   screenshot    F12 writes umo-YYYYMMDD-HHMMSS.png (1600 by 1200) and does not end the read;
                 a second F12 in the same second does not overwrite the first
   screenshot-640  the 640-pixel-wide mode gives a 3200 by 2400 screenshot
+  title         the title program shows the picture file: every screen pixel, at the centre of
+                its block in the 960 by 720 window, in its colour of palette 1 on backdrop 1;
+                a key ends it with code 0
 
 Exits 77 (skipped) where Xvfb, xdotool or xwd is not installed.
 """
@@ -220,9 +228,9 @@ class Session:
                     if k not in ("WAYLAND_DISPLAY", "UMO_DISPLAY", "UMO_KEYS", "UMO_SNAPSHOT")}
         self.env["DISPLAY"] = self.display
 
-    def run_probe(self, *args):
+    def run_probe(self, *args, program=None):
         with open(self.errors, "wb") as errors:
-            self.process = subprocess.Popen([self.probe, *args], cwd=self.workdir, env=self.env,
+            self.process = subprocess.Popen([program or self.probe, *args], cwd=self.workdir, env=self.env,
                                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                             stderr=errors)
 
@@ -355,6 +363,30 @@ def check_close(s):
     expect_code(s, s.exit_code(), 255)
 
 
+def check_close_drawing(s):
+    s.run_probe("--animate", "20000")
+    s.window()
+    wait_for("the animation", lambda: s.grab().at(480, 10) != BLACK)
+    s.close_request()
+    expect_code(s, s.exit_code(seconds=10), 255)
+    if "drawing:" in s.probe_output():
+        raise CheckFailed("the program went on drawing after the window was closed")
+
+
+def check_fallback(s):
+    number = 9999
+    while os.path.exists(f"/tmp/.X11-unix/X{number}"):
+        number -= 1
+    s.env["DISPLAY"] = f":{number}"
+    s.run_probe()
+    expect_code(s, s.exit_code(), 0)
+    notes = [line for line in s.probe_output().splitlines() if line.startswith("umo:")]
+    if len(notes) != 1 or "cannot start the window display" not in notes[0] or "headless" not in notes[0]:
+        raise CheckFailed(f"expected one note on the fall-back to headless: {s.probe_output()}")
+    if "display: headless" not in s.probe_output():
+        raise CheckFailed(f"not headless: {s.probe_output()}")
+
+
 def check_interrupt(s):
     s.run_probe()
     s.window()
@@ -370,6 +402,14 @@ def check_resize(s):
     for width, height in ((1000, 600), (500, 700), (640, 480)):
         s.tool("xdotool", "windowsize", str(s.window_id), str(width), str(height))
         s.shows(MODE4, size=(width, height))
+    # Full screen and back. With no window manager under Xvfb the window keeps its size; what
+    # is checked is that the picture stays right and the key read goes on.
+    s.press("F11")
+    s.shows(MODE4)
+    s.press("F11")
+    s.shows(MODE4)
+    if s.process.poll() is not None:
+        raise CheckFailed("F11 ended the key read")
     expect_code(s, s.exit_code(keys=["Return"]), 0)
 
 
@@ -403,10 +443,46 @@ def check_screenshot(s, mode6=False):
             raise CheckFailed(f"{name}: " + "; ".join(problems[:6]))
 
 
+def picture_file_colours(path):
+    """The 320 by 200 picture of a picture file (7-byte header, then screen memory) as mode 4
+    shows it with backdrop 1 and palette 1."""
+    with open(path, "rb") as f:
+        memory = f.read()[7:7 + 16384]
+    shown = [BLUE, CYAN, MAGENTA, GREY]
+    return [[shown[(memory[8192 * (y % 2) + 80 * (y // 2) + x // 4] >> (6 - 2 * (x % 4))) & 3]
+             for x in range(320)] for y in range(200)]
+
+
+def check_title(s, picture_file):
+    expected = picture_file_colours(picture_file)
+    shutil.copy(picture_file, os.path.join(s.workdir, "umo.pic"))
+    s.run_probe(program=s.probe)
+    s.window()
+    wrong = []
+
+    def right():
+        picture = s.grab()
+        if (picture.width, picture.height) != (960, 720):
+            wrong[:] = [f"window is {picture.width} by {picture.height}"]
+            return False
+        # Each screen pixel is a block 3 wide and 3.6 high; look at its centre.
+        wrong[:] = [(x, y) for y in range(200) for x in range(320)
+                    if picture.at(3 * x + 1, (36 * y + 18) // 10) != expected[y][x]]
+        return not wrong
+    try:
+        wait_for("the title picture", right, every=0.2)
+    except CheckFailed:
+        raise CheckFailed(f"the window does not show the title picture: {len(wrong)} pixels wrong, "
+                          f"first {wrong[:4]}")
+    expect_code(s, s.exit_code(keys=["space"]), 0)
+
+
 CHECKS = {
     "key": check_key,
     "break": check_break,
     "close": check_close,
+    "close-drawing": check_close_drawing,
+    "fallback": check_fallback,
     "interrupt": check_interrupt,
     "resize": check_resize,
     "screenshot": check_screenshot,
@@ -415,8 +491,9 @@ CHECKS = {
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in CHECKS:
-        print(f"usage: {sys.argv[0]} {{{'|'.join(CHECKS)}}} PROBE")
+    title = len(sys.argv) == 4 and sys.argv[1] == "title"
+    if not title and (len(sys.argv) != 3 or sys.argv[1] not in CHECKS):
+        print(f"usage: {sys.argv[0]} {{{'|'.join(CHECKS)}}} PROBE | title UMO_TITLE PICTURE_FILE")
         return 2
     missing = [tool for tool in ("Xvfb", "xdotool", "xwd") if not shutil.which(tool)]
     if missing:
@@ -426,7 +503,10 @@ def main():
         session = Session(os.path.abspath(sys.argv[2]), workdir)
         try:
             session.start_server()
-            CHECKS[sys.argv[1]](session)
+            if title:
+                check_title(session, os.path.abspath(sys.argv[3]))
+            else:
+                CHECKS[sys.argv[1]](session)
         except (CheckFailed, subprocess.TimeoutExpired) as problem:
             print(f"FAIL: {problem}")
             return 1
