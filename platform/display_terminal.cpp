@@ -1,7 +1,8 @@
 // The screen in the terminal on standard output: coloured half blocks on the alternate screen
 // with the cursor hidden, keys read in raw mode. The terminal is given back as it was found on
-// every way out: the normal end of the program, a break, and SIGINT, SIGTERM, SIGHUP or
-// SIGQUIT, whose handlers put it back and then let the signal take its usual course.
+// every way out: the normal end of the program, a break, SIGINT, SIGTERM, SIGHUP or SIGQUIT,
+// and a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT): the handlers put it back and then
+// let the signal take the course it would have taken without them.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -40,13 +42,16 @@ constexpr int keyReadPollMilliseconds = 50;
 constexpr char enterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
 constexpr char leaveSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
-constexpr std::array<int, 4> restoringSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::array<int, 9> restoringSignals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                                 SIGBUS,  SIGFPE,  SIGILL, SIGABRT};
 
 // What the signal handlers need to give the terminal back; only one terminal display lives.
 volatile std::sig_atomic_t terminalTaken = 0;
 int terminalInput = -1;
 int terminalOutput = -1;
 termios terminalSaved{};
+std::array<struct sigaction, restoringSignals.size()> previousActions{};
+std::array<bool, restoringSignals.size()> handled{};
 
 void WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -73,14 +78,17 @@ void GiveTerminalBack() {
   tcsetattr(terminalInput, TCSANOW, &terminalSaved);
 }
 
-extern "C" void RestoreAndRaise(int signal) {
+extern "C" void RestoreAndRaise(int signal, siginfo_t* info, void*) {
   GiveTerminalBack();
-  struct sigaction usual {};
-  usual.sa_handler = SIG_DFL;
-  sigemptyset(&usual.sa_mask);
-  sigaction(signal, &usual, nullptr);
-  // Blocked while this handler runs; delivered, with its usual effect, as it returns.
-  raise(signal);
+  for (std::size_t i = 0; i < restoringSignals.size(); ++i) {
+    if (restoringSignals[i] == signal) sigaction(signal, &previousActions[i], nullptr);
+  }
+  // A fault comes back by itself as the faulting instruction runs again; every other signal
+  // (sent, raised, or abort's) is raised once more. Either way it is blocked while this handler
+  // runs and meets the earlier action as the handler returns.
+  const bool fault = (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE ||
+                      signal == SIGILL) && info != nullptr && info->si_code > 0;
+  if (!fault) raise(signal);
 }
 
 class TerminalDisplay final : public Display {
@@ -173,8 +181,6 @@ class TerminalDisplay final : public Display {
   bool open_ = false;
   int input_ = -1;
   bool ownInput_ = false;
-  std::array<struct sigaction, restoringSignals.size()> previousActions_{};
-  std::array<bool, restoringSignals.size()> handled_{};
   TerminalPainter painter_;
   ShownFrame shown_;
   int columns_ = 0;
@@ -192,6 +198,11 @@ bool TerminalDisplay::Open(std::string& why) {
   }
   if (isatty(STDOUT_FILENO) != 1) {
     why = "standard output is not a terminal";
+    return false;
+  }
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0' || std::strcmp(type, "dumb") == 0) {
+    why = type && *type ? "TERM=dumb draws no colours" : "TERM is not set";
     return false;
   }
   if (isatty(STDIN_FILENO) == 1) {
@@ -227,10 +238,11 @@ bool TerminalDisplay::Open(std::string& why) {
     // A signal the program was started to ignore stays ignored.
     if (current.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
-    action.sa_handler = RestoreAndRaise;
+    action.sa_sigaction = RestoreAndRaise;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     for (int other : restoringSignals) sigaddset(&action.sa_mask, other);
-    handled_[i] = sigaction(restoringSignals[i], &action, &previousActions_[i]) == 0;
+    handled[i] = sigaction(restoringSignals[i], &action, &previousActions[i]) == 0;
   }
   terminalTaken = 1;
   if (tcsetattr(input_, TCSANOW, &raw) != 0) {
@@ -246,8 +258,8 @@ bool TerminalDisplay::Open(std::string& why) {
 void TerminalDisplay::Shut() {
   GiveTerminalBack();
   for (std::size_t i = 0; i < restoringSignals.size(); ++i) {
-    if (handled_[i]) sigaction(restoringSignals[i], &previousActions_[i], nullptr);
-    handled_[i] = false;
+    if (handled[i]) sigaction(restoringSignals[i], &previousActions[i], nullptr);
+    handled[i] = false;
   }
   if (ownInput_ && input_ >= 0) close(input_);
   input_ = -1;
