@@ -127,7 +127,16 @@ void Stamp(const GraphState& s, ScreenImage& screen, std::span<const std::uint8_
     std::uint8_t* out = screen.data() + LocatePixel(s, Wrap16(left), Wrap16(Y + i)).offset;
     out[0] = LowByte((aligned(0) & firstMask) | (out[0] & ~firstMask));
     if (count == 1) continue;
-    for (int t = 1; t <= inner; ++t) out[t] = aligned(t);
+    // The inner bytes' sources lie inside the row: only an edge byte can reach past it, the
+    // left one before its first byte, the right one after its last.
+    const std::uint8_t* in = row + skip;
+    if (b == 0) {
+      for (int t = 1; t <= inner; ++t) out[t] = s.ColorMap[in[t]];
+    } else {
+      for (int t = 1; t <= inner; ++t) {
+        out[t] = s.ColorMap[LowByte(((in[t - 1] << 8) | in[t]) >> b)];
+      }
+    }
     const int last = inner + 1;
     out[last] = LowByte((aligned(last) & rightMask) | (out[last] & ~rightMask));
   }
