@@ -1,0 +1,205 @@
+#include "graphics/curves.h"
+
+#include <bit>
+#include <limits>
+
+#include "graphics/dots.h"
+#include "graphics/heading.h"
+#include "graphics/turtle.h"
+
+namespace umo {
+
+namespace {
+
+// --- Circles ------------------------------------------------------------------------------
+
+// The two points of (p, q): left before right, one point when p is 0.
+void PlotPair(Unit& unit, Point centre, std::uint16_t p, int q) {
+  const std::int16_t y = Wrap16(centre.y + q);
+  if (p != 0) WritePixel(unit, Wrap16(centre.x - p), y);
+  WritePixel(unit, Wrap16(centre.x + p), y);
+}
+
+// The four points of (p, q): below the centre before above it, two points when q is 0.
+void PlotFour(Unit& unit, Point centre, std::uint16_t p, std::uint16_t q) {
+  if (q != 0) PlotPair(unit, centre, p, -q);
+  PlotPair(unit, centre, p, q);
+}
+
+// The points of one pair a >= b >= 0: the steep ones (b, a) before the flat ones (a, b). A pair
+// on a diagonal is not swapped and a zero offset is not mirrored, so no point comes twice.
+void PlotCirclePoints(Unit& unit, Point centre, std::uint16_t a, std::uint16_t b) {
+  if (a != b) PlotFour(unit, centre, b, a);
+  PlotFour(unit, centre, a, b);
+}
+
+// --- Arcs ---------------------------------------------------------------------------------
+
+struct Arc {
+  Unit& unit;
+  std::uint16_t r;  // 3 to 32,767
+  std::uint32_t rSquared;
+  Point reference;             // where the sector being drawn touches its axis
+  Point last{-1, -1};          // where the previous sector stopped writing; (-1, -1): none
+  std::uint8_t sectorBit = 1;  // bit j set for sector j
+
+  bool Is(std::uint8_t mask) const { return (sectorBit & mask) != 0; }
+};
+
+// One walk through a sector: u along the reference point's axis, v across it.
+struct SectorWalk {
+  std::uint16_t u;
+  int v = 0;
+  Point p;
+};
+
+// One step across the axis, with one Newton step for the new u. The halving rounds up.
+void ArcStep(const Arc& arc, SectorWalk& w) {
+  ++w.v;
+  const std::int64_t n = std::int64_t{arc.rSquared} - std::int64_t{w.v} * w.v;
+  if (n < 0) return;
+  const auto remaining = static_cast<std::uint32_t>(n);
+  std::uint32_t q = remaining / w.u;
+  if (2 * (remaining % w.u) > w.u) ++q;
+  const auto next = static_cast<std::uint16_t>((w.u + q + 1) / 2);
+  const int d = w.u - next;
+  w.u = next;
+  const int change = arc.Is(changeNegated) ? -d : d;
+  const int unit = arc.Is(unitStepNegative) ? -1 : 1;
+  const int dx = arc.Is(axesSwapped) ? unit : change;
+  const int dy = arc.Is(axesSwapped) ? change : unit;
+  w.p = {Wrap16(w.p.x + dx), Wrap16(w.p.y + dy)};
+}
+
+// The directions lo to hi (0 <= lo <= hi <= 45) of the current sector, from its axis towards
+// its diagonal. A sector that steps onto the point where the previous one stopped ends there,
+// so a diagonal point shared by two sectors is written once.
+void DrawArcSector(Arc& arc, int lo, int hi) {
+  if (lo == hi) return;
+  if (arc.Is(oddSectors)) {
+    const int mirroredLo = 45 - hi;
+    hi = 45 - lo;
+    lo = mirroredLo;
+  }
+  const int first = static_cast<int>((std::uint32_t{arc.r} * SineOf(lo)) >> 16);
+  const int last = static_cast<int>((std::uint32_t{arc.r} * SineOf(hi) + 32768) >> 16);
+  SectorWalk w{arc.r, 0, arc.reference};
+  while (w.v < first) ArcStep(arc, w);
+  WritePixel(arc.unit, w.p.x, w.p.y);
+  while (w.v < last) {
+    ArcStep(arc, w);
+    if (w.p == arc.last) return;
+    WritePixel(arc.unit, w.p.x, w.p.y);
+  }
+  arc.last = w.p;
+}
+
+void MoveReference(Arc& arc, int k) {
+  const auto at = static_cast<std::size_t>(2 * k);
+  arc.reference = {Wrap16(arc.reference.x + arcSteps[at] * arc.r),
+                   Wrap16(arc.reference.y + arcSteps[at + 1] * arc.r)};
+}
+
+// Everything of DrawArc between borrowing the turtle and giving it back.
+void DrawArcOnLoan(Unit& unit, std::int16_t angle, std::int16_t radius) {
+  GraphState& s = unit.state;
+  if (radius == 0) return;
+  // -32,768 has no magnitude in the 16-bit working values of the iteration.
+  if (radius == std::numeric_limits<std::int16_t>::min()) return;
+  const int r = radius > 0 ? radius : -radius;
+  const int turn = radius > 0 ? -angle : angle;  // counter-clockwise positive
+  if (r <= 2 || turn == 0) return;
+
+  TurnBy(s, turn > 0 ? 90 : -90);  // towards the centre
+  int start = s.heading - 180;
+  if (start < 0) start += 360;
+  AdvanceTurtle(s, r);
+  const Point centre{s.turtleX.integer, s.turtleY.integer};
+  // From the centre, keeping the fractions, to the end point.
+  ApplyHeading(s, start + turn);
+  AdvanceTurtle(s, r);
+  const int end = s.heading;
+
+  int lo = turn < 0 ? end : start;
+  int hi = turn < 0 ? start : end;
+  if (lo >= hi) hi += 360;
+
+  Arc arc{unit, static_cast<std::uint16_t>(r), static_cast<std::uint32_t>(r * r), centre};
+  // With lo below 360 and hi at most lo + 360, the sectors passed and drawn number at most 16.
+  int k = 0;
+  for (; lo > 45; lo -= 45, hi -= 45, ++k) {
+    MoveReference(arc, k);
+    arc.sectorBit = std::rotl(arc.sectorBit, 1);
+  }
+  for (;; ++k, lo = 0, hi -= 45) {
+    MoveReference(arc, k);
+    DrawArcSector(arc, lo, hi < 45 ? hi : 45);
+    arc.sectorBit = std::rotl(arc.sectorBit, 1);
+    if (hi < 45) break;
+  }
+  // The end point of the fixed-point walk, whether or not a sector wrote it already.
+  WritePixelAtTurtle(unit);
+}
+
+}  // namespace
+
+void DrawCircle(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t radius,
+                std::int16_t colour) {
+  EraseTurtle(unit);
+  GraphState& s = unit.state;
+  const Point centre = PointToInternal(s, x, y);
+  const std::uint8_t savedInk = s.inkColor;
+  const std::uint8_t savedFlags = s.modeFlags;
+  s.inkColor = LowByte(colour);
+  if (radius >= 0) {
+    const std::uint16_t r = radius == 0 ? 1 : static_cast<std::uint16_t>(radius);
+    const std::uint32_t rSquared = std::uint32_t{r} * r;
+    // a is the larger offset, b the smaller; a follows b around the eighth by one Newton step
+    // per pass, started from the previous a. For radii up to 32,767, a + q stays in 16 bits.
+    std::uint16_t a = r;
+    std::uint16_t b = 0;
+    do {
+      PlotCirclePoints(unit, centre, a, b);
+      ++b;
+      const std::uint32_t n = rSquared - std::uint32_t{b} * b;
+      std::uint32_t q = n / a;
+      if (2 * (n % a) > a) ++q;
+      a = static_cast<std::uint16_t>((a + q) / 2);
+    } while (a >= b);
+  }
+  s.inkColor = savedInk;
+  s.modeFlags = savedFlags;
+  DrawTurtle(unit);
+}
+
+void DrawArc(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t angle, std::int16_t radius,
+             std::int16_t colour) {
+  EraseTurtle(unit);
+  GraphState& s = unit.state;
+  const Fixed16 savedX = s.turtleX;
+  const Fixed16 savedY = s.turtleY;
+  const std::int16_t savedHeading = s.heading;
+  const std::uint8_t savedInk = s.inkColor;
+  const std::uint8_t savedFlags = s.modeFlags;
+  s.inkColor = LowByte(colour);
+  const Point start = PointToInternal(s, x, y);
+  SetTurtleAt(s, start.x, start.y);
+  DrawArcOnLoan(unit, angle, radius);
+  s.turtleX = savedX;
+  s.turtleY = savedY;
+  s.inkColor = savedInk;
+  s.modeFlags = savedFlags;
+  ApplyHeading(s, savedHeading);
+  DrawTurtle(unit);
+}
+
+void DrawCircle(std::int16_t x, std::int16_t y, std::int16_t radius, std::int16_t colour) {
+  OnActiveUnit([=](Unit& u) { DrawCircle(u, x, y, radius, colour); });
+}
+
+void DrawArc(std::int16_t x, std::int16_t y, std::int16_t angle, std::int16_t radius,
+             std::int16_t colour) {
+  OnActiveUnit([=](Unit& u) { DrawArc(u, x, y, angle, radius, colour); });
+}
+
+}  // namespace umo

@@ -1,0 +1,148 @@
+// umo-script [--screen FILE] [--png FILE] [--scale N] [SCRIPT]
+//
+// Runs a script of graphics unit operations on a headless machine. Exit codes: 0 success,
+// 1 a file that cannot be read or written, 2 a bad script or command line (nothing runs and
+// nothing is written).
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/png.h"
+#include "tools/umo-script/script.h"
+
+namespace {
+
+constexpr std::string_view usage =
+    "usage: umo-script [--screen FILE] [--png FILE] [--scale N] [SCRIPT]\n"
+    "Runs graphics unit operations from SCRIPT (standard input if none or '-').\n"
+    "  --screen FILE  write the 16,384 bytes of screen memory after the last line\n"
+    "  --png FILE     write the screen as the adapter shows it\n"
+    "  --scale N      each screen pixel N by N PNG pixels (1..8, default 1)\n";
+
+struct Options {
+  std::string screen;
+  std::string png;
+  int scale = 1;
+  std::optional<std::string> script;
+};
+
+int UsageError(const std::string& message) {
+  std::cerr << "umo-script: " << message << '\n' << usage;
+  return 2;
+}
+
+int FileError(const std::string& what, const std::string& path, const std::string& why) {
+  std::cerr << "umo-script: cannot " << what << " '" << path << "': " << why << '\n';
+  return 1;
+}
+
+// Returns an exit code if the command line is not usable, or if it only asked for help.
+std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << usage;
+      return 0;
+    }
+    if (arg.starts_with("--") && arg.size() > 2) {
+      std::string_view name = arg;
+      std::optional<std::string> value;
+      if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+        name = arg.substr(0, eq);
+        value = std::string(arg.substr(eq + 1));
+      }
+      if (name != "--screen" && name != "--png" && name != "--scale") {
+        return UsageError("unknown option '" + std::string(name) + "'");
+      }
+      if (!value) {
+        if (i + 1 >= argc) return UsageError(std::string(name) + " needs a value");
+        value = argv[++i];
+      }
+      if (value->empty()) return UsageError(std::string(name) + " needs a value");
+      if (name == "--screen") {
+        options.screen = *value;
+      } else if (name == "--png") {
+        options.png = *value;
+      } else {
+        const std::string& v = *value;
+        if (v.size() != 1 || v[0] < '1' || v[0] > '8') {
+          return UsageError("--scale must be 1 to 8, not '" + v + "'");
+        }
+        options.scale = v[0] - '0';
+      }
+      continue;
+    }
+    if (arg.size() > 1 && arg[0] == '-') return UsageError("unknown option '" + std::string(arg) + "'");
+    if (options.script) return UsageError("only one SCRIPT can be given");
+    options.script = std::string(arg);
+  }
+  return std::nullopt;
+}
+
+bool WriteScreen(const std::string& path, const umo::ScreenImage& screen, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const bool written = std::fwrite(screen.data(), 1, screen.size(), file) == screen.size();
+  const int writeErrno = errno;
+  if (std::fclose(file) != 0 || !written) {
+    error = std::strerror(written ? errno : writeErrno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (auto code = ParseOptions(argc, argv, options)) return *code;
+
+  std::string text;
+  const bool fromStdin = !options.script || *options.script == "-";
+  const std::string source = fromStdin ? std::string("standard input") : *options.script;
+  if (fromStdin) {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (std::cin.bad()) return FileError("read", source, "read error");
+  } else {
+    std::FILE* file = std::fopen(source.c_str(), "rb");
+    if (!file) return FileError("read", source, std::strerror(errno));
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    const bool failed = std::ferror(file) != 0;
+    const int readErrno = errno;
+    std::fclose(file);
+    if (failed) return FileError("read", source, std::strerror(readErrno));
+  }
+
+  auto checked = umo::script::Check(text);
+  if (auto* error = std::get_if<umo::script::CheckError>(&checked)) {
+    std::cerr << umo::script::Describe(*error) << '\n';
+    return 2;
+  }
+
+  umo::script::Session session;
+  session.Run(std::get<umo::script::Script>(checked), std::cout);
+
+  std::string why;
+  if (!options.screen.empty() && !WriteScreen(options.screen, session.Screen(), why)) {
+    return FileError("write", options.screen, why);
+  }
+  if (!options.png.empty()) {
+    const umo::platform::RgbImage image = session.GetMachine().GetAdapter().Render();
+    if (!umo::platform::WritePng(options.png, image, options.scale, options.scale, why)) {
+      return FileError("write", options.png, why);
+    }
+  }
+  std::cout.flush();
+  return std::cout ? 0 : 1;
+}

@@ -1,0 +1,34 @@
+// The operations a script can call, by area. One row per public operation, in its area's
+// section: Op("Name", Name) takes the operation's Unit& form; the parameter kinds and the
+// result line follow from its signature (int16_t, const FillPattern&, block spans; a result of
+// int16_t or bool is printed).
+
+#include "tools/umo-script/script.h"
+
+namespace umo::script {
+
+std::span<const Operation> Operations() {
+  static const std::vector<Operation> table = {
+      // modes
+      Op("EnterMode4", EnterMode4),
+      Op("EnterMode5", EnterMode5),
+      Op("EnterMode6", EnterMode6),
+      Op("SetBackdrop", SetBackdrop),
+      Op("SelectPalette", SelectPalette),
+      // viewport
+      Op("CenterViewport", CenterViewport),
+      Op("SetViewport", SetViewport),
+      // dots
+      // lines
+      // fills
+      // curves
+      Op("DrawCircle", DrawCircle),
+      Op("DrawArc", DrawArc),
+      // pictures
+      // turtle
+      // sprite
+  };
+  return table;
+}
+
+}  // namespace umo::script

@@ -1,0 +1,333 @@
+#include "tools/umo-script/script.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+namespace umo::script {
+
+namespace {
+
+std::vector<std::string_view> Tokens(std::string_view line) {
+  std::vector<std::string_view> tokens;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) tokens.push_back(line.substr(start, i - start));
+  }
+  return tokens;
+}
+
+struct Number {
+  bool isInteger = false;
+  long value = 0;  // clamped far outside every range once it grows past it
+};
+
+// Decimal with an optional sign, or 0x../0X.. hexadecimal without one.
+Number ParseNumber(std::string_view t) {
+  constexpr long cap = 1'000'000;
+  Number n;
+  if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+    for (char c : t.substr(2)) {
+      int digit;
+      if (c >= '0' && c <= '9') digit = c - '0';
+      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+      else return {};
+      n.value = std::min(n.value * 16 + digit, cap);
+    }
+    n.isInteger = true;
+    return n;
+  }
+  bool negative = false;
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
+    negative = t[0] == '-';
+    t.remove_prefix(1);
+  }
+  if (t.empty()) return {};
+  for (char c : t) {
+    if (c < '0' || c > '9') return {};
+    n.value = std::min(n.value * 10 + (c - '0'), cap);
+  }
+  if (negative) n.value = -n.value;
+  n.isInteger = true;
+  return n;
+}
+
+std::string Quoted(std::string_view t) {
+  std::string quoted(1, '\'');
+  quoted += t;
+  quoted += '\'';
+  return quoted;
+}
+
+std::string Arguments(std::size_t n) {
+  return std::to_string(n) + (n == 1 ? " argument" : " arguments");
+}
+
+std::string Hex2(std::uint8_t b) {
+  char text[3];
+  std::snprintf(text, sizeof text, "%02x", static_cast<unsigned>(b));
+  return text;
+}
+
+// Checks one script line at a time, keeping the names defined so far.
+class Checker {
+ public:
+  explicit Checker(std::span<const Operation> table) : table_(table) {}
+
+  std::optional<std::string> CheckLine(std::span<const std::string_view> tokens, Line& line) {
+    const std::string_view op = tokens[0];
+    const auto args = tokens.subspan(1);
+    for (std::string_view a : args) line.written.emplace_back(a);
+
+    if (op == "Pattern") {
+      line.command = Command::Pattern;
+      if (args.size() != 9) {
+        return "Pattern takes a NAME and 8 bytes (9 arguments), got " + std::to_string(args.size());
+      }
+      if (auto bad = Bytes(args.subspan(1), line)) return bad;
+      line.name = args[0];
+      patterns_.insert(line.name);
+      return std::nullopt;
+    }
+    if (op == "Block") {
+      line.command = Command::Block;
+      if (args.empty()) return std::string("Block takes a NAME and its bytes, got no arguments");
+      if (auto bad = Bytes(args.subspan(1), line)) return bad;
+      line.name = args[0];
+      blocks_.insert(line.name);
+      return std::nullopt;
+    }
+    if (op == "ShowBlock") {
+      line.command = Command::ShowBlock;
+      if (args.size() != 1) return "ShowBlock takes 1 argument (a NAME), got " + std::to_string(args.size());
+      if (!blocks_.contains(args[0])) return "unknown block " + Quoted(args[0]);
+      line.name = args[0];
+      return std::nullopt;
+    }
+    if (op == "State" || op == "Adapter") {
+      line.command = op == "State" ? Command::State : Command::Adapter;
+      if (!args.empty()) return std::string(op) + " takes no arguments, got " + std::to_string(args.size());
+      return std::nullopt;
+    }
+
+    const auto found = std::find_if(table_.begin(), table_.end(),
+                                    [&](const Operation& o) { return o.name == op; });
+    if (found == table_.end()) return "unknown operation " + Quoted(op);
+    line.command = Command::Operation;
+    line.operation = &*found;
+    if (args.size() != found->kinds.size()) {
+      return std::string(op) + " takes " + Arguments(found->kinds.size()) + ", got " +
+             std::to_string(args.size());
+    }
+    // Names defined by this line count from the next line on.
+    std::vector<std::string> defined;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      const std::string_view a = args[i];
+      std::int16_t value = 0;
+      switch (found->kinds[i]) {
+        case ArgKind::Integer: {
+          const Number n = ParseNumber(a);
+          const std::string where = "argument " + std::to_string(i + 1) + " of " + std::string(op);
+          if (!n.isInteger) return where + ": " + Quoted(a) + " is not an integer";
+          if (n.value < -32768 || n.value > 65535) {
+            return where + ": " + std::string(a) + " is out of range -32768..65535";
+          }
+          value = Wrap16(static_cast<int>(n.value));
+          break;
+        }
+        case ArgKind::Pattern:
+          if (!patterns_.contains(a)) return "unknown pattern " + Quoted(a);
+          break;
+        case ArgKind::Block:
+          if (!blocks_.contains(a)) return "unknown block " + Quoted(a);
+          break;
+        case ArgKind::NewBlock:
+          defined.emplace_back(a);
+          break;
+      }
+      line.values.push_back(value);
+    }
+    for (auto& name : defined) blocks_.insert(std::move(name));
+    return std::nullopt;
+  }
+
+ private:
+  static std::optional<std::string> Bytes(std::span<const std::string_view> tokens, Line& line) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const Number n = ParseNumber(tokens[i]);
+      const std::string where = "byte " + std::to_string(i) + ": ";
+      if (!n.isInteger) return where + Quoted(tokens[i]) + " is not an integer";
+      if (n.value < 0 || n.value > 255) return where + std::string(tokens[i]) + " is out of range 0..255";
+      line.bytes.push_back(static_cast<std::uint8_t>(n.value));
+    }
+    return std::nullopt;
+  }
+
+  std::span<const Operation> table_;
+  std::set<std::string, std::less<>> patterns_;
+  std::set<std::string, std::less<>> blocks_;
+};
+
+}  // namespace
+
+std::variant<Script, CheckError> Check(std::string_view text, std::span<const Operation> table) {
+  Script script;
+  Checker checker(table);
+  int number = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    ++number;
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);  // scripts saved with CRLF
+    const auto tokens = Tokens(raw);
+    if (tokens.empty() || tokens[0].front() == '#') continue;
+    Line line;
+    line.number = number;
+    if (auto problem = checker.CheckLine(tokens, line)) return CheckError{number, *problem};
+    script.lines.push_back(std::move(line));
+  }
+  return script;
+}
+
+std::string Describe(const CheckError& error) {
+  return "umo-script: line " + std::to_string(error.line) + ": " + error.message;
+}
+
+Session::Session() { machine_.GetConsole().StartUp(); }
+
+void Session::Run(const Script& script, std::ostream& out) {
+  for (const Line& line : script.lines) {
+    switch (line.command) {
+      case Command::Operation:
+        RunOperation(line, out);
+        break;
+      case Command::Pattern: {
+        FillPattern& pattern = patterns_[line.name];  // made once, then overwritten in place
+        std::copy(line.bytes.begin(), line.bytes.end(), pattern.begin());
+        break;
+      }
+      case Command::Block:
+        blocks_[line.name] = line.bytes;
+        break;
+      case Command::ShowBlock:
+        out << FormatBlock(line.name, blocks_.find(line.name)->second) << '\n';
+        break;
+      case Command::State:
+        out << FormatState(unit_.state) << '\n';
+        break;
+      case Command::Adapter:
+        out << FormatAdapter(machine_) << '\n';
+        break;
+    }
+  }
+  out.flush();
+}
+
+void Session::RunOperation(const Line& line, std::ostream& out) {
+  const Operation& op = *line.operation;
+  std::vector<Argument> args(op.kinds.size());
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& name = line.written[i];
+    switch (op.kinds[i]) {
+      case ArgKind::Integer:
+        args[i].value = line.values[i];
+        break;
+      case ArgKind::Pattern:
+        args[i].pattern = &patterns_.find(name)->second;
+        break;
+      case ArgKind::Block:
+        args[i].block = &blocks_.find(name)->second;
+        break;
+      case ArgKind::NewBlock:
+        args[i].block = &blocks_.try_emplace(name, newBlockBytes, std::uint8_t{0}).first->second;
+        break;
+    }
+  }
+  const std::optional<int> result = op.invoke(unit_, args);
+  unit_.services.OperationEnded();
+  if (result) {
+    out << op.name;
+    for (const std::string& w : line.written) out << ' ' << w;
+    out << " = " << *result << '\n';
+  }
+}
+
+std::string FormatState(const GraphState& s) {
+  std::string text = "State";
+  auto field = [&](std::string_view name, long value) {
+    text += ' ';
+    text += name;
+    text += '=';
+    text += std::to_string(value);
+  };
+  auto fixed = [&](std::string_view name, const Fixed16& f) {
+    text += ' ';
+    text += name;
+    text += '=';
+    text += std::to_string(f.integer);
+    text += ':';
+    text += std::to_string(f.fraction);
+  };
+  fixed("turtleX", s.turtleX);
+  fixed("turtleY", s.turtleY);
+  field("viewLeft", s.viewLeft);
+  field("viewBottom", s.viewBottom);
+  field("viewRight", s.viewRight);
+  field("viewTop", s.viewTop);
+  field("screenMaxX", s.screenMaxX);
+  field("columnShift", s.columnShift);
+  field("pixelInByteMask", s.pixelInByteMask);
+  field("bitsPerPixel", s.bitsPerPixel);
+  field("colorMask", s.colorMask);
+  field("pixelClearMask", s.pixelClearMask);
+  field("inkColor", s.inkColor);
+  field("modeFlags", s.modeFlags);
+  field("heading", s.heading);
+  field("headingSigns", s.headingSigns);
+  field("headingSine", s.headingSine);
+  field("headingCosine", s.headingCosine);
+  field("homeX", s.homeX);
+  field("homeY", s.homeY);
+  field("stepDelay", s.stepDelay);
+  field("colorSelect", s.colorSelect);
+  field("shapeFlags", s.shapeFlags);
+  field("savedCount", s.savedCount);
+  return text;
+}
+
+std::string FormatAdapter(platform::Machine& machine) {
+  return "Adapter mode=" + std::to_string(machine.GetAdapter().Mode()) +
+         " palette=" + std::to_string(machine.GetVideoBios().LastPalette()) +
+         " color=" + std::to_string(machine.GetVideoBios().LastColor());
+}
+
+std::string FormatBlock(std::string_view name, std::span<const std::uint8_t> block) {
+  // The header's own claim of its size: pixelBits unsigned, width and height signed.
+  std::size_t shown = block.size();
+  if (block.size() >= 6) {
+    auto word = [&](std::size_t at) { return block[at] | (block[at + 1] << 8); };
+    const long pixelBits = word(0);
+    const long width = Wrap16(word(2));
+    const long height = Wrap16(word(4));
+    long long rows = 0;
+    if (pixelBits != 0 && width > 0 && height > 0) {
+      rows = static_cast<long long>(height) * ((static_cast<long long>(width) * pixelBits + 7) / 8);
+    }
+    shown = static_cast<std::size_t>(std::min<long long>(6 + rows, static_cast<long long>(block.size())));
+  }
+  std::string text = "Block " + std::string(name) + ":";
+  text.reserve(text.size() + 3 * shown);
+  for (std::size_t i = 0; i < shown; ++i) {
+    text += ' ';
+    text += Hex2(block[i]);
+  }
+  return text;
+}
+
+}  // namespace umo::script
