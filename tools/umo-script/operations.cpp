@@ -25,6 +25,8 @@ std::span<const Operation> Operations() {
       Op("DrawCircle", DrawCircle),
       Op("DrawArc", DrawArc),
       // pictures
+      Op("GrabPicture", GrabPicture),
+      Op("StampPicture", StampPicture),
       // turtle
       // sprite
   };
