@@ -1,5 +1,7 @@
 #include "platform/adapter.h"
 
+#include "platform/font.h"
+
 namespace umo::platform {
 
 void Adapter::SetMode(std::uint8_t mode) {
@@ -34,7 +36,10 @@ RgbImage Adapter::Render() const {
   image.width = Width();
   image.height = height;
   image.pixels.assign(static_cast<std::size_t>(image.width) * height, colorRgb[0]);
-  if (!InGraphicsMode()) return image;
+  if (!InGraphicsMode()) {
+    RenderText(image);
+    return image;
+  }
 
   const int bitsPerPixel = mode_ == 6 ? 1 : 2;
   const int pixelsPerByte = 8 / bitsPerPixel;
@@ -52,6 +57,29 @@ RgbImage Adapter::Render() const {
     }
   }
   return image;
+}
+
+void Adapter::RenderText(RgbImage& image) const {
+  const int columns = image.width / 8;
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const std::size_t cell = static_cast<std::size_t>(row * columns + column) * 2;
+      const Glyph& glyph = GlyphOf(memory_[cell]);
+      const std::uint8_t attribute = memory_[cell + 1];
+      const std::uint32_t foreground = colorRgb[attribute & 0x0F];
+      const std::uint32_t background = colorRgb[(attribute >> 4) & 0x07];
+      for (int line = 0; line < 8; ++line) {
+        const std::size_t start =
+            static_cast<std::size_t>(row * 8 + line) * static_cast<std::size_t>(image.width) +
+            static_cast<std::size_t>(column * 8);
+        const std::uint8_t bits = glyph[static_cast<std::size_t>(line)];
+        for (int x = 0; x < 8; ++x) {
+          image.pixels[start + static_cast<std::size_t>(x)] =
+              ((bits >> (7 - x)) & 1) ? foreground : background;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace umo::platform

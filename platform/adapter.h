@@ -53,11 +53,14 @@ class Adapter {
 
   // The colour number the monitor shows for a pixel value in the mode in force.
   std::uint8_t ShownColor(std::uint8_t pixelValue) const;
-  // The display as shown: graphics modes pixel by pixel; text modes as their background (the
-  // cells' characters are drawn by the console's font where it renders text, not here).
+  // The display as shown: graphics modes pixel by pixel; text modes cell by cell, 25 rows of
+  // 8 by 8 characters in the BIOS font, each in its attribute's colours (bits 0-3 the
+  // foreground, bits 4-6 the background; bit 7, blinking, is shown as steady).
   RgbImage Render() const;
 
  private:
+  void RenderText(RgbImage& image) const;
+
   ScreenImage memory_{};
   std::uint8_t mode_ = 3;
   std::uint8_t colorSelect_ = 0x30;

@@ -1,6 +1,8 @@
 #include "platform/console.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace umo::platform {
 
@@ -12,10 +14,12 @@ void Console::StartUp() {
 }
 
 Key Console::ReadKey() {
+  TakeSnapshot("");
   for (;;) {
     if (auto key = keyboard_.Take()) {
       if (key->breakRequest && breakCheck_) {
         keyboard_.Flush();
+        Write("^C\r\n");
         Exit(255);
       }
       return *key;
@@ -26,6 +30,7 @@ Key Console::ReadKey() {
 
 void Console::TextMode() {
   bios_.SetVideoMode(3);
+  textAttribute_ = 0x07;
   directVideo_ = true;
 }
 
@@ -34,11 +39,64 @@ void Console::WaitMilliseconds(std::uint16_t milliseconds) {
 }
 
 void Console::Exit(int code) {
+  WriteEndSnapshot();
   if (exitHandler_) {
     exitHandler_(code);
     return;
   }
   std::exit(code);
+}
+
+void Console::Write(std::string_view text) {
+  // The highest pixel value of the mode: 1 in the two-colour mode, 3 in the four-colour ones.
+  const std::uint8_t color = adapter_.Mode() == 6 ? 1 : 3;
+  for (const char c : text) {
+    const auto character = static_cast<std::uint8_t>(c);
+    if (directVideo_) {
+      WriteDirect(character);
+    } else {
+      bios_.WriteTeletype(character, color);
+    }
+  }
+}
+
+// Stores character and attribute straight into the cell at the BIOS cursor, the way text mode
+// lays its cells out, and lets the BIOS move the cursor and scroll.
+void Console::WriteDirect(std::uint8_t character) {
+  if (character == '\a' || character == '\b' || character == '\r' || character == '\n') {
+    bios_.WriteTeletype(character, 0);
+    return;
+  }
+  const int columns = bios_.TextColumns();
+  CursorPosition cursor = bios_.Cursor();
+  if (cursor.column >= columns) cursor.column = static_cast<std::uint8_t>(columns - 1);
+  if (cursor.row >= VideoBios::textRows) cursor.row = VideoBios::textRows - 1;
+  const std::size_t cell =
+      (std::size_t{cursor.row} * static_cast<std::size_t>(columns) + cursor.column) * 2;
+  ScreenImage& memory = adapter_.Memory();
+  memory[cell] = character;
+  memory[cell + 1] = textAttribute_;
+  if (cursor.column + 1 < columns) {
+    ++cursor.column;
+    bios_.SetCursor(cursor);
+  } else {
+    bios_.SetCursor({cursor.row, 0});
+    bios_.WriteTeletype('\n', 0);
+  }
+}
+
+void Console::TakeSnapshot(std::string_view suffix) {
+  if (!snapshot_) return;
+  std::string error;
+  if (snapshot_->Write(adapter_, suffix, error) || snapshotFailureNoted_) return;
+  snapshotFailureNoted_ = true;
+  std::fprintf(stderr, "umo: snapshot not written: %s\n", error.c_str());
+}
+
+void Console::WriteEndSnapshot() {
+  if (endSnapshotTaken_) return;
+  endSnapshotTaken_ = true;
+  TakeSnapshot("-end");
 }
 
 }  // namespace umo::platform

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string_view>
 
 #include "platform/adapter.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/low_memory.h"
+#include "platform/snapshot.h"
 #include "platform/video_bios.h"
 
 namespace umo::platform {
@@ -33,14 +36,31 @@ class Console {
   // program with exit code 255, leaving the display mode as it is.
   Key ReadKey();
 
-  // Mode 3: 80 by 25 colour text, cleared; direct video on again.
+  // Console text at the cursor. With direct video on, characters are stored into the text
+  // cells in the text colour; with it off (the graphics modes) they go through the BIOS
+  // teletype, which draws them in the mode's highest colour. Carriage return, line feed,
+  // backspace and bell act as on a terminal.
+  void Write(std::string_view text);
+  std::uint8_t TextAttribute() const { return textAttribute_; }
+  void SetTextAttribute(std::uint8_t attribute) { textAttribute_ = attribute; }
+
+  // Mode 3: 80 by 25 colour text, cleared; text colour light grey on black; direct video on
+  // again.
   void TextMode();
 
   void WaitMilliseconds(std::uint16_t milliseconds);
 
   // What ends the program: by default the process exits with the code. Tests install their own.
   void SetExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
+  // Ends the program with the exit code, after the end snapshot.
   void Exit(int code);
+
+  // Snapshots for runs without a window: one at every key read before it waits (BASE), and
+  // one when the program ends (BASE-end). A snapshot that cannot be written gets one note on
+  // standard error, for the first such failure of the run, and changes nothing else.
+  void SetSnapshot(std::unique_ptr<Snapshot> snapshot) { snapshot_ = std::move(snapshot); }
+  // The end snapshot, taken once however the program ends.
+  void WriteEndSnapshot();
 
  private:
   Adapter& adapter_;
@@ -51,6 +71,14 @@ class Console {
   bool directVideo_ = true;
   bool breakCheck_ = true;
   std::function<void(int)> exitHandler_;
+
+  void WriteDirect(std::uint8_t character);
+  void TakeSnapshot(std::string_view suffix);
+
+  std::uint8_t textAttribute_ = 0x07;
+  std::unique_ptr<Snapshot> snapshot_;
+  bool snapshotFailureNoted_ = false;
+  bool endSnapshotTaken_ = false;
 };
 
 }  // namespace umo::platform

@@ -9,6 +9,32 @@ namespace umo::platform {
 Machine::Machine(std::unique_ptr<Display> display)
     : display_(std::move(display)), console_(adapter_, lowMemory_, bios_, keyboard_, *display_) {}
 
+std::uint8_t SkipMarkerFromText(const char* text) {
+  if (text == nullptr || *text == '\0') return 0;
+  unsigned value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return 0;
+    value = value * 10 + static_cast<unsigned>(*p - '0');
+    if (value > 255) return 0;
+  }
+  return static_cast<std::uint8_t>(value);
+}
+
+namespace {
+
+// What the environment gives the machine before the program starts: the skip marker in low
+// memory, and the snapshots (UMO_SNAPSHOT names their base path), whose last one is taken
+// however the program ends.
+void TakeStartValuesFromEnvironment(Machine& m) {
+  m.GetLowMemory().Write(skipMarkerAddress, SkipMarkerFromText(std::getenv("UMO_SKIP_MARKER")));
+  if (const char* base = std::getenv("UMO_SNAPSHOT"); base != nullptr && *base != '\0') {
+    m.GetConsole().SetSnapshot(std::make_unique<Snapshot>(base));
+    std::atexit([] { DefaultMachine().GetConsole().WriteEndSnapshot(); });
+  }
+}
+
+}  // namespace
+
 Machine& DefaultMachine() {
   static Machine& machine = [] () -> Machine& {
     static Machine m;
@@ -20,6 +46,7 @@ Machine& DefaultMachine() {
         std::fprintf(stderr, "umo: UMO_KEYS: unknown key name '%s' (ignored)\n", bad.c_str());
       }
     }
+    TakeStartValuesFromEnvironment(m);
     m.GetConsole().StartUp();
     return m;
   }();

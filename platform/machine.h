@@ -54,4 +54,8 @@ class Machine final : public Services {
 // start-up included).
 Machine& DefaultMachine();
 
+// The skip marker's value from the text of UMO_SKIP_MARKER: a decimal number from 0 to 255,
+// digits only. No text, or any other text, gives 0.
+std::uint8_t SkipMarkerFromText(const char* text);
+
 }  // namespace umo::platform

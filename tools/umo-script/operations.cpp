@@ -21,6 +21,12 @@ std::span<const Operation> Operations() {
       // dots
       // lines
       // fills
+      Op("FillViewport", FillViewport),
+      Op("ClearViewport", ClearViewport),
+      // SetPattern has a deleted overload for temporaries, so its row names the one it means.
+      Op("SetPattern", +[](Unit& u, const FillPattern& pattern) { SetPattern(u, pattern); }),
+      Op("PatternBox", PatternBox),
+      Op("FloodFill", FloodFill),
       // curves
       Op("DrawCircle", DrawCircle),
       Op("DrawArc", DrawArc),
@@ -28,7 +34,26 @@ std::span<const Operation> Operations() {
       Op("GrabPicture", GrabPicture),
       Op("StampPicture", StampPicture),
       // turtle
+      Op("TurtleHome", TurtleHome),
+      Op("PlaceTurtle", PlaceTurtle),
+      Op("TurtleSkip", TurtleSkip),
+      Op("TurtleForward", TurtleForward),
+      Op("TurtleBackward", TurtleBackward),
+      Op("TurnLeftBy", TurnLeftBy),
+      Op("TurnRightBy", TurnRightBy),
+      Op("SetCompassHeading", SetCompassHeading),
+      Op("TurtleXPos", TurtleXPos),
+      Op("TurtleYPos", TurtleYPos),
+      Op("CompassHeading", CompassHeading),
+      Op("LowerPen", LowerPen),
+      Op("LiftPen", LiftPen),
+      Op("SetStepDelay", SetStepDelay),
+      Op("EnableWrap", EnableWrap),
+      Op("DisableWrap", DisableWrap),
       // sprite
+      Op("TurtleShown", TurtleShown),
+      Op("ConcealTurtle", ConcealTurtle),
+      Op("RevealTurtle", RevealTurtle),
   };
   return table;
 }

@@ -1,0 +1,402 @@
+#include "graphics/fills.h"
+
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+#include "graphics/heading.h"
+#include "graphics/viewport.h"
+
+// Three fills, all clipped to the viewport and all working on whole screen bytes where they
+// can:
+//   PaintViewport   the viewport's rows, edge bytes through masks, the bytes between them
+//                   with one store or one ColorMap look-up each;
+//   PatternBox      a rectangle through the 8 by 8 stencil, anchored to its lower-left corner;
+//   FloodFill       the 4-connected region around a seed, by horizontal runs, with a stack of
+//                   pending runs on the heap.
+// A whole-byte write with a mapped colour takes the byte's ColorMap entry under a mask: every
+// entry translates each pixel field on its own, so this is the colour rule for every pixel
+// under the mask at once.
+
+namespace umo {
+
+namespace {
+
+// A direct colour in every pixel field of a byte: 0x00, 0x55, 0xAA, 0xFF (four colours) or
+// 0x00, 0xFF (two colours).
+std::uint8_t SolidByte(const GraphState& s, std::uint8_t colour) {
+  return static_cast<std::uint8_t>((colour & s.colorMask) * (0xFF / s.colorMask));
+}
+
+// The pixel fields from column x's position to the end of its byte.
+std::uint8_t LeftMask(const GraphState& s, int x) {
+  return static_cast<std::uint8_t>(0xFF >> ((x & s.pixelInByteMask) * s.bitsPerPixel));
+}
+
+// The pixel fields from the start of column x's byte up to and including x's position.
+std::uint8_t RightMask(const GraphState& s, int x) {
+  return static_cast<std::uint8_t>(
+      0xFF << ((s.pixelInByteMask - (x & s.pixelInByteMask)) * s.bitsPerPixel));
+}
+
+// The colour rule for the fields of one screen byte selected by mask.
+class MaskedWriter {
+ public:
+  MaskedWriter(const GraphState& s, std::uint8_t colour)
+      : map_(s.ColorMap), mapped_(colour > s.colorMask), solid_(SolidByte(s, colour)) {}
+
+  std::uint8_t operator()(std::uint8_t byte, std::uint8_t mask) const {
+    const std::uint8_t source = mapped_ ? map_[byte] : solid_;
+    return static_cast<std::uint8_t>((source & mask) | (byte & ~mask));
+  }
+  std::uint8_t Whole(std::uint8_t byte) const { return mapped_ ? map_[byte] : solid_; }
+  bool Mapped() const { return mapped_; }
+  std::uint8_t Solid() const { return solid_; }
+
+ private:
+  const std::array<std::uint8_t, 256>& map_;
+  bool mapped_;
+  std::uint8_t solid_;
+};
+
+// Every pixel of the viewport by the colour rule; ends with DrawTurtle.
+void PaintViewport(Unit& unit, std::uint8_t colour) {
+  const GraphState& s = unit.state;
+  ScreenImage& screen = unit.screen;
+  const MaskedWriter write(s, colour);
+  std::uint8_t leftMask = LeftMask(s, s.viewLeft);
+  const std::uint8_t rightMask = RightMask(s, s.viewRight);
+  const int middle = (s.viewRight >> s.columnShift) - (s.viewLeft >> s.columnShift) - 1;
+  if (middle < 0) leftMask &= rightMask;  // both edges in one byte
+
+  ScreenPosition row = LocatePixel(s, s.viewLeft, s.viewBottom);
+  for (int y = s.viewBottom; y <= s.viewTop; ++y) {
+    std::uint8_t* at = &screen[row.offset];
+    *at = write(*at, leftMask);
+    if (middle >= 0) {
+      std::uint8_t* const last = at + middle + 1;
+      ++at;
+      if (write.Mapped()) {
+        for (; at != last; ++at) *at = write.Whole(*at);
+      } else {
+        std::fill(at, last, write.Solid());
+        at = last;
+      }
+      *at = write(*at, rightMask);
+    }
+    StepUp(row, Wrap16(y + 1));
+  }
+  DrawTurtle(unit);
+}
+
+// --- FloodFill ----------------------------------------------------------------------------
+
+// A run of one row, already painted, whose neighbour rows are still to be scanned.
+struct PendingRun {
+  std::int16_t row = 0;
+  std::int16_t first = 0;
+  std::int16_t last = 0;
+  ScreenPosition at;  // the run's first pixel
+};
+
+// One screen byte held while a scan works in it: read when the scan enters it, painted in the
+// copy, written back once when the scan moves to another byte or ends.
+class ByteCursor {
+ public:
+  explicit ByteCursor(ScreenImage& screen) : screen_(screen) {}
+  ~ByteCursor() { Flush(); }
+  ByteCursor(const ByteCursor&) = delete;
+  ByteCursor& operator=(const ByteCursor&) = delete;
+
+  std::uint8_t& At(std::uint16_t offset) {
+    if (!held_ || offset != offset_) {
+      Flush();
+      offset_ = offset;
+      value_ = screen_[offset];
+      held_ = true;
+    }
+    return value_;
+  }
+  void Changed() { dirty_ = true; }
+  void Flush() {
+    if (dirty_) screen_[offset_] = value_;
+    dirty_ = false;
+  }
+
+ private:
+  ScreenImage& screen_;
+  std::uint16_t offset_ = 0;
+  std::uint8_t value_ = 0;
+  bool held_ = false;
+  bool dirty_ = false;
+};
+
+class FloodFiller {
+ public:
+  FloodFiller(Unit& unit, std::uint8_t fill, std::uint8_t border)
+      : s_(unit.state),
+        screen_(unit.screen),
+        fill_(fill),
+        border_(border),
+        fillByte_(SolidByte(s_, fill)),
+        borderByte_(SolidByte(s_, border)),
+        lowBits_(SolidByte(s_, 1)),
+        foldShift_(static_cast<std::uint8_t>(s_.bitsPerPixel - 1)),
+        leftShift_(static_cast<std::uint8_t>(8 - s_.bitsPerPixel)) {}
+
+  void Run(std::int16_t x, std::int16_t y) {
+    ScanRow(y, x, x, LocatePixel(s_, x, y));
+    while (!stack_.empty()) {
+      const PendingRun run = stack_.back();
+      stack_.pop_back();
+      if (run.row > s_.viewBottom) {
+        ScreenPosition below = run.at;
+        StepDown(below, Wrap16(run.row - 1));
+        ScanRow(Wrap16(run.row - 1), run.first, run.last, below);
+      }
+      if (run.row < s_.viewTop) {
+        ScreenPosition above = run.at;
+        StepUp(above, Wrap16(run.row + 1));
+        ScanRow(Wrap16(run.row + 1), run.first, run.last, above);
+      }
+    }
+  }
+
+ private:
+  bool IsStop(std::uint8_t byte, std::uint8_t shift) const {
+    const int v = (byte >> shift) & s_.colorMask;
+    return v == fill_ || v == border_;
+  }
+
+  // The low bit of every pixel field of byte that holds 0.
+  std::uint8_t ZeroFields(std::uint8_t byte) const {
+    return static_cast<std::uint8_t>(~(byte | (byte >> foldShift_)) & lowBits_);
+  }
+  // The low bit of every pixel field of byte that is a stop: lowBits_ for a byte of stops
+  // only, 0 for a byte without any.
+  std::uint8_t StopFields(std::uint8_t byte) const {
+    return static_cast<std::uint8_t>(ZeroFields(byte ^ fillByte_) |
+                                     ZeroFields(byte ^ borderByte_));
+  }
+
+  void Push(std::int16_t row, std::int16_t first, std::int16_t last, ScreenPosition at) {
+    stack_.push_back({row, first, last, at});
+  }
+
+  // Left search from start to the first stop (or viewLeft - 1), then the right sweep: runs of
+  // non-stops are painted as they are found and pushed when their right end is found. New runs
+  // start only at columns up to limit; an open run goes on past it.
+  void ScanRow(std::int16_t row, std::int16_t start, std::int16_t limit, ScreenPosition at) {
+    ByteCursor cursor(screen_);
+    int x = start;
+    ScreenPosition p = at;
+    for (;;) {
+      const std::uint8_t byte = cursor.At(p.offset);
+      // A byte entered at its rightmost pixel without any stop is passed in one step.
+      if (p.shift == 0 && x - s_.pixelInByteMask >= s_.viewLeft && StopFields(byte) == 0) {
+        x -= s_.pixelInByteMask + 1;
+        p.offset = WrapU16(p.offset - 1);
+      } else {
+        if (IsStop(byte, p.shift)) break;
+        --x;
+        StepLeft(s_, p);
+      }
+      if (x < s_.viewLeft) break;  // the pixel there is not examined
+    }
+
+    bool open = false;
+    std::int16_t first = 0;
+    ScreenPosition firstAt;
+    for (;;) {
+      if (!open && x >= limit) break;
+      ++x;
+      StepRight(s_, p);
+      if (x > s_.viewRight) {  // not examined; limit <= viewRight, so the scan ends
+        if (open) Push(row, first, Wrap16(x - 1), firstAt);
+        break;
+      }
+      std::uint8_t& byte = cursor.At(p.offset);
+      if (p.shift == leftShift_ && x + s_.pixelInByteMask <= s_.viewRight) {
+        // Entered at its leftmost pixel: a byte of non-stops is painted whole and a byte of
+        // stops passed whole, and so are the whole bytes of the same kind after it. A byte
+        // looked at ahead stays held, so the next step does not read it again.
+        const int bytePixels = s_.pixelInByteMask + 1;
+        const std::uint8_t stops = StopFields(byte);
+        if (stops == 0) {
+          if (!open) {
+            open = true;
+            first = Wrap16(x);
+            firstAt = p;
+          }
+          std::uint8_t* held = &byte;
+          for (;;) {
+            *held = fillByte_;
+            cursor.Changed();
+            x += s_.pixelInByteMask;
+            p.shift = 0;
+            if (x + bytePixels > s_.viewRight) break;
+            held = &cursor.At(WrapU16(p.offset + 1));
+            if (StopFields(*held) != 0) break;
+            ++x;
+            p.offset = WrapU16(p.offset + 1);
+          }
+          continue;
+        }
+        if (stops == lowBits_) {
+          if (open) Push(row, first, Wrap16(x - 1), firstAt);
+          open = false;
+          for (;;) {
+            x += s_.pixelInByteMask;
+            p.shift = 0;
+            if (x >= limit || x + bytePixels > s_.viewRight) break;
+            if (StopFields(cursor.At(WrapU16(p.offset + 1))) != lowBits_) break;
+            ++x;
+            p.offset = WrapU16(p.offset + 1);
+          }
+          continue;
+        }
+      }
+      if (IsStop(byte, p.shift)) {
+        if (open) Push(row, first, Wrap16(x - 1), firstAt);
+        open = false;
+        continue;
+      }
+      byte = static_cast<std::uint8_t>((byte & ~(s_.colorMask << p.shift)) | (fill_ << p.shift));
+      cursor.Changed();
+      if (!open) {
+        open = true;
+        first = Wrap16(x);
+        firstAt = p;
+      }
+    }
+  }
+
+  const GraphState& s_;
+  ScreenImage& screen_;
+  std::uint8_t fill_;
+  std::uint8_t border_;
+  std::uint8_t fillByte_;
+  std::uint8_t borderByte_;
+  std::uint8_t lowBits_;    // the low bit of every pixel field
+  std::uint8_t foldShift_;  // folds a field's bits onto its low bit
+  std::uint8_t leftShift_;  // the shift of a byte's leftmost pixel
+  // Every entry is a run of freshly painted pixels and no pixel is painted twice, so the stack
+  // never holds more entries than the viewport has pixels.
+  std::vector<PendingRun> stack_;
+};
+
+}  // namespace
+
+void FillViewport(Unit& unit, std::int16_t colour) {
+  EraseTurtle(unit);
+  PaintViewport(unit, LowByte(colour));
+}
+
+void ClearViewport(Unit& unit) {
+  EraseTurtle(unit);
+  HomeTurtle(unit.state);
+  PaintViewport(unit, 0);
+}
+
+void SetPattern(Unit& unit, const FillPattern& pattern) { unit.state.patternRef = &pattern; }
+
+void PatternBox(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                std::int16_t colour) {
+  const GraphState& s = unit.state;
+  EraseTurtle(unit);
+  const Corners corners = CornersToInternal(s, x1, y1, x2, y2);
+  const Extent box = CornersToExtent(corners);
+  // The far edges are taken from the corners themselves, not from the 16-bit sizes, so that a
+  // box wider or higher than 32,767 pixels is clipped like any other.
+  const int right = std::max(corners.first.x, corners.second.x);
+  const int top = std::max(corners.first.y, corners.second.y);
+  const int fromX = std::max<int>(box.left, s.viewLeft);
+  const int toX = std::min<int>(right, s.viewRight);
+  const int fromY = std::max<int>(box.bottom, s.viewBottom);
+  const int toY = std::min<int>(top, s.viewTop);
+  if (fromX > toX || fromY > toY) {
+    DrawTurtle(unit);
+    return;
+  }
+
+  // The stencil rows as screen-byte masks. An 8-pixel group of the screen starts at a column
+  // that is a multiple of 8 and spans bitsPerPixel bytes; the stencil starts at the box's left
+  // column, so each row is first rotated onto the screen's groups.
+  const FillPattern& pattern = *s.patternRef;
+  const int groupBytes = s.bitsPerPixel;
+  std::array<std::array<std::uint8_t, 2>, 8> masks{};
+  for (std::size_t r = 0; r < 8; ++r) {
+    const std::uint8_t aligned = std::rotr(pattern[r], box.left & 7);
+    for (int px = 0; px < 8; ++px) {
+      if ((aligned & (0x80 >> px)) == 0) continue;
+      const int shift = (s.pixelInByteMask - (px & s.pixelInByteMask)) * s.bitsPerPixel;
+      masks[r][static_cast<std::size_t>(px >> s.columnShift)] |=
+          static_cast<std::uint8_t>(s.colorMask << shift);
+    }
+  }
+
+  const int firstByte = fromX >> s.columnShift;
+  const int lastByte = toX >> s.columnShift;
+  const std::uint8_t leftMask = LeftMask(s, fromX);
+  const std::uint8_t rightMask = RightMask(s, toX);
+  const auto group = [&](int b) { return static_cast<std::size_t>(b & (groupBytes - 1)); };
+  auto paint = [&](auto write) {
+    ScreenPosition row = LocatePixel(s, Wrap16(fromX), Wrap16(fromY));
+    for (int y = fromY; y <= toY; ++y) {
+      // The box's bottom row takes byte 7, the next byte 6, and so on upwards, counted from
+      // the box's own bottom row even where that lies below the viewport.
+      const auto& rowMasks = masks[static_cast<std::size_t>(7 - ((y - box.bottom) & 7))];
+      std::uint8_t* at = &unit.screen[row.offset];
+      if (firstByte == lastByte) {
+        write(*at, static_cast<std::uint8_t>(rowMasks[group(firstByte)] & leftMask & rightMask));
+      } else {
+        write(*at, static_cast<std::uint8_t>(rowMasks[group(firstByte)] & leftMask));
+        for (int b = firstByte + 1; b < lastByte; ++b) write(*++at, rowMasks[group(b)]);
+        write(*++at, static_cast<std::uint8_t>(rowMasks[group(lastByte)] & rightMask));
+      }
+      StepUp(row, Wrap16(y + 1));
+    }
+  };
+  const std::uint8_t c = LowByte(colour);
+  if (c > s.colorMask) {
+    paint([&map = s.ColorMap](std::uint8_t& byte, std::uint8_t mask) {
+      byte = static_cast<std::uint8_t>((map[byte] & mask) | (byte & ~mask));
+    });
+  } else {
+    paint([solid = SolidByte(s, c)](std::uint8_t& byte, std::uint8_t mask) {
+      byte = static_cast<std::uint8_t>((solid & mask) | (byte & ~mask));
+    });
+  }
+  DrawTurtle(unit);
+}
+
+void FloodFill(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t fillColour,
+               std::int16_t borderColour) {
+  const GraphState& s = unit.state;
+  EraseTurtle(unit);
+  const Point seed = PointToInternal(s, x, y);
+  if (InViewport(s, seed.x, seed.y)) {
+    FloodFiller filler(unit, static_cast<std::uint8_t>(LowByte(fillColour) & s.colorMask),
+                       static_cast<std::uint8_t>(LowByte(borderColour) & s.colorMask));
+    filler.Run(seed.x, seed.y);
+  }
+  DrawTurtle(unit);
+}
+
+void FillViewport(std::int16_t colour) {
+  OnActiveUnit([=](Unit& u) { FillViewport(u, colour); });
+}
+void ClearViewport() { OnActiveUnit([](Unit& u) { ClearViewport(u); }); }
+void SetPattern(const FillPattern& pattern) {
+  OnActiveUnit([&](Unit& u) { SetPattern(u, pattern); });
+}
+void PatternBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                std::int16_t colour) {
+  OnActiveUnit([=](Unit& u) { PatternBox(u, x1, y1, x2, y2, colour); });
+}
+void FloodFill(std::int16_t x, std::int16_t y, std::int16_t fillColour,
+               std::int16_t borderColour) {
+  OnActiveUnit([=](Unit& u) { FloodFill(u, x, y, fillColour, borderColour); });
+}
+
+}  // namespace umo

@@ -1,0 +1,39 @@
+#pragma once
+// Reading files, as the run time offers it to a program that only reads: open, read a block,
+// close. A file is opened for reading only, so that a read-only file reads like any other.
+// Only a regular file is read: a directory, FIFO or device counts as missing, so that nothing
+// can make a program wait for a writer or read without end. Nothing here ends the program or
+// shows anything on the emulated screen; what goes wrong gets one line on standard error.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace umo::platform {
+
+class InputFile {
+ public:
+  // Opens the file; a missing or unusable one leaves the InputFile closed.
+  explicit InputFile(std::string name);
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile() { Close(); }
+
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Name() const { return name_; }
+
+  // Clears the buffer and reads up to its size from where the last read ended. Returns the
+  // number of bytes read; fewer than asked for (a short file) is noted on standard error.
+  std::size_t Read(std::span<std::uint8_t> buffer);
+
+  void Close();
+
+ private:
+  void Note(const std::string& what) const;
+
+  std::string name_;
+  int fd_ = -1;
+};
+
+}  // namespace umo::platform

@@ -1,0 +1,573 @@
+// Viewport fills, pattern boxes and flood fills, checked pixel by pixel against simple models
+// of what each should draw, with every other byte of screen memory unchanged.
+
+#include <deque>
+#include <random>
+#include <vector>
+
+#include "graphics/heading.h"
+#include "tests/fixture.h"
+
+namespace umo::testing {
+namespace {
+
+// --- A pixel model of the screen, addressed from the screen layout alone ------------------
+
+int PixelsPerByte(const GraphState& s) { return 8 / s.bitsPerPixel; }
+
+std::size_t ByteOf(const GraphState& s, int x, int y) {
+  const int r = 199 - y;  // screen row from the top
+  return static_cast<std::size_t>(8192 * (r % 2) + 80 * (r / 2) + x / PixelsPerByte(s));
+}
+int ShiftOf(const GraphState& s, int x) {
+  return (PixelsPerByte(s) - 1 - x % PixelsPerByte(s)) * s.bitsPerPixel;
+}
+
+int GetPixel(const GraphState& s, const ScreenImage& screen, int x, int y) {
+  return (screen[ByteOf(s, x, y)] >> ShiftOf(s, x)) & s.colorMask;
+}
+void SetPixel(const GraphState& s, ScreenImage& screen, int x, int y, int v) {
+  std::uint8_t& b = screen[ByteOf(s, x, y)];
+  const int shift = ShiftOf(s, x);
+  b = static_cast<std::uint8_t>((b & ~(s.colorMask << shift)) | (v << shift));
+}
+
+// Internal coordinates of a screen-coordinate viewport rectangle, for readable expectations.
+struct View {
+  int left, bottom, right, top;
+  bool Contains(int x, int y) const { return x >= left && x <= right && y >= bottom && y <= top; }
+};
+View ViewOf(const GraphState& s) { return {s.viewLeft, s.viewBottom, s.viewRight, s.viewTop}; }
+
+void Scramble(ScreenImage& screen, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  for (auto& b : screen) b = static_cast<std::uint8_t>(random());
+}
+
+// Every pixel (x, y) of the screen for which f says so changed to f's value, all the rest of
+// screen memory (the bytes that belong to no row too) as it was.
+template <typename Change>
+ScreenImage Expect(const GraphState& s, const ScreenImage& before, Change change) {
+  ScreenImage after = before;
+  for (int y = 0; y <= 199; ++y) {
+    for (int x = 0; x <= s.screenMaxX; ++x) {
+      const int v = change(x, y, GetPixel(s, before, x, y));
+      SetPixel(s, after, x, y, v);
+    }
+  }
+  return after;
+}
+
+// Finds the first pixel that differs, for a readable failure.
+::testing::AssertionResult SameScreen(const GraphState& s, const ScreenImage& expected,
+                                      const ScreenImage& actual) {
+  if (expected == actual) return ::testing::AssertionSuccess();
+  for (int y = 199; y >= 0; --y) {
+    for (int x = 0; x <= s.screenMaxX; ++x) {
+      if (GetPixel(s, expected, x, y) != GetPixel(s, actual, x, y)) {
+        return ::testing::AssertionFailure()
+               << "pixel (" << x << ", " << y << ") is " << GetPixel(s, actual, x, y)
+               << ", expected " << GetPixel(s, expected, x, y);
+      }
+    }
+  }
+  return ::testing::AssertionFailure() << "a byte outside every row changed";
+}
+
+void Enter(Unit& unit, int mode) {
+  if (mode == 6) EnterMode6(unit); else EnterMode4(unit);
+}
+
+// --- FillViewport and ClearViewport -------------------------------------------------------
+
+TEST_F(Mode4Test, FillInsideOneByteMasksEachRowWith0x3C) {
+  screen.fill(0b00'01'11'01);
+  SetViewport(unit, 1, 0, 2, 199);
+  FillViewport(unit, 2);
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    const bool rowStart = i % 8192 < 8000 && i % 8192 % 80 == 0;
+    ASSERT_EQ(screen[i], rowStart ? 0b00'10'10'01 : 0b00'01'11'01) << "offset " << i;
+  }
+}
+
+struct FillCase {
+  int mode;
+  int x1, y1, x2, y2;  // viewport, screen coordinates
+  int colour;
+  const char* what;
+};
+
+TEST_F(UnitTest, FillViewportPaintsExactlyTheViewport) {
+  const FillCase cases[] = {
+      {4, 1, 0, 2, 199, 2, "one byte, positions 1-2"},
+      {4, 6, 20, 9, 30, 1, "adjacent bytes, no middle"},
+      {4, 7, 5, 8, 6, 3, "adjacent bytes, one pixel each"},
+      {4, 3, 0, 316, 199, 3, "many middle bytes"},
+      {4, 318, 190, 319, 199, 1, "the screen's last byte"},
+      {4, 0, 0, 319, 199, 0x102, "whole screen, colour 258 is 2"},
+      {6, 2, 50, 5, 60, 1, "one byte, positions 2-5"},
+      {6, 6, 0, 9, 199, 1, "adjacent bytes, no middle"},
+      {6, 0, 0, 639, 199, 0, "whole screen"},
+      {6, 9, 3, 630, 196, 1, "many middle bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Enter(unit, c.mode);
+    Scramble(screen, 7);
+    SetViewport(unit, Wrap16(c.x1), Wrap16(c.y1), Wrap16(c.x2), Wrap16(c.y2));
+    const ScreenImage before = screen;
+    const View v = ViewOf(state);
+    FillViewport(unit, Wrap16(c.colour));
+    const int colour = c.colour & 0xFF;
+    EXPECT_TRUE(SameScreen(state, Expect(state, before, [&](int x, int y, int old) {
+                             return v.Contains(x, y) ? colour : old;
+                           }),
+                           screen));
+  }
+}
+
+TEST_F(UnitTest, MappedFillsTranslateEveryPixelOfTheViewport) {
+  for (int mode : {4, 6}) {
+    SCOPED_TRACE(mode);
+    Enter(unit, mode);
+    Scramble(screen, 11);
+    SetViewport(unit, 5, 17, mode == 4 ? 250 : 501, 180);
+    const View v = ViewOf(state);
+    const ScreenImage original = screen;
+
+    // Right after mode entry ColorMap is the identity: mapped colours change nothing.
+    FillViewport(unit, 4);
+    FillViewport(unit, -1);
+    EXPECT_TRUE(SameScreen(state, original, screen));
+
+    const int colours = state.colorMask + 1;
+    BuildColorMap(state, mode == 4 ? std::array<std::uint8_t, 4>{1, 2, 3, 0}
+                                   : std::array<std::uint8_t, 4>{1, 0, 0, 0});
+    for (int round = 1; round <= colours; ++round) {
+      SCOPED_TRACE(round);
+      const ScreenImage before = screen;
+      FillViewport(unit, 255);
+      EXPECT_TRUE(SameScreen(state, Expect(state, before, [&](int x, int y, int old) {
+                               return v.Contains(x, y) ? (old + 1) % colours : old;
+                             }),
+                             screen));
+    }
+    EXPECT_TRUE(SameScreen(state, original, screen)) << "a full cycle restores the screen";
+  }
+}
+
+TEST_F(Mode4Test, ClearViewportHomesTheTurtleAndFillViewportDoesNot) {
+  Scramble(screen, 3);
+  SetViewport(unit, 10, 30, 21, 60);  // internal rows 139 to 169
+  const ScreenImage scrambled = screen;
+
+  SetTurtleAt(state, 3, 4);
+  ApplyHeading(state, 200);
+  FillViewport(unit, 0);
+  EXPECT_EQ(state.turtleX, (Fixed16{0x8000, 3}));
+  EXPECT_EQ(state.turtleY, (Fixed16{0x8000, 4}));
+  EXPECT_EQ(state.heading, 200);
+  const ScreenImage filled = screen;
+
+  screen = scrambled;
+  ClearViewport(unit);
+  EXPECT_TRUE(SameScreen(state, filled, screen));
+  EXPECT_EQ(state.homeX, 15);
+  EXPECT_EQ(state.homeY, 154);
+  EXPECT_EQ(state.turtleX, (Fixed16{0x8000, 15}));
+  EXPECT_EQ(state.turtleY, (Fixed16{0x8000, 154}));
+  EXPECT_EQ(state.heading, 90);
+}
+
+// --- PatternBox ---------------------------------------------------------------------------
+
+// PatternBox as a pixel-by-pixel walk: rows from the box's bottom row up, pattern byte 7 first,
+// each row's pixels from its left column, bit 7 first; colour rule on the model's pixels.
+ScreenImage ExpectedBox(const GraphState& s, const ScreenImage& before, const FillPattern& pattern,
+                        int x1, int y1, int x2, int y2, int colour,
+                        const std::array<std::uint8_t, 4>& targets) {
+  ScreenImage after = before;
+  const int ix1 = Wrap16(x1 + s.viewLeft), ix2 = Wrap16(x2 + s.viewLeft);
+  const int iy1 = Wrap16(s.viewTop - y1), iy2 = Wrap16(s.viewTop - y2);
+  const int left = std::min(ix1, ix2), width = std::abs(ix2 - ix1) + 1;
+  const int bottom = std::min(iy1, iy2), height = std::abs(iy2 - iy1) + 1;
+  colour &= 0xFF;
+  for (int k = 0; k < height; ++k) {
+    const int y = bottom + k;
+    if (y < s.viewBottom) continue;
+    if (y > s.viewTop) break;
+    const int bits = pattern[static_cast<std::size_t>(7 - k % 8)];
+    for (int j = 0; j < width; ++j) {
+      const int x = left + j;
+      if (((bits >> (7 - j % 8)) & 1) == 0) continue;
+      if (x < s.viewLeft) continue;
+      if (x > s.viewRight) break;
+      const int old = GetPixel(s, after, x, y);
+      SetPixel(s, after, x, y,
+               colour <= s.colorMask ? colour : targets[static_cast<std::size_t>(old)]);
+    }
+  }
+  return after;
+}
+
+constexpr FillPattern checkerboard = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+constexpr FillPattern diagonal = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+constexpr FillPattern ragged = {0b1011'0001, 0b0110'1100, 0b1111'0000, 0b0000'0001,
+                                0b1000'0000, 0b0101'0101, 0b1100'0011, 0b0011'1110};
+
+struct BoxCase {
+  int mode;
+  const FillPattern* pattern;
+  int vx1, vy1, vx2, vy2;  // viewport, screen coordinates
+  int x1, y1, x2, y2, colour;
+  const char* what;
+};
+
+TEST_F(UnitTest, PatternBoxMatchesThePixelWalk) {
+  const BoxCase cases[] = {
+      {4, &solidPattern, 0, 0, 319, 199, 10, 20, 40, 60, 2, "solid pattern fills the box"},
+      {4, &ragged, 0, 0, 319, 199, 3, 7, 77, 101, 1, "unaligned left column"},
+      {4, &ragged, 20, 30, 200, 150, -13, -9, 300, 200, 3, "clipped on every side"},
+      {4, &ragged, 20, 30, 200, 150, 5, 5, 5, 5, 3, "a single pixel"},
+      {4, &ragged, 20, 30, 200, 150, 181, 0, 190, 10, 3, "right of the viewport"},
+      {4, &ragged, 20, 30, 200, 150, 0, 121, 10, 130, 3, "below the viewport"},
+      {4, &diagonal, 0, 0, 319, 199, -20000, -20000, 20000, 20000, 1,
+       "wider and higher than 32,768, clipped"},
+      {4, &ragged, 0, 0, 319, 199, 32000, 100, -32000, 0, 2, "64,001 wide, clipped"},
+      {4, &checkerboard, 7, 9, 300, 180, 2, 3, 250, 160, 255, "mapped colour"},
+      {6, &ragged, 0, 0, 639, 199, 3, 7, 600, 101, 1, "two colours, unaligned"},
+      {6, &ragged, 100, 30, 500, 150, -13, -9, 700, 200, 0, "two colours, clipped"},
+      {6, &checkerboard, 0, 0, 639, 199, 1, 1, 638, 198, 2, "two colours, mapped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Enter(unit, c.mode);
+    const std::array<std::uint8_t, 4> targets =
+        c.mode == 4 ? std::array<std::uint8_t, 4>{1, 2, 3, 0} : std::array<std::uint8_t, 4>{1, 0};
+    BuildColorMap(state, targets);
+    Scramble(screen, 5);
+    SetViewport(unit, Wrap16(c.vx1), Wrap16(c.vy1), Wrap16(c.vx2), Wrap16(c.vy2));
+    SetPattern(unit, *c.pattern);
+    const ScreenImage before = screen;
+    PatternBox(unit, Wrap16(c.x1), Wrap16(c.y1), Wrap16(c.x2), Wrap16(c.y2), Wrap16(c.colour));
+    EXPECT_TRUE(SameScreen(
+        state,
+        ExpectedBox(state, before, *c.pattern, c.x1, c.y1, c.x2, c.y2, c.colour, targets),
+        screen));
+  }
+}
+
+TEST_F(Mode4Test, CheckerboardBottomLeftPixelComesFromBit7OfByte7) {
+  SetPattern(unit, checkerboard);  // byte 7 is 0x55: its bit 7 is clear
+  PatternBox(unit, 8, 20, 15, 27, 3);  // internal columns 8-15, rows 172-179
+  EXPECT_EQ(GetPixel(state, screen, 8, 172), 0);
+  EXPECT_EQ(GetPixel(state, screen, 9, 172), 3);
+  EXPECT_EQ(GetPixel(state, screen, 8, 173), 3);
+  // Row 172 uses byte 7 (0x55) and row 179, the top, byte 0 (0xAA).
+  EXPECT_EQ(screen[ByteOf(state, 8, 172)], 0b00'11'00'11);
+  EXPECT_EQ(screen[ByteOf(state, 8, 179)], 0b11'00'11'00);
+
+  const FillPattern shifted = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+  screen.fill(0);
+  SetPattern(unit, shifted);
+  PatternBox(unit, 15, 27, 8, 20, 3);  // same box, corners the other way round
+  EXPECT_EQ(GetPixel(state, screen, 8, 172), 3);
+  EXPECT_EQ(GetPixel(state, screen, 9, 172), 0);
+}
+
+TEST_F(Mode4Test, BoxStartingBelowTheViewportKeepsItsPatternAligned) {
+  SetViewport(unit, 0, 0, 319, 99);  // internal rows 100 to 199
+  SetPattern(unit, diagonal);        // byte i draws the pixels whose column in the group is i
+  PatternBox(unit, 3, 90, 40, 109, 1);  // internal rows 90 to 109, left column 3
+  // Row 100 is the box's 11th row from the bottom (k = 10): byte 7 - 10 mod 8 = 5, so it
+  // draws columns 3 + 5, 3 + 13, ...
+  EXPECT_EQ(GetPixel(state, screen, 8, 100), 1);
+  EXPECT_EQ(GetPixel(state, screen, 3, 100), 0);
+  EXPECT_TRUE(SameScreen(state, Expect(state, ScreenImage{}, [](int x, int y, int) {
+                           const int byteIndex = 7 - (y - 90) % 8;
+                           return y >= 100 && y <= 109 && x >= 3 && x <= 40 &&
+                                          (x - 3) % 8 == byteIndex
+                                      ? 1
+                                      : 0;
+                         }),
+                         screen));
+}
+
+TEST_F(UnitTest, ReversedCornersDrawTheSamePixels) {
+  for (int mode : {4, 6}) {
+    SCOPED_TRACE(mode);
+    Enter(unit, mode);
+    SetViewport(unit, 11, 13, 200, 170);
+    SetPattern(unit, ragged);
+    Scramble(screen, 9);
+    const ScreenImage before = screen;
+    PatternBox(unit, 3, 150, 61, 17, 1);
+    const ScreenImage first = screen;
+    const std::int16_t orders[][4] = {{61, 17, 3, 150}, {3, 17, 61, 150}, {61, 150, 3, 17}};
+    for (const auto& o : orders) {
+      screen = before;
+      PatternBox(unit, o[0], o[1], o[2], o[3], 1);
+      EXPECT_TRUE(SameScreen(state, first, screen));
+    }
+  }
+}
+
+// The stencil is 8 pixels wide in every mode: one bit per pixel in mode 6 and in mode 4.
+TEST_F(UnitTest, StencilIsEightPixelsWideInBothGeometries) {
+  FillPattern halves;
+  halves.fill(0xF0);
+  EnterMode6(unit);
+  SetPattern(unit, halves);
+  PatternBox(unit, 0, 0, 15, 0, 1);
+  EXPECT_EQ(screen[0], 0b1111'0000);
+  EXPECT_EQ(screen[1], 0b1111'0000);
+  EXPECT_EQ(screen[2], 0);
+
+  EnterMode4(unit);
+  SetPattern(unit, halves);
+  PatternBox(unit, 0, 0, 15, 0, 2);
+  EXPECT_EQ(screen[0], 0b10'10'10'10);
+  EXPECT_EQ(screen[1], 0);
+  EXPECT_EQ(screen[2], 0b10'10'10'10);
+  EXPECT_EQ(screen[3], 0);
+  EXPECT_EQ(screen[4], 0);
+}
+
+TEST_F(Mode4Test, PatternChangedAfterSetPatternShowsInTheNextBox) {
+  FillPattern mine{};  // all clear: draws nothing
+  SetPattern(unit, mine);
+  PatternBox(unit, 0, 0, 7, 7, 3);
+  EXPECT_EQ(screen, ScreenImage{});
+  mine[7] = 0x80;
+  PatternBox(unit, 0, 0, 7, 7, 3);
+  EXPECT_EQ(screen[ByteOf(state, 0, 192)], 0b11'00'00'00);
+  EXPECT_EQ(GetPixel(state, screen, 1, 192), 0);
+  EXPECT_EQ(GetPixel(state, screen, 0, 193), 0);
+  // Mode entry selects the solid pattern again.
+  EnterMode4(unit);
+  PatternBox(unit, 0, 0, 3, 0, 1);
+  EXPECT_EQ(screen[0], 0b01'01'01'01);
+}
+
+// --- FloodFill ----------------------------------------------------------------------------
+
+// The 4-connected region of non-stops around the seed inside the viewport, painted with fill.
+ScreenImage ExpectedFlood(const GraphState& s, const ScreenImage& before, int sx, int sy,
+                          int fill, int border) {
+  ScreenImage after = before;
+  const View v = ViewOf(s);
+  auto open = [&](int x, int y) {
+    if (!v.Contains(x, y)) return false;
+    const int p = GetPixel(s, after, x, y);
+    return p != fill && p != border;
+  };
+  std::deque<std::pair<int, int>> queue;
+  if (open(sx, sy)) {
+    SetPixel(s, after, sx, sy, fill);
+    queue.emplace_back(sx, sy);
+  }
+  while (!queue.empty()) {
+    const auto [x, y] = queue.front();
+    queue.pop_front();
+    const std::pair<int, int> next[] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+    for (const auto& [nx, ny] : next) {
+      if (!open(nx, ny)) continue;
+      SetPixel(s, after, nx, ny, fill);
+      queue.emplace_back(nx, ny);
+    }
+  }
+  return after;
+}
+
+// An outlined box with some of its outline in the fill colour and other colours inside.
+TEST_F(Mode4Test, FloodFillStopsAtFillAndBorderColours) {
+  for (int x = 20; x <= 60; ++x) {
+    SetPixel(state, screen, x, 100, 2);
+    SetPixel(state, screen, x, 140, x < 40 ? 2 : 1);
+  }
+  for (int y = 100; y <= 140; ++y) {
+    SetPixel(state, screen, 20, y, 1);
+    SetPixel(state, screen, 60, y, 2);
+  }
+  for (int x = 30; x <= 50; ++x) SetPixel(state, screen, x, 120, 3);  // painted over
+  const ScreenImage before = screen;
+  FloodFill(unit, 40, 199 - 110, 1, 2);
+  EXPECT_TRUE(SameScreen(state, Expect(state, before, [](int x, int y, int old) {
+                           return x > 20 && x < 60 && y > 100 && y < 140 ? 1 : old;
+                         }),
+                         screen));
+}
+
+TEST_F(Mode4Test, FloodFillOnAStopChangesNothing) {
+  Scramble(screen, 21);
+  const ScreenImage before = screen;
+  for (int y = 0; y < 200; y += 7) {
+    for (int x = 0; x < 320; x += 13) {
+      const int v = GetPixel(state, screen, x, 199 - y);
+      FloodFill(unit, Wrap16(x), Wrap16(y), Wrap16(v), Wrap16((v + 1) % 4));
+      FloodFill(unit, Wrap16(x), Wrap16(y), Wrap16((v + 2) % 4), Wrap16(v + 4));
+    }
+  }
+  EXPECT_TRUE(SameScreen(state, before, screen));
+}
+
+TEST_F(UnitTest, DiagonalOnlyOutlineHoldsTheFill) {
+  for (int mode : {4, 6}) {
+    SCOPED_TRACE(mode);
+    Enter(unit, mode);
+    const int cx = 100, cy = 100, r = 9;
+    for (int dy = -r; dy <= r; ++dy) {
+      const int dx = r - std::abs(dy);
+      SetPixel(state, screen, cx - dx, cy + dy, 1);
+      SetPixel(state, screen, cx + dx, cy + dy, 1);
+    }
+    const ScreenImage before = screen;
+    FloodFill(unit, cx, Wrap16(199 - cy), 1, 1);
+    EXPECT_TRUE(SameScreen(state, Expect(state, before, [&](int x, int y, int old) {
+                             return std::abs(x - cx) + std::abs(y - cy) < r ? 1 : old;
+                           }),
+                           screen));
+  }
+}
+
+TEST_F(UnitTest, FloodFillStopsAtTheViewportsEdges) {
+  for (int mode : {4, 6}) {
+    SCOPED_TRACE(mode);
+    Enter(unit, mode);
+    SetViewport(unit, 9, 10, mode == 4 ? 150 : 331, 120);
+    const View v = ViewOf(state);
+    const ScreenImage before = screen;  // all 0
+    FloodFill(unit, 50, 50, 1, 1);
+    EXPECT_TRUE(SameScreen(state, Expect(state, before, [&](int x, int y, int old) {
+                             return v.Contains(x, y) ? 1 : old;
+                           }),
+                           screen));
+    // A seed outside the viewport, on any side, changes nothing.
+    const ScreenImage filled = screen;
+    const int w = v.right - v.left, h = v.top - v.bottom;
+    const std::int16_t outside[][2] = {{-1, 5}, {5, -1}, {Wrap16(w + 1), 5}, {5, Wrap16(h + 1)}};
+    for (const auto& o : outside) FloodFill(unit, o[0], o[1], 0, 0);
+    EXPECT_TRUE(SameScreen(state, filled, screen));
+  }
+}
+
+// Colours 5 and 7 reduce to 1 and 3: the fill paints with 1 and stops at 3 and at 1.
+TEST_F(Mode4Test, FloodFillReducesItsColoursToDirectColours) {
+  std::mt19937 random(33);
+  for (int y = 0; y < 200; ++y) {  // seven in ten pixels 0 or 2, the others 1 or 3
+    for (int x = 0; x < 320; ++x) {
+      const auto r = random() % 20;
+      SetPixel(state, screen, x, y, r < 7 ? 0 : r < 14 ? 2 : r < 17 ? 1 : 3);
+    }
+  }
+  SetPixel(state, screen, 160, 99, 2);
+  const ScreenImage before = screen;
+  FloodFill(unit, 160, 100, 5, 7);  // internal (160, 99)
+  EXPECT_TRUE(SameScreen(state, ExpectedFlood(state, before, 160, 99, 1, 3), screen));
+  int painted = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const int old = GetPixel(state, before, x, y);
+      const int now = GetPixel(state, screen, x, y);
+      ASSERT_TRUE(now == old || (now == 1 && (old == 0 || old == 2)));
+      painted += now != old;
+    }
+  }
+  EXPECT_GT(painted, 10000);
+}
+
+// Random screens of blocks, lines and noise, random viewports, seeds and colours.
+TEST_F(UnitTest, FloodFillMatchesAReferenceFillOnRandomScreens) {
+  std::mt19937 random(2024);
+  auto uniform = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int mode : {4, 6}) {
+    Enter(unit, mode);
+    const int maxX = state.screenMaxX;
+    const int colours = state.colorMask + 1;
+    for (int round = 0; round < 250; ++round) {
+      SCOPED_TRACE(::testing::Message() << "mode " << mode << ", round " << round);
+      ScreenImage& sc = screen;
+      sc.fill(static_cast<std::uint8_t>(uniform(0, 255)));
+      for (int n = uniform(0, 30); n > 0; --n) {  // solid blocks
+        const int x0 = uniform(0, maxX), y0 = uniform(0, 199);
+        const int x1 = std::min(maxX, x0 + uniform(0, 80)), y1 = std::min(199, y0 + uniform(0, 60));
+        const int c = uniform(0, colours - 1);
+        for (int y = y0; y <= y1; ++y)
+          for (int x = x0; x <= x1; ++x) SetPixel(state, sc, x, y, c);
+      }
+      for (int n = uniform(0, 20); n > 0; --n) {  // walls
+        const int c = uniform(0, colours - 1);
+        if (uniform(0, 1)) {
+          const int x = uniform(0, maxX);
+          for (int y = 0; y < 200; ++y) SetPixel(state, sc, x, y, c);
+        } else {
+          const int y = uniform(0, 199);
+          for (int x = 0; x <= maxX; ++x) SetPixel(state, sc, x, y, c);
+        }
+      }
+      const int noise = uniform(0, 3) * uniform(0, 40);
+      for (int n = noise * 50; n > 0; --n) {
+        SetPixel(state, sc, uniform(0, maxX), uniform(0, 199), uniform(0, colours - 1));
+      }
+      const int vx1 = uniform(-20, maxX - 1), vy1 = uniform(-20, 198);
+      SetViewport(unit, Wrap16(vx1), Wrap16(vy1), Wrap16(uniform(vx1 + 1, maxX + 20)),
+                  Wrap16(uniform(vy1 + 1, 220)));
+      const int ux = uniform(-5, maxX + 5), uy = uniform(-5, 205);
+      const int fill = uniform(-300, 300), border = uniform(-300, 300);
+      const ScreenImage before = screen;
+      FloodFill(unit, Wrap16(ux), Wrap16(uy), Wrap16(fill), Wrap16(border));
+      ASSERT_TRUE(SameScreen(state,
+                             ExpectedFlood(state, before, ux + state.viewLeft,
+                                           state.viewTop - uy, fill & 0xFF & state.colorMask,
+                                           border & 0xFF & state.colorMask),
+                             screen));
+    }
+  }
+}
+
+// Fills a region that takes the whole screen but its walls, and checks it against the
+// reference fill and against "every 0 pixel painted".
+void ExpectEveryGapFilled(Unit& unit, std::int16_t userX, std::int16_t userY) {
+  const GraphState& s = unit.state;
+  const ScreenImage before = unit.screen;
+  const int fill = s.colorMask == 3 ? 2 : 1;
+  FloodFill(unit, userX, userY, Wrap16(fill), 1);
+  const ScreenImage everyGap = Expect(s, before, [&](int, int, int old) {
+    return old == 0 ? fill : old;
+  });
+  EXPECT_TRUE(SameScreen(s, everyGap, unit.screen));
+  EXPECT_TRUE(SameScreen(s, ExpectedFlood(s, before, userX, 199 - userY, fill, 1), everyGap));
+}
+
+// A serpentine of one-pixel corridors over the whole screen: every row is cut into the most
+// runs it can hold and the region is one path through all of them.
+TEST_F(UnitTest, WorstCaseSerpentineFillsCompletely) {
+  for (int mode : {4, 6}) {
+    SCOPED_TRACE(mode);
+    Enter(unit, mode);
+    for (int x = 1; x <= state.screenMaxX; x += 2) {
+      const int gap = (x / 2) % 2 == 0 ? 0 : 199;  // each wall open at the bottom or the top
+      for (int y = 0; y <= 199; ++y) {
+        if (y != gap) SetPixel(state, screen, x, y, 1);
+      }
+    }
+    ExpectEveryGapFilled(unit, 0, 0);
+  }
+}
+
+// A comb: a spine along the top row, one-pixel teeth down to the bottom row, seeded at the
+// bottom of the last tooth.
+TEST_F(UnitTest, WorstCaseCombFillsCompletely) {
+  for (int mode : {4, 6}) {
+    SCOPED_TRACE(mode);
+    Enter(unit, mode);
+    for (int x = 1; x <= state.screenMaxX; x += 2)
+      for (int y = 0; y <= 198; ++y) SetPixel(state, screen, x, y, 1);
+    ExpectEveryGapFilled(unit, Wrap16(state.screenMaxX - 1), 199);
+  }
+}
+
+}  // namespace
+}  // namespace umo::testing

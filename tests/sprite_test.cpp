@@ -1,0 +1,441 @@
+// The turtle sprite: the stored shapes, the shape and orientation chosen for a heading, painting
+// and exact restoring, folding at the viewport's edges, and the step delay.
+
+#include <chrono>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "graphics/heading.h"
+#include "tests/fixture.h"
+#include "tests/screen_check.h"
+
+namespace umo::testing {
+namespace {
+
+using ShapePoints = std::vector<std::pair<int, int>>;
+
+ShapePoints PointsOf(int shape) {
+  ShapePoints points;
+  for (const std::uint8_t* p = ShapeStart(shape); *p != shapeEndByte; p += 2) {
+    points.emplace_back(static_cast<std::int8_t>(p[0]), static_cast<std::int8_t>(p[1]));
+  }
+  return points;
+}
+
+TEST(TurtleShapes, ListsCountsAndSymmetries) {
+  const int pointCounts[] = {41, 34, 39, 42, 41, 40};
+  const int byteSizes[] = {84, 70, 80, 86, 84, 82};
+  EXPECT_EQ(ShapeStart(0), turtleShapes.data());
+  int begin = 0;
+  for (int shape = 0; shape < 6; ++shape) {
+    SCOPED_TRACE(shape);
+    const std::uint8_t* start = ShapeStart(shape);
+    EXPECT_EQ(start, turtleShapes.data() + begin);
+    EXPECT_EQ(ShapePointCount(start), pointCounts[shape]);
+    const int size = byteSizes[shape];
+    EXPECT_EQ(start[size - 2], 0xAA);
+    EXPECT_EQ(start[size - 1], 0x00);
+    const ShapePoints points = PointsOf(shape);
+    const std::set<std::pair<int, int>> distinct(points.begin(), points.end());
+    EXPECT_EQ(distinct.size(), points.size()) << "a point is stored twice";
+    for (const auto& [a, b] : points) {
+      EXPECT_NE(b, -86);  // 0xAA is no coordinate
+      if (shape == 0) {
+        EXPECT_TRUE(distinct.contains({a, -b})) << a << "," << b;
+      }
+      if (shape == 5) {
+        EXPECT_TRUE(distinct.contains({-b, -a})) << a << "," << b;
+      }
+    }
+    begin += size;
+  }
+  EXPECT_EQ(begin, 486);
+  EXPECT_EQ(LargestShapePointCount(), 42);
+}
+
+TEST(TurtleShapes, ShapeForEveryHeading) {
+  // Shape by heading mod 90, in runs: 0..4 shape 0, 5..13 shape 1, ..., 86..89 shape 0.
+  const std::pair<int, int> runs[] = {{4, 0},  {13, 1}, {22, 2}, {31, 3}, {40, 4}, {49, 5},
+                                      {58, 4}, {67, 3}, {76, 2}, {85, 1}, {89, 0}};
+  for (int heading = 0; heading < 360; ++heading) {
+    const int r = heading % 90;
+    int expected = -1;
+    for (const auto& [last, shape] : runs) {
+      if (r <= last) {
+        expected = shape;
+        break;
+      }
+    }
+    EXPECT_EQ(ChooseShape(static_cast<std::int16_t>(heading)), expected) << heading;
+  }
+}
+
+// Each octant lays the shape's (a, b) onto the screen in its own way, around the turtle's pixel.
+TEST_F(Mode4Test, OrientationOfEachOctant) {
+  struct Case {
+    std::uint8_t flags;
+    int x, y;  // where (a, b) = (2, 5) lands, relative to the turtle
+  };
+  const Case table[] = {{4, 2, -5}, {3, -5, 2}, {1, 5, 2},  {6, -2, -5},
+                        {2, -2, 5}, {5, 5, -2}, {7, -5, -2}, {0, 2, 5}};
+  for (std::size_t octant = 0; octant < 8; ++octant) {
+    SCOPED_TRACE(octant);
+    EXPECT_EQ(octantFlags[octant], table[octant].flags);
+    state.shapeFlags = octantFlags[octant];
+    SetTurtleAt(state, 100, 50);
+    EXPECT_EQ(OrientShapePoint(state, 2, 5),
+              (Point{Wrap16(100 + table[octant].x), Wrap16(50 + table[octant].y)}));
+    EXPECT_FALSE(state.Flag(pointWrapped));
+  }
+  state.shapeFlags = 0;
+  SetTurtleAt(state, 318, 198);
+  EXPECT_EQ(OrientShapePoint(state, 2, 5), (Point{0, 3}));
+  EXPECT_TRUE(state.Flag(pointWrapped));
+}
+
+// The arrowhead of shape 0 pointing up, the turtle's pixel in the middle of the bottom row.
+constexpr const char* arrowUp[] = {
+    ".....#.....",  // 8 rows above the turtle
+    "....###....",  //
+    "....###....",  //
+    "...#####...",  //
+    "...#####...",  //
+    "..#######..",  //
+    "..#.....#..",  //
+    ".##.....##.",  //
+    "###########",  // the turtle's row, columns -5 to 5
+};
+
+// The screen that `base` becomes with the upright arrowhead at (x, y) in colour c. Columns left
+// of the screen are dropped, or with `wrapColumns` drawn at the right edge.
+ScreenImage WithArrowUp(const GraphState& s, ScreenImage base, int x, int y, std::uint8_t c,
+                        bool wrapColumns = false) {
+  for (int row = 0; row < 9; ++row) {
+    for (int col = 0; col < 11; ++col) {
+      if (arrowUp[row][col] != '#') continue;
+      int px = x + col - 5;
+      if (px < 0 && wrapColumns) px += s.screenMaxX + 1;
+      if (px >= 0) SetPixelOf(s, base, px, y + 8 - row, c);
+    }
+  }
+  return base;
+}
+
+TEST_F(UnitTest, RevealPaintsTheArrowheadAtHome) {
+  for (int mode : {4, 6}) {
+    SCOPED_TRACE(mode);
+    if (mode == 4) EnterMode4(unit); else EnterMode6(unit);
+    EXPECT_FALSE(TurtleShown(unit));
+    RevealTurtle(unit);
+    EXPECT_TRUE(TurtleShown(unit));
+    EXPECT_EQ(state.savedCount, 41);
+    EXPECT_EQ(state.shapeRef, ShapeStart(0));
+    const ScreenImage expected = WithArrowUp(state, ScreenImage{}, state.homeX, 100,
+                                             state.colorMask);
+    const ScreenDiff diff = DiffScreens(state, expected, screen);
+    EXPECT_TRUE(diff.Empty()) << diff.Describe();
+    EXPECT_EQ(DiffScreens(state, ScreenImage{}, screen).pixels.size(), 41u);
+
+    ConcealTurtle(unit);
+    EXPECT_FALSE(TurtleShown(unit));
+    EXPECT_TRUE(DiffScreens(state, ScreenImage{}, screen).Empty());
+  }
+}
+
+// The property the sprite guard rests on: drawing the sprite and erasing it again gives back the
+// screen byte for byte, for every heading, in both geometries, with direct and mapped inks,
+// with wrap-around off and on, in viewports larger and smaller than the sprite, at positions
+// inside, across and far outside the viewport. And the sprite never paints outside the viewport.
+TEST_F(UnitTest, DrawThenEraseRestoresTheScreenExactly) {
+  struct Viewport {
+    std::int16_t x1, y1, x2, y2;  // screen coordinates
+  };
+  const Viewport viewports[] = {{0, 0, 639, 199}, {37, 21, 94, 150}, {200, 100, 201, 101},
+                                {5, 190, 9, 193}};
+  std::mt19937 random(20240611);
+  auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  int painted = 0;
+  for (int mode : {4, 6}) {
+    for (const Viewport& v : viewports) {
+      for (bool mapped : {false, true}) {
+        for (bool wrap : {false, true}) {
+          if (mode == 4) EnterMode4(unit); else EnterMode6(unit);
+          SetViewport(unit, v.x1, v.y1, v.x2, v.y2);
+          if (wrap) EnableWrap(unit);
+          if (mapped) {
+            BuildColorMap(state, mode == 4 ? std::array<std::uint8_t, 4>{2, 3, 1, 0}
+                                           : std::array<std::uint8_t, 4>{1, 0, 0, 0});
+          }
+          state.inkColor = mapped ? 0xFF : static_cast<std::uint8_t>(mode == 4 ? 2 : 1);
+          for (auto& byte : screen) byte = static_cast<std::uint8_t>(between(0, 255));
+          for (int heading = 0; heading < 360; ++heading) {
+            SCOPED_TRACE(::testing::Message() << "mode " << mode << ", viewport " << v.x1 << ","
+                                              << v.y1 << " mapped " << mapped << " wrap " << wrap
+                                              << " heading " << heading);
+            ApplyHeading(state, heading);
+            const int spread = heading % 7 == 0 ? 30000 : 12;
+            SetTurtleAt(state, Wrap16(between(state.viewLeft - spread, state.viewRight + spread)),
+                        Wrap16(between(state.viewBottom - spread, state.viewTop + spread)));
+            const ScreenImage before = screen;
+            state.SetFlag(turtleVisible, true);
+            DrawTurtle(unit);
+            ASSERT_EQ(state.savedCount, ShapePointCount(ShapeStart(ChooseShape(state.heading))));
+            const ScreenDiff drawn = DiffScreens(state, before, screen);
+            ASSERT_EQ(drawn.hiddenBytes, 0);
+            for (const PixelChange& c : drawn.pixels) {
+              ASSERT_TRUE(c.at.x >= state.viewLeft && c.at.x <= state.viewRight &&
+                          c.at.y >= state.viewBottom && c.at.y <= state.viewTop)
+                  << c.at.x << "," << c.at.y;
+            }
+            painted += static_cast<int>(drawn.pixels.size());
+            EraseTurtle(unit);
+            state.SetFlag(turtleVisible, false);
+            if (screen != before) FAIL() << DiffScreens(state, before, screen).Describe();
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(painted, 10000);  // the sprite really was drawn
+}
+
+TEST_F(Mode4Test, SpriteCutOffOrFoldedAtTheLeftEdge) {
+  PlaceTurtle(unit, -159, 0);  // internal column 0, row 100, heading 90
+  RevealTurtle(unit);
+  EXPECT_EQ(state.savedCount, 41);
+  ScreenDiff diff = DiffScreens(state, WithArrowUp(state, ScreenImage{}, 0, 100, 3), screen);
+  EXPECT_TRUE(diff.Empty()) << diff.Describe();
+  EXPECT_EQ(DiffScreens(state, ScreenImage{}, screen).pixels.size(), 24u);
+
+  EnableWrap(unit);  // redraws: the 17 points left of column 0 appear in columns 315 to 319
+  EXPECT_EQ(state.savedCount, 41);
+  diff = DiffScreens(state, WithArrowUp(state, ScreenImage{}, 0, 100, 3, true), screen);
+  EXPECT_TRUE(diff.Empty()) << diff.Describe();
+  int right = 0;
+  for (const PixelChange& c : DiffScreens(state, ScreenImage{}, screen).pixels) {
+    if (c.at.x >= 315) ++right;
+  }
+  EXPECT_EQ(right, 17);
+
+  DisableWrap(unit);
+  EXPECT_EQ(DiffScreens(state, ScreenImage{}, screen).pixels.size(), 24u);
+  ConcealTurtle(unit);
+  EXPECT_TRUE(DiffScreens(state, ScreenImage{}, screen).Empty());
+}
+
+TEST_F(Mode4Test, ShapeAndFlagsForAHeading) {
+  state.SetFlag(turtleVisible, true);
+  const struct {
+    int heading;
+    int shape;
+    std::uint8_t flags;
+  } table[] = {{100, 1, 1}, {4, 0, 4}, {5, 1, 4}, {44, 5, 4}, {45, 5, 3}, {359, 0, 0}};
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.heading);
+    ApplyHeading(state, c.heading);
+    DrawTurtle(unit);
+    EXPECT_EQ(state.shapeRef, ShapeStart(c.shape));
+    EXPECT_EQ(state.shapeFlags, c.flags);
+    EXPECT_EQ(state.savedCount, ShapePointCount(ShapeStart(c.shape)));
+    EraseTurtle(unit);
+  }
+}
+
+// On both sides of every octant boundary the same shape is laid down in two orientations that
+// cover the same pixels, thanks to the symmetries of shapes 0 and 5.
+TEST_F(Mode4Test, OctantBoundariesShowTheSamePixels) {
+  state.SetFlag(turtleVisible, true);
+  auto drawn = [&](int heading) {
+    ApplyHeading(state, heading);
+    DrawTurtle(unit);
+    const ScreenImage image = screen;
+    EraseTurtle(unit);
+    return image;
+  };
+  for (int boundary = 0; boundary < 360; boundary += 45) {
+    SCOPED_TRACE(boundary);
+    const ScreenImage after = drawn(boundary);
+    const ScreenImage before = drawn((boundary + 359) % 360);
+    const ScreenDiff diff = DiffScreens(state, before, after);
+    EXPECT_TRUE(diff.Empty()) << diff.Describe();
+  }
+}
+
+TEST_F(Mode4Test, MappedInkThroughIdentityMapIsInvisible) {
+  std::mt19937 random(7);
+  for (auto& byte : screen) byte = static_cast<std::uint8_t>(random());
+  const ScreenImage before = screen;
+  state.inkColor = 0x80;
+  RevealTurtle(unit);
+  EXPECT_EQ(state.savedCount, 41);
+  EXPECT_TRUE(DiffScreens(state, before, screen).Empty());
+}
+
+// In a 2 by 2 viewport the 41 points of shape 0 fold onto four pixels; with wrap-around on and
+// a mapped ink each pixel is translated once per point: 10, 12, 9 and 10 times.
+TEST_F(Mode4Test, FoldedPointsTranslateAPixelOncePerPoint) {
+  SetViewport(unit, 200, 100, 201, 101);  // internal columns 200-201, rows 98-99; home (200, 99)
+  EnableWrap(unit);
+  BuildColorMap(state, {1, 2, 3, 0});  // every translation adds 1
+  state.inkColor = 0xFF;
+  RevealTurtle(unit);
+  ScreenImage expected{};
+  SetPixelOf(state, expected, 200, 99, 10 % 4);  // even a, even b
+  SetPixelOf(state, expected, 201, 99, 12 % 4);  // even a, odd b
+  SetPixelOf(state, expected, 200, 98, 9 % 4);   // odd a, even b
+  SetPixelOf(state, expected, 201, 98, 10 % 4);  // odd a, odd b
+  const ScreenDiff diff = DiffScreens(state, expected, screen);
+  EXPECT_TRUE(diff.Empty()) << diff.Describe();
+  ConcealTurtle(unit);
+  EXPECT_TRUE(DiffScreens(state, ScreenImage{}, screen).Empty());
+}
+
+// A step drawn while the sprite is shown goes under it, never into it: concealing afterwards
+// leaves exactly the track.
+TEST_F(Mode4Test, TrackIsDrawnUnderTheSprite) {
+  RevealTurtle(unit);
+  TurtleForward(unit, 20);
+  ScreenImage trackOnly{};
+  for (int y = 100; y <= 120; ++y) SetPixelOf(state, trackOnly, 159, y, 3);
+  ScreenDiff diff = DiffScreens(state, WithArrowUp(state, trackOnly, 159, 120, 3), screen);
+  EXPECT_TRUE(diff.Empty()) << diff.Describe();
+  ConcealTurtle(unit);
+  diff = DiffScreens(state, trackOnly, screen);
+  EXPECT_TRUE(diff.Empty()) << diff.Describe();
+}
+
+// An operation with hooks that refuses its arguments still erases the sprite and draws it again:
+// the refused viewport request homes the turtle, and the sprite follows it there.
+TEST_F(Mode4Test, RefusedViewportRequestRedrawsTheSprite) {
+  RevealTurtle(unit);
+  PlaceTurtle(unit, 60, -40);
+  TurnRightBy(unit, 90);
+  SetViewport(unit, 10, 20, 10, 40);
+  EXPECT_EQ(state.viewRight, 319);
+  const ScreenDiff diff = DiffScreens(state, WithArrowUp(state, ScreenImage{}, 159, 100, 3),
+                                      screen);
+  EXPECT_TRUE(diff.Empty()) << diff.Describe();
+}
+
+TEST_F(Mode4Test, InkChangeShowsAtTheNextRedraw) {
+  RevealTurtle(unit);
+  state.inkColor = 1;  // a hook-less change, as an ink setting makes it
+  LiftPen(unit);
+  SetStepDelay(unit, 0);
+  EXPECT_TRUE(DiffScreens(state, WithArrowUp(state, ScreenImage{}, 159, 100, 3), screen).Empty());
+  TurnLeftBy(unit, 0);
+  EXPECT_TRUE(DiffScreens(state, WithArrowUp(state, ScreenImage{}, 159, 100, 1), screen).Empty());
+}
+
+// A machine that counts the millisecond waits instead of sleeping, and keeps the screen as it
+// was at the last wait.
+class CountingServices final : public platform::Services {
+ public:
+  ScreenImage& ScreenMemory() override { return machine.ScreenMemory(); }
+  std::uint8_t ReadLowMemory(platform::RealAddress a) const override {
+    return machine.ReadLowMemory(a);
+  }
+  void WriteLowMemory(platform::RealAddress a, std::uint8_t v) override {
+    machine.WriteLowMemory(a, v);
+  }
+  void SetVideoMode(std::uint8_t mode) override { machine.SetVideoMode(mode); }
+  void SetColorPalette(std::uint8_t bh, std::uint8_t bl) override {
+    machine.SetColorPalette(bh, bl);
+  }
+  void SetDirectVideo(bool on) override { machine.SetDirectVideo(on); }
+  void WaitMilliseconds(std::uint16_t milliseconds) override {
+    waits.push_back(milliseconds);
+    screenAtWait = machine.ScreenMemory();
+  }
+  void OperationEnded() override { machine.OperationEnded(); }
+
+  platform::Machine machine;
+  std::vector<std::uint16_t> waits;
+  ScreenImage screenAtWait{};
+};
+
+class StepDelayTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EnterMode4(unit); }
+  CountingServices services;
+  Unit unit{services};
+  GraphState& state = unit.state;
+};
+
+TEST_F(StepDelayTest, TurnWaitsOnceAfterDrawingTheNewSprite) {
+  SetStepDelay(unit, 100);
+  TurnLeftBy(unit, 10);  // hidden: nothing drawn, nothing waited
+  EXPECT_TRUE(services.waits.empty());
+  EXPECT_TRUE(DiffScreens(state, ScreenImage{}, unit.screen).Empty());
+
+  RevealTurtle(unit);
+  ASSERT_EQ(services.waits, (std::vector<std::uint16_t>{100}));
+  services.waits.clear();
+  TurnLeftBy(unit, 10);  // heading 110: shape 2
+  EXPECT_EQ(services.waits, (std::vector<std::uint16_t>{100}));
+  EXPECT_EQ(services.screenAtWait, unit.screen);
+  EXPECT_EQ(DiffScreens(state, ScreenImage{}, unit.screen).pixels.size(), 39u);
+}
+
+TEST_F(StepDelayTest, MotionsWaitOnceAndTheRestNever) {
+  struct Case {
+    const char* name;
+    void (*op)(Unit&);
+    std::size_t waits;
+  };
+  const Case table[] = {
+      {"TurtleHome", [](Unit& u) { TurtleHome(u); }, 1},
+      {"PlaceTurtle", [](Unit& u) { PlaceTurtle(u, 3, 4); }, 1},
+      {"TurtleSkip", [](Unit& u) { TurtleSkip(u, 9); }, 1},
+      {"TurtleForward", [](Unit& u) { LiftPen(u); TurtleForward(u, 9); }, 1},
+      {"TurtleBackward", [](Unit& u) { LiftPen(u); TurtleBackward(u, 9); }, 1},
+      {"TurnLeftBy", [](Unit& u) { TurnLeftBy(u, 20); }, 1},
+      {"TurnRightBy", [](Unit& u) { TurnRightBy(u, 20); }, 1},
+      {"SetCompassHeading", [](Unit& u) { SetCompassHeading(u, 200); }, 1},
+      {"RevealTurtle again", [](Unit& u) { RevealTurtle(u); }, 1},
+      {"EnableWrap", [](Unit& u) { EnableWrap(u); }, 0},
+      {"DisableWrap", [](Unit& u) { DisableWrap(u); }, 0},
+      {"SetViewport", [](Unit& u) { SetViewport(u, 10, 10, 200, 150); }, 0},
+      {"CenterViewport", [](Unit& u) { CenterViewport(u, 100, 100, 1, 1); }, 0},
+      {"LiftPen", [](Unit& u) { LiftPen(u); }, 0},
+      {"LowerPen", [](Unit& u) { LowerPen(u); }, 0},
+      {"SetStepDelay", [](Unit& u) { SetStepDelay(u, 30); }, 0},
+      {"TurtleShown", [](Unit& u) { TurtleShown(u); }, 0},
+      {"ConcealTurtle", [](Unit& u) { ConcealTurtle(u); }, 0},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.name);
+    EnterMode4(unit);
+    SetStepDelay(unit, 40);
+    RevealTurtle(unit);
+    services.waits.clear();
+    c.op(unit);
+    EXPECT_EQ(services.waits.size(), c.waits);
+    // The screen holds exactly one sprite, or none after ConcealTurtle.
+    EXPECT_EQ(DiffScreens(state, ScreenImage{}, unit.screen).pixels.size(),
+              TurtleShown(unit) ? std::size_t{state.savedCount} : 0u);
+  }
+
+  // A step delay of 0 never waits, even with the sprite shown.
+  EnterMode4(unit);
+  RevealTurtle(unit);
+  services.waits.clear();
+  TurtleForward(unit, 5);
+  EXPECT_TRUE(services.waits.empty());
+}
+
+// The console's millisecond wait really lets the time pass.
+TEST_F(Mode4Test, StepDelayTakesTime) {
+  SetStepDelay(unit, 30);
+  const auto start = std::chrono::steady_clock::now();
+  RevealTurtle(unit);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(elapsed, std::chrono::milliseconds(30));
+}
+
+}  // namespace
+}  // namespace umo::testing
