@@ -420,6 +420,41 @@ TEST_F(PictureMode4, StampPartlyLeftOfTheViewport) {
   }
 }
 
+// --- The sprite guard -------------------------------------------------------------------------
+
+// With the sprite shown, a grab sees the picture under it, and every stamp, refused or not,
+// works on the picture and puts the sprite back on top: the same screens as on a machine
+// whose sprite is revealed only afterwards.
+TEST(PictureSprite, WorksUnderTheSpriteAndRedrawsIt) {
+  TestMachine shown, hidden;
+  EnterMode4(shown.unit);
+  EnterMode4(hidden.unit);
+  std::mt19937 rng(21);
+  RandomScreen(shown.screen, rng);
+  hidden.screen = shown.screen;
+  RevealTurtle(shown.unit);
+  ASSERT_NE(shown.screen, hidden.screen);
+
+  // Around the turtle's home, internal (159, 100): user (159, 99).
+  TightBuffer underShown(6 + 21 * 6), underHidden(6 + 21 * 6);
+  GrabPicture(shown.unit, underShown.Span(), 150, 90, 170, 110);
+  GrabPicture(hidden.unit, underHidden.Span(), 150, 90, 170, 110);
+  EXPECT_EQ(underShown.Contents(), underHidden.Contents());
+
+  Bytes cover = Header(2, 16, 3);
+  cover.resize(6 + 12, 0b10'01'11'00);
+  TightBuffer block(cover);
+  Bytes refused = Header(2, 0, 3);
+  TightBuffer empty(refused);
+  for (TestMachine* m : {&shown, &hidden}) {
+    StampPicture(m->unit, block.Span(), 153, 100);
+    StampPicture(m->unit, empty.Span(), 153, 100);
+  }
+  RevealTurtle(hidden.unit);
+  EXPECT_EQ(shown.screen, hidden.screen);
+  EXPECT_EQ(shown.state.savedUnder, hidden.state.savedUnder);
+}
+
 // --- Properties ------------------------------------------------------------------------------
 
 // A reference stamp, pixel by pixel, targets applied to each pixel.
