@@ -27,4 +27,57 @@ void WritePixelAtTurtle(Unit& unit) {
   WritePixel(unit, unit.state.turtleX.integer, unit.state.turtleY.integer);
 }
 
+// The ink is stored unmasked: a mapped colour is a valid ink.
+void SetInk(Unit& unit, std::int16_t colour) {
+  unit.state.inkColor = LowByte(colour);
+}
+
+// Each target is cut to the mode's colours. A two-colour pixel is 0 or 1, so there only c0 and
+// c1 are ever looked up.
+void SetColorMap(Unit& unit, std::int16_t c0, std::int16_t c1, std::int16_t c2, std::int16_t c3) {
+  GraphState& s = unit.state;
+  auto target = [&s](std::int16_t c) {
+    return static_cast<std::uint8_t>(LowByte(c) & s.colorMask);
+  };
+  BuildColorMap(s, {target(c0), target(c1), target(c2), target(c3)});
+}
+
+void PutDot(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t colour) {
+  GraphState& s = unit.state;
+  EraseTurtle(unit);
+  const Point p = PointToInternal(s, x, y);
+  {
+    const LentInk lent(s, colour);
+    WritePixel(unit, p.x, p.y);
+  }
+  DrawTurtle(unit);
+}
+
+// The sprite is off the screen during the read, so the picture under it is what is read.
+std::int16_t ReadDot(Unit& unit, std::int16_t x, std::int16_t y) {
+  const GraphState& s = unit.state;
+  EraseTurtle(unit);
+  const Point p = PointToInternal(s, x, y);
+  std::int16_t value = -1;
+  if (InViewport(s, p.x, p.y)) {
+    const ScreenPosition at = LocatePixel(s, p.x, p.y);
+    value = static_cast<std::int16_t>(std::rotr(unit.screen[at.offset], at.shift) & s.colorMask);
+  }
+  DrawTurtle(unit);
+  return value;
+}
+
+void SetInk(std::int16_t colour) {
+  OnActiveUnit([=](Unit& u) { SetInk(u, colour); });
+}
+void SetColorMap(std::int16_t c0, std::int16_t c1, std::int16_t c2, std::int16_t c3) {
+  OnActiveUnit([=](Unit& u) { SetColorMap(u, c0, c1, c2, c3); });
+}
+void PutDot(std::int16_t x, std::int16_t y, std::int16_t colour) {
+  OnActiveUnit([=](Unit& u) { PutDot(u, x, y, colour); });
+}
+std::int16_t ReadDot(std::int16_t x, std::int16_t y) {
+  return OnActiveUnit([=](Unit& u) { return ReadDot(u, x, y); });
+}
+
 }  // namespace umo

@@ -30,6 +30,28 @@ void WritePixel(Unit& unit, std::int16_t x, std::int16_t y);
 // WritePixel at the pixel that holds the turtle.
 void WritePixelAtTurtle(Unit& unit);
 
+// Lends an operation's own colour to inkColor for as long as it lives, so that the shared
+// writers draw in it; inkColor and modeFlags are put back as they were when it ends, and the
+// turtle's ink is unchanged when the operation returns.
+class LentInk {
+ public:
+  LentInk(GraphState& s, std::int16_t colour)
+      : state_(s), savedInk_(s.inkColor), savedFlags_(s.modeFlags) {
+    s.inkColor = LowByte(colour);
+  }
+  ~LentInk() {
+    state_.inkColor = savedInk_;
+    state_.modeFlags = savedFlags_;
+  }
+  LentInk(const LentInk&) = delete;
+  LentInk& operator=(const LentInk&) = delete;
+
+ private:
+  GraphState& state_;
+  std::uint8_t savedInk_;
+  std::uint8_t savedFlags_;
+};
+
 void SetInk(Unit& unit, std::int16_t colour);
 void SetColorMap(Unit& unit, std::int16_t c0, std::int16_t c1, std::int16_t c2, std::int16_t c3);
 void PutDot(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t colour);

@@ -7,22 +7,16 @@ namespace umo {
 
 namespace {
 
-// One axis of a line: whether it moves at all on a step and in which direction.
-struct Axis {
-  bool isX;
-  bool decreasing;
-};
-
-void Move(const GraphState& s, Axis axis, Point& p, ScreenPosition& at) {
-  if (axis.isX) {
-    if (axis.decreasing) {
-      p.x = Wrap16(p.x - 1);
-      StepLeft(s, at);
-    } else {
-      p.x = Wrap16(p.x + 1);
-      StepRight(s, at);
-    }
-  } else if (axis.decreasing) {
+// One unit along an axis; the screen position follows by a one-step move, never by locating.
+template <bool isX, bool decreasing>
+void Move(const GraphState& s, Point& p, ScreenPosition& at) {
+  if constexpr (isX && decreasing) {
+    p.x = Wrap16(p.x - 1);
+    StepLeft(s, at);
+  } else if constexpr (isX) {
+    p.x = Wrap16(p.x + 1);
+    StepRight(s, at);
+  } else if constexpr (decreasing) {
     p.y = Wrap16(p.y - 1);
     StepDown(at, p.y);
   } else {
@@ -31,28 +25,17 @@ void Move(const GraphState& s, Axis axis, Point& p, ScreenPosition& at) {
   }
 }
 
-}  // namespace
-
-Point DrawLine(Unit& unit, Point start, Point end) {
+// The stepping itself: the major axis moves on every step, the minor one on the steps where
+// the error term runs out. One copy for each major axis and pair of directions, so that the
+// loop tests none of them.
+template <bool xMajor, bool xDecreasing, bool yDecreasing>
+Point Walk(Unit& unit, Point p, std::uint16_t length, std::uint16_t m) {
   GraphState& s = unit.state;
-  // The magnitudes are unsigned 16-bit: end points anywhere in the 16-bit range differ by at
-  // most 65,535 along an axis. The whole line is drawn even when it is longer than 32,768.
-  const auto dx = static_cast<std::uint16_t>(end.x >= start.x ? end.x - start.x : start.x - end.x);
-  const auto dy = static_cast<std::uint16_t>(end.y >= start.y ? end.y - start.y : start.y - end.y);
-  const Axis xAxis{true, end.x < start.x};
-  const Axis yAxis{false, end.y < start.y};
-  const bool xMajor = dx >= dy;
-  const Axis major = xMajor ? xAxis : yAxis;
-  const Axis minor = xMajor ? yAxis : xAxis;
-  const std::uint16_t length = xMajor ? dx : dy;
-  const std::uint16_t m = xMajor ? dy : dx;
-
   const bool step = s.Flag(turtleStep);
   const bool wraps = step && s.Flag(wrapEnabled);
   const bool plots = !(step && s.Flag(penLifted));
 
   std::uint16_t error = static_cast<std::uint16_t>(length / 2);
-  Point p = start;
   ScreenPosition at = LocatePixel(s, p.x, p.y);
   for (int count = length;; --count) {
     bool inside = InViewport(s, p.x, p.y);
@@ -70,10 +53,50 @@ Point DrawLine(Unit& unit, Point start, Point end) {
       error = static_cast<std::uint16_t>(error - m + length);
       minorMoves = true;
     }
-    Move(s, major, p, at);
-    if (minorMoves) Move(s, minor, p, at);
+    Move<xMajor, xMajor ? xDecreasing : yDecreasing>(s, p, at);
+    if (minorMoves) Move<!xMajor, xMajor ? yDecreasing : xDecreasing>(s, p, at);
   }
   return p;
+}
+
+using WalkFunction = Point (*)(Unit&, Point, std::uint16_t, std::uint16_t);
+// Indexed by x major, x decreasing, y decreasing, from the highest bit down.
+constexpr WalkFunction walks[8] = {
+    Walk<false, false, false>, Walk<false, false, true>, Walk<false, true, false>,
+    Walk<false, true, true>,   Walk<true, false, false>, Walk<true, false, true>,
+    Walk<true, true, false>,   Walk<true, true, true>,
+};
+
+}  // namespace
+
+Point DrawLine(Unit& unit, Point start, Point end) {
+  // The magnitudes are unsigned 16-bit: end points anywhere in the 16-bit range differ by at
+  // most 65,535 along an axis. The whole line is drawn even when it is longer than 32,768.
+  const auto dx = static_cast<std::uint16_t>(end.x >= start.x ? end.x - start.x : start.x - end.x);
+  const auto dy = static_cast<std::uint16_t>(end.y >= start.y ? end.y - start.y : start.y - end.y);
+  const bool xMajor = dx >= dy;  // a tie goes to x
+  const int which = (xMajor ? 4 : 0) | (end.x < start.x ? 2 : 0) | (end.y < start.y ? 1 : 0);
+  return walks[which](unit, start, xMajor ? dx : dy, xMajor ? dy : dx);
+}
+
+// A plain line: never wrapped, drawn whatever the pen, and the turtle stays where it is.
+void DrawSegment(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                 std::int16_t colour) {
+  GraphState& s = unit.state;
+  EraseTurtle(unit);
+  const Point start = PointToInternal(s, x1, y1);
+  const Point end = PointToInternal(s, x2, y2);
+  {
+    const LentInk lent(s, colour);
+    s.SetFlag(turtleStep, false);
+    DrawLine(unit, start, end);
+  }
+  DrawTurtle(unit);
+}
+
+void DrawSegment(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                 std::int16_t colour) {
+  OnActiveUnit([=](Unit& u) { DrawSegment(u, x1, y1, x2, y2, colour); });
 }
 
 }  // namespace umo

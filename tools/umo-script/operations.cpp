@@ -19,7 +19,12 @@ std::span<const Operation> Operations() {
       Op("CenterViewport", CenterViewport),
       Op("SetViewport", SetViewport),
       // dots
+      Op("SetInk", SetInk),
+      Op("SetColorMap", SetColorMap),
+      Op("PutDot", PutDot),
+      Op("ReadDot", ReadDot),
       // lines
+      Op("DrawSegment", DrawSegment),
       // fills
       Op("FillViewport", FillViewport),
       Op("ClearViewport", ClearViewport),

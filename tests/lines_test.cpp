@@ -1,0 +1,294 @@
+// Lines: the exact points of the stepping, clipping point by point, colours, and the turtle
+// step's pen, wrap-around and reached point.
+
+#include "graphics/lines.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
+#include "graphics/heading.h"
+#include "tests/fixture.h"
+#include "tests/pixels.h"
+
+namespace umo::testing {
+namespace {
+
+// The points of the line from a to b worked out from the rounding rule rather than the error
+// term: after k steps along the longer axis the other axis has moved k * m / L units toward b,
+// rounded to the nearest unit, an exact half toward a.
+std::vector<Pixel> ReferenceLine(int x1, int y1, int x2, int y2) {
+  const long long dx = x2 - x1, dy = y2 - y1;
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const long long length = xMajor ? std::llabs(dx) : std::llabs(dy);
+  const long long m = xMajor ? std::llabs(dy) : std::llabs(dx);
+  const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+  std::vector<Pixel> points;
+  for (long long k = 0; k <= length; ++k) {
+    const long long minor = length == 0 ? 0 : (2 * k * m + length - 1) / (2 * length);
+    const long long along = xMajor ? k : minor, across = xMajor ? minor : k;
+    points.push_back({static_cast<int>(x1 + sx * along), static_cast<int>(y1 + sy * across)});
+  }
+  return points;
+}
+
+// The screen pixels that DrawSegment between two user points sets: the points go to internal
+// coordinates with 16-bit wrapping sums, the line is stepped there, and only its points in the
+// viewport count.
+std::vector<Pixel> SegmentPixels(const GraphState& s, int x1, int y1, int x2, int y2) {
+  const std::vector<Pixel> internal =
+      ReferenceLine(Wrap16(x1 + s.viewLeft), Wrap16(s.viewTop - y1), Wrap16(x2 + s.viewLeft),
+                    Wrap16(s.viewTop - y2));
+  std::vector<Pixel> pixels;
+  for (const Pixel& p : internal) {
+    if (p.column >= s.viewLeft && p.column <= s.viewRight && p.row >= s.viewBottom &&
+        p.row <= s.viewTop)
+      pixels.push_back({p.column, 199 - p.row});
+  }
+  return Sorted(pixels);
+}
+
+std::vector<Pixel> Screen(std::initializer_list<Pixel> pixels) {
+  return Sorted(pixels);
+}
+
+// With the viewport on the whole screen, user coordinates are screen coordinates.
+TEST_F(Mode4Test, ExampleLinesSetExactlyTheirPoints) {
+  struct Case {
+    std::int16_t x1, y1, x2, y2;
+    std::vector<Pixel> points;
+  };
+  const Case cases[] = {
+      // The two directions of one line round their halves differently.
+      {0, 0, 4, 2, Screen({{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}})},
+      {4, 2, 0, 0, Screen({{4, 2}, {3, 2}, {2, 1}, {1, 1}, {0, 0}})},
+      {0, 0, 2, 4, Screen({{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}})},
+      {2, 4, 0, 0, Screen({{2, 4}, {2, 3}, {1, 2}, {1, 1}, {0, 0}})},
+      {0, 0, 5, 2, Screen({{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}})},
+      {5, 5, 5, 5, Screen({{5, 5}})},
+      {0, 0, 3, 3, Screen({{0, 0}, {1, 1}, {2, 2}, {3, 3}})},
+      {319, 0, 316, 3, Screen({{319, 0}, {318, 1}, {317, 2}, {316, 3}})},
+      {10, 7, 3, 7, Screen({{3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}, {8, 7}, {9, 7}, {10, 7}})},
+      {6, 2, 6, 9, Screen({{6, 2}, {6, 3}, {6, 4}, {6, 5}, {6, 6}, {6, 7}, {6, 8}, {6, 9}})},
+      {198, 199, 201, 199, Screen({{198, 199}, {199, 199}, {200, 199}, {201, 199}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "(" << c.x1 << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2 << ")");
+    screen.fill(0);
+    DrawSegment(unit, c.x1, c.y1, c.x2, c.y2, 2);
+    EXPECT_EQ(Changed(platform::ScreenImage{}, screen, 2), c.points);
+    EXPECT_EQ(c.points, SegmentPixels(state, c.x1, c.y1, c.x2, c.y2));
+  }
+}
+
+TEST_F(Mode6Test, HorizontalAndVerticalRunsTwoColour) {
+  DrawSegment(unit, 5, 10, 20, 10, 1);
+  DrawSegment(unit, 639, 199, 639, 196, 1);
+  platform::ScreenImage expected{};
+  for (int column = 5; column <= 20; ++column) SetPixelAt(expected, 1, column, 10, 1);
+  for (int row = 196; row <= 199; ++row) SetPixelAt(expected, 1, 639, row, 1);
+  EXPECT_EQ(Changed(expected, screen, 1), std::vector<Pixel>{});
+}
+
+// Lines between random points on and around the screen set exactly the points of the rounding
+// rule that lie on it, in both geometries.
+TEST_F(UnitTest, RandomLinesFollowTheRoundingRule) {
+  std::mt19937 random(25);
+  for (int mode : {4, 6}) {
+    if (mode == 4)
+      EnterMode4(unit);
+    else
+      EnterMode6(unit);
+    const int maxX = state.screenMaxX, bits = state.bitsPerPixel;
+    std::uniform_int_distribution<int> x(-60, maxX + 60), y(-60, 259);
+    for (int i = 0; i < 300; ++i) {
+      const int x1 = x(random), y1 = y(random), x2 = x(random), y2 = y(random);
+      screen.fill(0);
+      DrawSegment(unit, Wrap16(x1), Wrap16(y1), Wrap16(x2), Wrap16(y2), 1);
+      ASSERT_EQ(Changed(platform::ScreenImage{}, screen, bits),
+                SegmentPixels(state, x1, y1, x2, y2))
+          << "mode " << mode << ": (" << x1 << ", " << y1 << ")-(" << x2 << ", " << y2 << ")";
+    }
+  }
+}
+
+// A line clipped to a small viewport sets the same pixels there as the same line drawn in the
+// whole screen, and nothing outside it; end points range over the whole 16-bit plane too.
+TEST_F(Mode4Test, ClippingEqualsTheSameLineInALargerViewport) {
+  std::mt19937 random(2);
+  std::uniform_int_distribution<int> near(-400, 500), any(-32768, 32767);
+  const int left = 50, top = 40, right = 120, bottom = 110;
+  for (int i = 0; i < 240; ++i) {
+    auto pick = [&] { return i < 200 ? near(random) : any(random); };
+    // User points of the small viewport; the whole screen sees them shifted by its corner.
+    const int x1 = pick(), y1 = pick(), x2 = pick(), y2 = pick();
+    SCOPED_TRACE(::testing::Message()
+                 << "(" << x1 << ", " << y1 << ")-(" << x2 << ", " << y2 << ")");
+    SetViewport(unit, 0, 0, 319, 199);
+    screen = Patterned();
+    DrawSegment(unit, Wrap16(x1 + left), Wrap16(y1 + top), Wrap16(x2 + left), Wrap16(y2 + top), 2);
+    platform::ScreenImage expected = Patterned();
+    for (int row = top; row <= bottom; ++row)
+      for (int column = left; column <= right; ++column)
+        SetPixelAt(expected, 2, column, row, PixelAt(screen, 2, column, row));
+
+    SetViewport(unit, left, top, right, bottom);
+    screen = Patterned();
+    DrawSegment(unit, Wrap16(x1), Wrap16(y1), Wrap16(x2), Wrap16(y2), 2);
+    ASSERT_EQ(Changed(expected, screen, 2), std::vector<Pixel>{});
+  }
+}
+
+// Each point of a line in a mapped colour goes through ColorMap once; two turtle steps that
+// share a point translate it twice.
+TEST_F(Mode4Test, MappedColourLineTranslatesEachPointOnce) {
+  SetColorMap(unit, 1, 2, 3, 0);
+  screen = Patterned();
+  DrawSegment(unit, 10, 10, 60, 33, 255);
+  platform::ScreenImage expected = Patterned();
+  for (const Pixel& p : ReferenceLine(10, 10, 60, 33))
+    SetPixelAt(expected, 2, p.column, p.row, (PixelAt(expected, 2, p.column, p.row) + 1) % 4);
+  EXPECT_EQ(Changed(expected, screen, 2), std::vector<Pixel>{});
+
+  screen = Patterned();
+  state.inkColor = 200;
+  state.modeFlags = turtleStep;
+  DrawLine(unit, {100, 100}, {104, 100});
+  DrawLine(unit, {104, 100}, {104, 103});
+  expected = Patterned();
+  const int row = 199 - 100;
+  for (int column = 100; column <= 103; ++column)
+    SetPixelAt(expected, 2, column, row, (PixelAt(expected, 2, column, row) + 1) % 4);
+  SetPixelAt(expected, 2, 104, row, (PixelAt(expected, 2, 104, row) + 2) % 4);
+  for (int r = row - 3; r < row; ++r)
+    SetPixelAt(expected, 2, 104, r, (PixelAt(expected, 2, 104, r) + 1) % 4);
+  EXPECT_EQ(Changed(expected, screen, 2), std::vector<Pixel>{});
+}
+
+// DrawSegment draws a plain line whatever the turtle's switches say: with the pen up, and
+// clipped instead of wrapped; it gives back the ink and the switches and leaves the turtle.
+TEST_F(Mode4Test, DrawSegmentIgnoresPenAndWrapAndRestoresTheInk) {
+  SetViewport(unit, 100, 50, 200, 150);  // user x and y 0..100
+  SetTurtleAt(state, 120, 80);
+  state.inkColor = 1;
+  for (std::uint8_t flags : {std::uint8_t{penLifted | wrapEnabled},
+                             std::uint8_t{turtleStep | penLifted | wrapEnabled | pointWrapped}}) {
+    SCOPED_TRACE(int{flags});
+    state.modeFlags = flags;
+    screen.fill(0);
+    DrawSegment(unit, 90, 10, 130, 10, 2);
+    DrawSegment(unit, 50, 95, 50, 120, 3);
+    platform::ScreenImage expected{};
+    for (int column = 190; column <= 200; ++column) SetPixelAt(expected, 2, column, 60, 2);
+    for (int row = 145; row <= 150; ++row) SetPixelAt(expected, 2, 150, row, 3);
+    EXPECT_EQ(Changed(expected, screen, 2), std::vector<Pixel>{});
+    EXPECT_EQ(state.inkColor, 1);
+    EXPECT_EQ(state.modeFlags, flags);
+    EXPECT_EQ(state.turtleX, (Fixed16{0x8000, 120}));
+    EXPECT_EQ(state.turtleY, (Fixed16{0x8000, 80}));
+  }
+}
+
+// Turtle steps in the viewport of internal columns 100-200 and rows 49-149 (101 by 101).
+class TurtleStepTest : public Mode4Test {
+ protected:
+  void SetUp() override {
+    Mode4Test::SetUp();
+    SetViewport(unit, 100, 50, 200, 150);
+    state.inkColor = 3;
+  }
+  // Screen pixels of internal points.
+  static std::vector<Pixel> Internal(std::initializer_list<std::pair<int, int>> runs, int y) {
+    std::vector<Pixel> pixels;
+    for (auto [from, to] : runs)
+      for (int x = from; x <= to; ++x) pixels.push_back({x, 199 - y});
+    return Sorted(pixels);
+  }
+};
+
+TEST_F(TurtleStepTest, WrappedStepContinuesFromTheOppositeEdge) {
+  struct Case {
+    Point start, end, reached;
+    std::vector<Pixel> points;  // screen pixels
+  };
+  std::vector<Pixel> diagonal;
+  for (int k = 0; k < 5; ++k) diagonal.push_back({195 + k, 199 - (145 + k)});
+  diagonal.push_back({200, 199 - 49});
+  for (int k = 0; k < 5; ++k) diagonal.push_back({100 + k, 199 - (50 + k)});
+  std::vector<Pixel> vertical;
+  for (int y = 54; y >= 49; --y) vertical.push_back({150, 199 - y});
+  for (int y = 149; y >= 140; --y) vertical.push_back({150, 199 - y});
+  const Case cases[] = {
+      // From viewRight - 19 to viewRight + 20 on one row.
+      {{181, 100}, {220, 100}, {119, 100}, Internal({{181, 200}, {100, 119}}, 100)},
+      {{119, 100}, {80, 100}, {181, 100}, Internal({{181, 200}, {100, 119}}, 100)},
+      {{150, 54}, {150, 39}, {150, 140}, Sorted(vertical)},
+      // Through the top-right corner: shifted by a whole width and a whole height.
+      {{195, 145}, {205, 155}, {104, 54}, Sorted(diagonal)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "(" << c.start.x << ", " << c.start.y << ")-(" << c.end.x
+                                      << ", " << c.end.y << ")");
+    for (bool penUp : {false, true}) {
+      state.modeFlags =
+          static_cast<std::uint8_t>(turtleStep | wrapEnabled | (penUp ? penLifted : 0));
+      screen.fill(0);
+      EXPECT_EQ(DrawLine(unit, c.start, c.end), c.reached) << "pen up " << penUp;
+      EXPECT_EQ(Changed(platform::ScreenImage{}, screen, 2),
+                penUp ? std::vector<Pixel>{} : c.points);
+      EXPECT_TRUE(state.Flag(pointWrapped));
+    }
+  }
+}
+
+TEST_F(TurtleStepTest, StepWithoutWrapReturnsItsEndOutside) {
+  state.modeFlags = turtleStep;
+  EXPECT_EQ(DrawLine(unit, {181, 100}, {220, 100}), (Point{220, 100}));
+  EXPECT_EQ(Changed(platform::ScreenImage{}, screen, 2), Internal({{181, 200}}, 100));
+  // A plain line with wrap on is not wrapped either.
+  state.modeFlags = wrapEnabled;
+  screen.fill(0);
+  EXPECT_EQ(DrawLine(unit, {181, 90}, {220, 90}), (Point{220, 90}));
+  EXPECT_EQ(Changed(platform::ScreenImage{}, screen, 2), Internal({{181, 200}}, 90));
+  EXPECT_FALSE(state.Flag(pointWrapped));
+}
+
+// A line longer than 32,768 along its major axis is drawn whole.
+TEST_F(Mode4Test, LongLinesAreDrawnWhole) {
+  struct Case {
+    std::int16_t x1, y1, x2, y2;
+  };
+  const Case cases[] = {
+      {-30000, 5, 30000, 5},      {-32768, -32568, 32767, 32767}, {30000, 199, -30000, 0},
+      {-200, -32568, 600, 32767}, {32767, -32568, -32768, 32767},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "(" << c.x1 << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2 << ")");
+    screen.fill(0);
+    DrawSegment(unit, c.x1, c.y1, c.x2, c.y2, 1);
+    const std::vector<Pixel> expected = SegmentPixels(state, c.x1, c.y1, c.x2, c.y2);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(Changed(platform::ScreenImage{}, screen, 2), expected);
+  }
+  // The first case crosses the whole of row 5.
+  screen.fill(0);
+  DrawSegment(unit, -30000, 5, 30000, 5, 1);
+  for (int column = 0; column <= 319; ++column) ASSERT_EQ(PixelAt(screen, 2, column, 5), 1);
+
+  // User y -32,768 is internal row 199 + 32,768, which wraps to -32,569: this line lies wholly
+  // below the screen.
+  screen.fill(0);
+  DrawSegment(unit, -32768, -32768, 32767, 32767, 1);
+  EXPECT_EQ(screen, platform::ScreenImage{});
+
+  // A long turtle step reaches its end, folded into the viewport when wrap is on.
+  state.modeFlags = turtleStep;
+  EXPECT_EQ(DrawLine(unit, {-20000, 100}, {20000, 100}), (Point{20000, 100}));
+  state.modeFlags = turtleStep | wrapEnabled;
+  EXPECT_EQ(DrawLine(unit, {-20000, 100}, {20000, 100}), (Point{160, 100}));
+}
+
+}  // namespace
+}  // namespace umo::testing
