@@ -141,7 +141,7 @@ TEST_F(PictureMode4, StampsTheWorkedExamples) {
 }
 
 TEST_F(PictureMode4, StampTranslatesThroughColorMap) {
-  BuildColorMap(state, {1, 2, 3, 0});
+  SetColorMap(unit, 1, 2, 3, 0);
   ExpectStamp(0, 11, {{11, {0x05, 0x55}}, {10, {0xC3, 0x95}}});
 }
 
@@ -164,7 +164,7 @@ TEST_F(Mode6Test, GrabsAndStampsTheTwoColourExample) {
 
   // Inverting map: the stamped pixels flip, their neighbours in the edge bytes do not.
   screen.fill(0x55);
-  BuildColorMap(state, {1, 0, 0, 0});
+  SetColorMap(unit, 1, 0, 0, 0);
   StampPicture(unit, block.Span(), 3, 0);
   expected[0] = 0b010'11110;
   expected[1] = 0b00111'101;
@@ -577,7 +577,7 @@ TEST_F(UnitTest, StampAgreesWithAPixelByPixelStamp) {
       std::array<std::uint8_t, 4> targets = {0, 1, 2, 3};
       if (pick(0, 1)) {
         for (auto& t : targets) t = static_cast<std::uint8_t>(pick(0, state.colorMask));
-        BuildColorMap(state, targets);
+        SetColorMap(unit, targets[0], targets[1], targets[2], targets[3]);
       }
       const int width = pick(1, 1024 / bits);
       const int height = pick(-2, 30);
