@@ -321,9 +321,57 @@ TEST_F(Mode4Test, RefusedViewportRequestRedrawsTheSprite) {
   EXPECT_TRUE(diff.Empty()) << diff.Describe();
 }
 
+// Every operation with hooks erases and redraws the sprite even when it refuses its arguments
+// or draws nothing: an ink changed before it (SetInk has no hooks) shows in the redrawn sprite.
+TEST_F(Mode4Test, RefusalsOfEveryAreaStillRedrawTheSprite) {
+  static const std::array<std::uint8_t, 6> zeroWidth = {2, 0, 0, 0, 1, 0};
+  std::array<std::uint8_t, 64> block{};
+  const std::pair<const char*, void (*)(Unit&)> refusals[] = {
+      {"PutDot outside", [](Unit& u) { PutDot(u, -1, 5, 2); }},
+      {"ReadDot outside", [](Unit& u) { EXPECT_EQ(ReadDot(u, 5, 200), -1); }},
+      {"DrawSegment outside", [](Unit& u) { DrawSegment(u, -10, -10, -2, -20, 2); }},
+      {"FillViewport with identity map", [](Unit& u) { FillViewport(u, 200); }},
+      {"PatternBox outside", [](Unit& u) { PatternBox(u, 400, 10, 500, 20, 2); }},
+      {"FloodFill seed outside", [](Unit& u) { FloodFill(u, 320, 0, 2, 3); }},
+      {"DrawCircle negative radius", [](Unit& u) { DrawCircle(u, 10, 10, -5, 2); }},
+      {"DrawArc radius 2", [](Unit& u) { DrawArc(u, 10, 10, 90, 2, 2); }},
+      {"StampPicture width 0", [](Unit& u) { StampPicture(u, zeroWidth, 0, 0); }},
+      {"DisableWrap", [](Unit& u) { DisableWrap(u); }},
+  };
+  for (const auto& [name, refuse] : refusals) {
+    SCOPED_TRACE(name);
+    EnterMode4(unit);
+    RevealTurtle(unit);
+    SetInk(unit, 1);
+    EXPECT_TRUE(DiffScreens(state, WithArrowUp(state, ScreenImage{}, 159, 100, 3), screen).Empty());
+    refuse(unit);
+    const ScreenDiff diff = DiffScreens(state, WithArrowUp(state, ScreenImage{}, 159, 100, 1), screen);
+    EXPECT_TRUE(diff.Empty()) << diff.Describe();
+  }
+  // GrabPicture of a rectangle beside the viewport writes only pixelBits = 0, and redraws too.
+  EnterMode4(unit);
+  RevealTurtle(unit);
+  SetInk(unit, 2);
+  block.fill(0xEE);
+  GrabPicture(unit, block, 330, 0, 340, 5);
+  EXPECT_EQ(block[0], 0);
+  EXPECT_EQ(block[1], 0);
+  EXPECT_EQ(block[2], 0xEE);
+  EXPECT_TRUE(DiffScreens(state, WithArrowUp(state, ScreenImage{}, 159, 100, 2), screen).Empty());
+}
+
+// The sprite never hides the picture from a read: ReadDot sees the pixel under it.
+TEST_F(Mode4Test, ReadDotSeesThePictureUnderTheSprite) {
+  PutDot(unit, 159, 99, 2);  // user (159, 99) is the home pixel, internal (159, 100)
+  RevealTurtle(unit);
+  EXPECT_EQ(ReadDot(unit, 159, 99), 2);
+  EXPECT_EQ(ReadDot(unit, 159, 91), 0);  // the arrow's tip lies here on the screen
+  EXPECT_TRUE(TurtleShown(unit));
+}
+
 TEST_F(Mode4Test, InkChangeShowsAtTheNextRedraw) {
   RevealTurtle(unit);
-  state.inkColor = 1;  // a hook-less change, as an ink setting makes it
+  SetInk(unit, 1);  // no hooks: the sprite keeps its colour until it is next drawn
   LiftPen(unit);
   SetStepDelay(unit, 0);
   EXPECT_TRUE(DiffScreens(state, WithArrowUp(state, ScreenImage{}, 159, 100, 3), screen).Empty());

@@ -355,16 +355,19 @@ TEST_F(TitleRun, UnwritableSnapshot) {
   }
 }
 
-// The committed sample picture is what the generator makes: a screen-dump header and a
-// picture that uses all four colours.
-TEST(SamplePicture, CommittedFileIsTheGeneratorsOutput) {
+// The committed title picture is what its script draws: a screen-dump header and a picture
+// that uses all four colours.
+TEST(TitlePicture, CommittedFileIsWhatTheScriptDraws) {
   TempDir dir;
-  ProgramRun run{{(dir / "made.pic").string()}, {}, dir.Path()};
-  const ProgramResult result = RunProgram(UMO_MAKE_SAMPLE_PROGRAM, run);
+  const fs::path assets = fs::path(UMO_SOURCE_DIR) / "assets";
+  ProgramRun run{{"--pic", (dir / "made.pic").string(), (assets / "title.script").string()},
+                 {},
+                 dir.Path()};
+  const ProgramResult result = RunProgram(UMO_SCRIPT_PROGRAM, run);
   ASSERT_EQ(result.exitCode, 0) << result.standardError;
   const Bytes made = ReadBytes(dir / "made.pic");
-  EXPECT_EQ(made, ReadBytes(fs::path(UMO_SOURCE_DIR) / "assets" / "umo.pic"))
-      << "assets/umo.pic is out of date: run umo-make-sample assets/umo.pic";
+  EXPECT_EQ(made, ReadBytes(assets / "umo.pic"))
+      << "assets/umo.pic is out of date: run umo-script --pic assets/umo.pic assets/title.script";
   ASSERT_EQ(made.size(), fileSize);
   EXPECT_TRUE(std::equal(dumpHeader.begin(), dumpHeader.end(), made.begin()));
   const Bytes screen(made.begin() + headerSize, made.end());

@@ -1,9 +1,10 @@
-// umo-script [--screen FILE] [--png FILE] [--scale N] [SCRIPT]
+// umo-script [--screen FILE] [--png FILE] [--scale N] [--pic FILE] [SCRIPT]
 //
 // Runs a script of graphics unit operations on a headless machine. Exit codes: 0 success,
 // 1 a file that cannot be read or written, 2 a bad script or command line (nothing runs and
 // nothing is written).
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,15 +20,18 @@
 namespace {
 
 constexpr std::string_view usage =
-    "usage: umo-script [--screen FILE] [--png FILE] [--scale N] [SCRIPT]\n"
+    "usage: umo-script [--screen FILE] [--png FILE] [--scale N] [--pic FILE] [SCRIPT]\n"
     "Runs graphics unit operations from SCRIPT (standard input if none or '-').\n"
     "  --screen FILE  write the 16,384 bytes of screen memory after the last line\n"
     "  --png FILE     write the screen as the adapter shows it\n"
-    "  --scale N      each screen pixel N by N PNG pixels (1..8, default 1)\n";
+    "  --scale N      each screen pixel N by N PNG pixels (1..8, default 1)\n"
+    "  --pic FILE     write a picture file for umo-title: the screen-dump header, then the\n"
+    "                 16,384 bytes of screen memory\n";
 
 struct Options {
   std::string screen;
   std::string png;
+  std::string pic;
   int scale = 1;
   std::optional<std::string> script;
 };
@@ -57,7 +61,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         name = arg.substr(0, eq);
         value = std::string(arg.substr(eq + 1));
       }
-      if (name != "--screen" && name != "--png" && name != "--scale") {
+      if (name != "--screen" && name != "--png" && name != "--scale" && name != "--pic") {
         return UsageError("unknown option '" + std::string(name) + "'");
       }
       if (!value) {
@@ -69,6 +73,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         options.screen = *value;
       } else if (name == "--png") {
         options.png = *value;
+      } else if (name == "--pic") {
+        options.pic = *value;
       } else {
         const std::string& v = *value;
         if (v.size() != 1 || v[0] < '1' || v[0] > '8') {
@@ -85,13 +91,19 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   return std::nullopt;
 }
 
-bool WriteScreen(const std::string& path, const umo::ScreenImage& screen, std::string& error) {
+// The header that screen dumps of the four-colour modes begin with; the title program skips it.
+constexpr std::array<unsigned char, 7> dumpHeader = {0xFD, 0x00, 0xB8, 0x00, 0x00, 0x00, 0x40};
+
+bool WriteScreen(const std::string& path, const umo::ScreenImage& screen, bool withHeader,
+                 std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     error = std::strerror(errno);
     return false;
   }
-  const bool written = std::fwrite(screen.data(), 1, screen.size(), file) == screen.size();
+  const bool written =
+      (!withHeader || std::fwrite(dumpHeader.data(), 1, dumpHeader.size(), file) == dumpHeader.size()) &&
+      std::fwrite(screen.data(), 1, screen.size(), file) == screen.size();
   const int writeErrno = errno;
   if (std::fclose(file) != 0 || !written) {
     error = std::strerror(written ? errno : writeErrno);
@@ -134,8 +146,11 @@ int main(int argc, char** argv) {
   session.Run(std::get<umo::script::Script>(checked), std::cout);
 
   std::string why;
-  if (!options.screen.empty() && !WriteScreen(options.screen, session.Screen(), why)) {
+  if (!options.screen.empty() && !WriteScreen(options.screen, session.Screen(), false, why)) {
     return FileError("write", options.screen, why);
+  }
+  if (!options.pic.empty() && !WriteScreen(options.pic, session.Screen(), true, why)) {
+    return FileError("write", options.pic, why);
   }
   if (!options.png.empty()) {
     const umo::platform::RgbImage image = session.GetMachine().GetAdapter().Render();

@@ -36,6 +36,8 @@ std::span<const Operation> Operations() {
       Op("DrawCircle", DrawCircle),
       Op("DrawArc", DrawArc),
       // pictures
+      Op("GrabPicture", GrabPicture),
+      Op("StampPicture", StampPicture),
       // turtle
       Op("TurtleHome", TurtleHome),
       Op("PlaceTurtle", PlaceTurtle),

@@ -1,0 +1,171 @@
+#include "graphics/pictures.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace umo {
+
+namespace {
+
+// A PictureBlock's header: pixelBits, width and height, little-endian 16-bit words.
+constexpr std::size_t headerBytes = 6;
+// The longest row that StampPicture takes. Rows of blocks made by GrabPicture are at most 80.
+constexpr int longestRow = 128;
+
+int BytesPerRow(int width, int bitsPerPixel) {
+  return (width * bitsPerPixel + 7) >> 3;
+}
+
+void PutWord(std::span<std::uint8_t> block, std::size_t at, int value) {
+  block[at] = LowByte(value);
+  block[at + 1] = LowByte(value >> 8);
+}
+
+int GetWord(std::span<const std::uint8_t> block, std::size_t at) {
+  return block[at] | (block[at + 1] << 8);
+}
+
+void Grab(const GraphState& s, const ScreenImage& screen, std::span<std::uint8_t> block,
+          const Extent& e) {
+  // A block that cannot be taken says so with pixelBits 0, which no mode stamps. A buffer too
+  // short for the word gets as much of it as it holds.
+  std::fill_n(block.begin(), std::min(block.size(), std::size_t{2}), std::uint8_t{0});
+
+  const int right = Wrap16(e.left + e.width - 1);  // the larger x, also when width wrapped
+  const int left = std::max<int>(e.left, s.viewLeft);
+  const int w = std::min<int>(right, s.viewRight) - left + 1;
+  // Wholly beside the viewport with a column between. A rectangle that ends just left of it
+  // or starts just right of it (w = 0) still gets a header.
+  if (w < 0) return;
+
+  const int top = Wrap16(e.bottom + e.height - 1);
+  const int bottom = std::max<int>(e.bottom, s.viewBottom);
+  // Wholly above or below the viewport gives a height of 0 or less. Kept a 16-bit negative
+  // number even for rectangles far off the screen, so that the block never claims rows.
+  const int h = std::max(std::min<int>(top, s.viewTop) - bottom + 1, -32768);
+  const int bytesPerRow = BytesPerRow(w, s.bitsPerPixel);
+  const std::size_t rowBytes = static_cast<std::size_t>(bytesPerRow);
+  const std::size_t rows = static_cast<std::size_t>(std::max(h, 0));
+  // A buffer that cannot hold the whole clipped block gets nothing more than pixelBits 0.
+  if (block.size() < headerBytes + rows * rowBytes) return;
+
+  PutWord(block, 0, s.bitsPerPixel);
+  PutWord(block, 2, w);
+  PutWord(block, 4, h);
+  if (rowBytes == 0) return;
+
+  const int b = (left & s.pixelInByteMask) * s.bitsPerPixel;
+  std::uint8_t* out = block.data() + headerBytes;
+  for (int y = bottom; y < bottom + h; ++y) {
+    // The shifted path reads at most one byte past the scan line: the next line's first byte,
+    // or after a bank's last line one of the 192 bytes that are never shown.
+    const std::uint8_t* in = screen.data() + LocatePixel(s, Wrap16(left), Wrap16(y)).offset;
+    if (b == 0) {
+      out = std::copy_n(in, rowBytes, out);
+    } else {
+      // The row's first pixel moves to the top bits of the block's first byte; the last
+      // byte's low bits are the screen's pixels after the row.
+      for (std::size_t n = 0; n < rowBytes; ++n) {
+        *out++ = LowByte(((in[n] << 8) | in[n + 1]) >> (8 - b));
+      }
+    }
+  }
+}
+
+void Stamp(const GraphState& s, ScreenImage& screen, std::span<const std::uint8_t> block,
+           Point at) {
+  if (block.size() < headerBytes) return;
+  const int pixelBits = GetWord(block, 0);
+  const int width = Wrap16(GetWord(block, 2));
+  const int height = Wrap16(GetWord(block, 4));
+  const int X = at.x;
+  const int Y = at.y;
+  if (width == 0) return;
+  if (X > s.viewRight) return;
+  if (X + width - 1 < s.viewLeft) return;
+  if (LowByte(pixelBits) != s.bitsPerPixel) return;
+  // Blocks that GrabPicture never makes: the unit reads nothing past what the header claims,
+  // and the header claims nothing past the caller's buffer.
+  if (width < 0) return;
+  const int bytesPerRow = BytesPerRow(width, s.bitsPerPixel);
+  if (bytesPerRow > longestRow) return;
+  const std::size_t rowBytes = static_cast<std::size_t>(bytesPerRow);
+  if (block.size() < headerBytes + static_cast<std::size_t>(std::max(height, 0)) * rowBytes) {
+    return;
+  }
+
+  const int b = (X & s.pixelInByteMask) * s.bitsPerPixel;
+  const int right = std::min(X + width - 1, int{s.viewRight});
+  const int left = std::max(X, int{s.viewLeft});
+  // Whole source bytes that lie left of the viewport: from the byte of column X to the byte
+  // of the viewport's left column, counted on the screen.
+  const int skip = X < s.viewLeft ? (s.viewLeft >> s.columnShift) - (X >> s.columnShift) : 0;
+  const int leftMask = 0xFF >> ((left & s.pixelInByteMask) * s.bitsPerPixel);
+  const int rightMask =
+      (0xFF << (8 - s.bitsPerPixel - (right & s.pixelInByteMask) * s.bitsPerPixel)) & 0xFF;
+  const int inner = (right >> s.columnShift) - (left >> s.columnShift) - 1;
+  // Destination bytes of a row: the left edge byte, the inner ones, the right edge byte; with
+  // both edges in one byte only that byte, under both masks.
+  const int count = inner < 0 ? 1 : inner + 2;
+  const int firstMask = inner < 0 ? (leftMask & rightMask) : leftMask;
+
+  // Rows climb from Y; those below the viewport are passed over, the first one above it ends
+  // the block.
+  const int firstRow = std::max(0, s.viewBottom - Y);
+  const int endRow = std::min(height, s.viewTop - Y + 1);
+  for (int i = firstRow; i < endRow; ++i) {
+    const std::uint8_t* row = block.data() + headerBytes + static_cast<std::size_t>(i) * rowBytes;
+    // Bits from before the row's first byte or after its last one lie outside the masks;
+    // they are taken as 0 and never read.
+    auto source = [&](int n) -> int { return static_cast<unsigned>(n) < rowBytes ? row[n] : 0; };
+    auto aligned = [&](int t) -> std::uint8_t {
+      const int n = skip + t;
+      if (b == 0) return s.ColorMap[static_cast<std::size_t>(source(n))];
+      const int v = ((source(n - 1) << 8) | source(n)) >> b;
+      return s.ColorMap[static_cast<std::size_t>(LowByte(v))];
+    };
+    std::uint8_t* out = screen.data() + LocatePixel(s, Wrap16(left), Wrap16(Y + i)).offset;
+    out[0] = LowByte((aligned(0) & firstMask) | (out[0] & ~firstMask));
+    if (count == 1) continue;
+    // The inner bytes' sources lie inside the row: only an edge byte can reach past it, the
+    // left one before its first byte, the right one after its last.
+    const std::uint8_t* in = row + skip;
+    if (b == 0) {
+      for (int t = 1; t <= inner; ++t) out[t] = s.ColorMap[in[t]];
+    } else {
+      for (int t = 1; t <= inner; ++t) {
+        out[t] = s.ColorMap[LowByte(((in[t - 1] << 8) | in[t]) >> b)];
+      }
+    }
+    const int last = inner + 1;
+    out[last] = LowByte((aligned(last) & rightMask) | (out[last] & ~rightMask));
+  }
+}
+
+}  // namespace
+
+void GrabPicture(Unit& unit, std::span<std::uint8_t> block, std::int16_t x1, std::int16_t y1,
+                 std::int16_t x2, std::int16_t y2) {
+  EraseTurtle(unit);
+  const GraphState& s = unit.state;
+  Grab(s, unit.screen, block, CornersToExtent(CornersToInternal(s, x1, y1, x2, y2)));
+  DrawTurtle(unit);
+}
+
+void StampPicture(Unit& unit, std::span<const std::uint8_t> block, std::int16_t x, std::int16_t y) {
+  EraseTurtle(unit);
+  const GraphState& s = unit.state;
+  Stamp(s, unit.screen, block, PointToInternal(s, x, y));
+  DrawTurtle(unit);
+}
+
+void GrabPicture(std::span<std::uint8_t> block, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                 std::int16_t y2) {
+  OnActiveUnit([=](Unit& u) { GrabPicture(u, block, x1, y1, x2, y2); });
+}
+
+void StampPicture(std::span<const std::uint8_t> block, std::int16_t x, std::int16_t y) {
+  OnActiveUnit([=](Unit& u) { StampPicture(u, block, x, y); });
+}
+
+}  // namespace umo
