@@ -148,10 +148,8 @@ void DrawCircle(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t radius,
   EraseTurtle(unit);
   GraphState& s = unit.state;
   const Point centre = PointToInternal(s, x, y);
-  const std::uint8_t savedInk = s.inkColor;
-  const std::uint8_t savedFlags = s.modeFlags;
-  s.inkColor = LowByte(colour);
   if (radius >= 0) {
+    const LentInk lent(s, colour);
     const std::uint16_t r = radius == 0 ? 1 : static_cast<std::uint16_t>(radius);
     const std::uint32_t rSquared = std::uint32_t{r} * r;
     // a is the larger offset, b the smaller; a follows b around the eighth by one Newton step
@@ -167,8 +165,6 @@ void DrawCircle(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t radius,
       a = static_cast<std::uint16_t>((a + q) / 2);
     } while (a >= b);
   }
-  s.inkColor = savedInk;
-  s.modeFlags = savedFlags;
   DrawTurtle(unit);
 }
 
@@ -179,16 +175,14 @@ void DrawArc(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t angle, std
   const Fixed16 savedX = s.turtleX;
   const Fixed16 savedY = s.turtleY;
   const std::int16_t savedHeading = s.heading;
-  const std::uint8_t savedInk = s.inkColor;
-  const std::uint8_t savedFlags = s.modeFlags;
-  s.inkColor = LowByte(colour);
-  const Point start = PointToInternal(s, x, y);
-  SetTurtleAt(s, start.x, start.y);
-  DrawArcOnLoan(unit, angle, radius);
+  {
+    const LentInk lent(s, colour);
+    const Point start = PointToInternal(s, x, y);
+    SetTurtleAt(s, start.x, start.y);
+    DrawArcOnLoan(unit, angle, radius);
+  }
   s.turtleX = savedX;
   s.turtleY = savedY;
-  s.inkColor = savedInk;
-  s.modeFlags = savedFlags;
   ApplyHeading(s, savedHeading);
   DrawTurtle(unit);
 }
