@@ -17,6 +17,13 @@ struct TestMachine {
   std::uint8_t Mode() { return machine.GetAdapter().Mode(); }
 };
 
+// For tests that run in several modes: enters mode 4, 5 or 6 through the unit's entry.
+inline void EnterMode(Unit& unit, int mode) {
+  ASSERT_TRUE(mode >= 4 && mode <= 6) << "no mode " << mode;
+  constexpr void (*entries[])(Unit&) = {EnterMode4, EnterMode5, EnterMode6};
+  entries[mode - 4](unit);
+}
+
 // Each test starts from a fresh machine with the given mode entered (0: none).
 class UnitTest : public ::testing::Test, public TestMachine {};
 

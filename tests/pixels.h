@@ -1,19 +1,33 @@
 #pragma once
-// Pixels of a screen image by screen column and row (row 0 at the top), worked out from the
-// memory layout alone: bank 0 the even rows, bank 1 the odd rows, 80 bytes a row, the leftmost
-// pixel in the highest bits. Tests use these to build the screen they expect and to list every
-// pixel in which two screens differ.
+// Pixels of a screen image worked out from the memory layout alone, never through the unit's own
+// addressing: bank 0 the even screen rows, bank 1 the odd rows, 80 bytes a row, the leftmost
+// pixel in the highest bits, the last 192 bytes of each bank in no row. Tests use these to build
+// the screen they expect, to make busy screens to draw on, and to find every pixel in which two
+// screens differ.
+//
+// Two ways to name a pixel: by screen column and row (row 0 at the top), the bits per pixel
+// given; and by internal x and y (y counted up from the bottom row), the geometry taken from a
+// GraphState.
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
+#include <random>
+#include <span>
+#include <sstream>
+#include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "graphics/state.h"
 
 namespace umo::testing {
+
+// --- Screen columns and rows ----------------------------------------------------------------
 
 // A pixel in screen coordinates. A byte that belongs to no row (the 192 unshown bytes at the
 // end of each bank) is reported as column -1 with its offset as the row.
@@ -26,14 +40,19 @@ struct Pixel {
   }
 };
 
+// The offset of a screen row's first byte.
+inline std::size_t RowStart(int row) {
+  return static_cast<std::size_t>(8192 * (row % 2) + 80 * (row / 2));
+}
 inline std::size_t ByteOf(int bitsPerPixel, int column, int row) {
-  return static_cast<std::size_t>(8192 * (row % 2) + 80 * (row / 2) + column * bitsPerPixel / 8);
+  return RowStart(row) + static_cast<std::size_t>(column * bitsPerPixel / 8);
 }
 inline int ShiftOf(int bitsPerPixel, int column) {
   return 8 - bitsPerPixel - column * bitsPerPixel % 8;
 }
 
-inline int PixelAt(const platform::ScreenImage& screen, int bitsPerPixel, int column, int row) {
+// Reads any screen-sized run of bytes: the adapter's memory or a screen read from a file.
+inline int PixelAt(std::span<const std::uint8_t> screen, int bitsPerPixel, int column, int row) {
   return (screen[ByteOf(bitsPerPixel, column, row)] >> ShiftOf(bitsPerPixel, column)) &
          ((1 << bitsPerPixel) - 1);
 }
@@ -46,12 +65,14 @@ inline void SetPixelAt(platform::ScreenImage& screen, int bitsPerPixel, int colu
   byte = static_cast<std::uint8_t>((byte & ~mask) | ((value << shift) & mask));
 }
 
-// Every pixel whose value differs, in screen order (row by row).
+// Every pixel whose value differs, in screen order (row by row), then every unshown byte that
+// differs.
 inline std::vector<Pixel> Changed(const platform::ScreenImage& before,
                                   const platform::ScreenImage& after, int bitsPerPixel) {
   std::vector<Pixel> changed;
   const int perByte = 8 / bitsPerPixel;
   for (int row = 0; row < 200; ++row) {
+    if (std::memcmp(&before[RowStart(row)], &after[RowStart(row)], 80) == 0) continue;
     for (int column = 0; column < 640 / bitsPerPixel; column += perByte) {
       const std::size_t at = ByteOf(bitsPerPixel, column, row);
       if (before[at] == after[at]) continue;
@@ -77,6 +98,8 @@ inline std::vector<Pixel> Sorted(std::vector<Pixel> pixels) {
   return pixels;
 }
 
+// --- Busy screens -----------------------------------------------------------------------------
+
 // A screen whose bytes differ from their neighbours in every pixel position and bank, so that a
 // pixel written to the wrong place or a neighbour disturbed shows up.
 inline platform::ScreenImage Patterned() {
@@ -84,6 +107,71 @@ inline platform::ScreenImage Patterned() {
   for (std::size_t i = 0; i < screen.size(); ++i)
     screen[i] = static_cast<std::uint8_t>(i * 0x9D + (i >> 8) * 0x35 + 0x1B);
   return screen;
+}
+
+// Every byte, the unshown ones too, the next number of the generator.
+inline void RandomScreen(platform::ScreenImage& screen, std::mt19937& random) {
+  for (auto& byte : screen) byte = static_cast<std::uint8_t>(random());
+}
+inline platform::ScreenImage RandomScreen(std::uint32_t seed) {
+  std::mt19937 random(seed);
+  platform::ScreenImage screen;
+  RandomScreen(screen, random);
+  return screen;
+}
+
+// --- Internal points ------------------------------------------------------------------------
+
+inline int PixelOf(const GraphState& s, std::span<const std::uint8_t> screen, int x, int y) {
+  return PixelAt(screen, s.bitsPerPixel, x, 199 - y);
+}
+inline void SetPixelOf(const GraphState& s, ScreenImage& screen, int x, int y, int value) {
+  SetPixelAt(screen, s.bitsPerPixel, x, 199 - y, value);
+}
+
+struct PixelChange {
+  Point at;  // internal coordinates
+  int before;
+  int after;
+};
+
+struct ScreenDiff {
+  std::vector<PixelChange> pixels;  // row by row from the top of the screen
+  int hiddenBytes = 0;              // changed bytes among the 192 at the end of each bank
+
+  bool Empty() const { return pixels.empty() && hiddenBytes == 0; }
+  std::string Describe(std::size_t most = 12) const {
+    std::ostringstream out;
+    out << pixels.size() << " pixels and " << hiddenBytes << " hidden bytes differ";
+    for (std::size_t i = 0; i < pixels.size() && i < most; ++i) {
+      const PixelChange& c = pixels[i];
+      out << "\n  (" << c.at.x << ", " << c.at.y << "): " << c.before << " -> " << c.after;
+    }
+    return out.str();
+  }
+};
+
+inline ScreenDiff DiffScreens(const GraphState& s, const ScreenImage& before,
+                              const ScreenImage& after) {
+  ScreenDiff diff;
+  for (const Pixel& p : Changed(before, after, s.bitsPerPixel)) {
+    if (p.column < 0) {
+      ++diff.hiddenBytes;
+      continue;
+    }
+    diff.pixels.push_back({{Wrap16(p.column), Wrap16(199 - p.row)},
+                           PixelAt(before, s.bitsPerPixel, p.column, p.row),
+                           PixelAt(after, s.bitsPerPixel, p.column, p.row)});
+  }
+  return diff;
+}
+
+// Passes when the screens are the same byte for byte; a failure names the pixels that differ
+// (from the expected value to the actual one) and the unshown bytes.
+inline ::testing::AssertionResult SameScreen(const GraphState& s, const ScreenImage& expected,
+                                             const ScreenImage& actual) {
+  if (expected == actual) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << DiffScreens(s, expected, actual).Describe();
 }
 
 }  // namespace umo::testing

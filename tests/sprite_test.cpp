@@ -9,7 +9,7 @@
 
 #include "graphics/heading.h"
 #include "tests/fixture.h"
-#include "tests/screen_check.h"
+#include "tests/pixels.h"
 
 namespace umo::testing {
 namespace {
