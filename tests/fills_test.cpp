@@ -7,30 +7,10 @@
 
 #include "graphics/heading.h"
 #include "tests/fixture.h"
+#include "tests/pixels.h"
 
 namespace umo::testing {
 namespace {
-
-// --- A pixel model of the screen, addressed from the screen layout alone ------------------
-
-int PixelsPerByte(const GraphState& s) { return 8 / s.bitsPerPixel; }
-
-std::size_t ByteOf(const GraphState& s, int x, int y) {
-  const int r = 199 - y;  // screen row from the top
-  return static_cast<std::size_t>(8192 * (r % 2) + 80 * (r / 2) + x / PixelsPerByte(s));
-}
-int ShiftOf(const GraphState& s, int x) {
-  return (PixelsPerByte(s) - 1 - x % PixelsPerByte(s)) * s.bitsPerPixel;
-}
-
-int GetPixel(const GraphState& s, const ScreenImage& screen, int x, int y) {
-  return (screen[ByteOf(s, x, y)] >> ShiftOf(s, x)) & s.colorMask;
-}
-void SetPixel(const GraphState& s, ScreenImage& screen, int x, int y, int v) {
-  std::uint8_t& b = screen[ByteOf(s, x, y)];
-  const int shift = ShiftOf(s, x);
-  b = static_cast<std::uint8_t>((b & ~(s.colorMask << shift)) | (v << shift));
-}
 
 // Internal coordinates of a screen-coordinate viewport rectangle, for readable expectations.
 struct View {
@@ -39,11 +19,6 @@ struct View {
 };
 View ViewOf(const GraphState& s) { return {s.viewLeft, s.viewBottom, s.viewRight, s.viewTop}; }
 
-void Scramble(ScreenImage& screen, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  for (auto& b : screen) b = static_cast<std::uint8_t>(random());
-}
-
 // Every pixel (x, y) of the screen for which f says so changed to f's value, all the rest of
 // screen memory (the bytes that belong to no row too) as it was.
 template <typename Change>
@@ -51,31 +26,11 @@ ScreenImage Expect(const GraphState& s, const ScreenImage& before, Change change
   ScreenImage after = before;
   for (int y = 0; y <= 199; ++y) {
     for (int x = 0; x <= s.screenMaxX; ++x) {
-      const int v = change(x, y, GetPixel(s, before, x, y));
-      SetPixel(s, after, x, y, v);
+      const int v = change(x, y, PixelOf(s, before, x, y));
+      SetPixelOf(s, after, x, y, v);
     }
   }
   return after;
-}
-
-// Finds the first pixel that differs, for a readable failure.
-::testing::AssertionResult SameScreen(const GraphState& s, const ScreenImage& expected,
-                                      const ScreenImage& actual) {
-  if (expected == actual) return ::testing::AssertionSuccess();
-  for (int y = 199; y >= 0; --y) {
-    for (int x = 0; x <= s.screenMaxX; ++x) {
-      if (GetPixel(s, expected, x, y) != GetPixel(s, actual, x, y)) {
-        return ::testing::AssertionFailure()
-               << "pixel (" << x << ", " << y << ") is " << GetPixel(s, actual, x, y)
-               << ", expected " << GetPixel(s, expected, x, y);
-      }
-    }
-  }
-  return ::testing::AssertionFailure() << "a byte outside every row changed";
-}
-
-void Enter(Unit& unit, int mode) {
-  if (mode == 6) EnterMode6(unit); else EnterMode4(unit);
 }
 
 // --- FillViewport and ClearViewport -------------------------------------------------------
@@ -112,8 +67,8 @@ TEST_F(UnitTest, FillViewportPaintsExactlyTheViewport) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Enter(unit, c.mode);
-    Scramble(screen, 7);
+    EnterMode(unit, c.mode);
+    screen = RandomScreen(7);
     SetViewport(unit, Wrap16(c.x1), Wrap16(c.y1), Wrap16(c.x2), Wrap16(c.y2));
     const ScreenImage before = screen;
     const View v = ViewOf(state);
@@ -129,8 +84,8 @@ TEST_F(UnitTest, FillViewportPaintsExactlyTheViewport) {
 TEST_F(UnitTest, MappedFillsTranslateEveryPixelOfTheViewport) {
   for (int mode : {4, 6}) {
     SCOPED_TRACE(mode);
-    Enter(unit, mode);
-    Scramble(screen, 11);
+    EnterMode(unit, mode);
+    screen = RandomScreen(11);
     SetViewport(unit, 5, 17, mode == 4 ? 250 : 501, 180);
     const View v = ViewOf(state);
     const ScreenImage original = screen;
@@ -157,7 +112,7 @@ TEST_F(UnitTest, MappedFillsTranslateEveryPixelOfTheViewport) {
 }
 
 TEST_F(Mode4Test, ClearViewportHomesTheTurtleAndFillViewportDoesNot) {
-  Scramble(screen, 3);
+  screen = RandomScreen(3);
   SetViewport(unit, 10, 30, 21, 60);  // internal rows 139 to 169
   const ScreenImage scrambled = screen;
 
@@ -202,8 +157,8 @@ ScreenImage ExpectedBox(const GraphState& s, const ScreenImage& before, const Fi
       if (((bits >> (7 - j % 8)) & 1) == 0) continue;
       if (x < s.viewLeft) continue;
       if (x > s.viewRight) break;
-      const int old = GetPixel(s, after, x, y);
-      SetPixel(s, after, x, y,
+      const int old = PixelOf(s, after, x, y);
+      SetPixelOf(s, after, x, y,
                colour <= s.colorMask ? colour : targets[static_cast<std::size_t>(old)]);
     }
   }
@@ -241,11 +196,11 @@ TEST_F(UnitTest, PatternBoxMatchesThePixelWalk) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Enter(unit, c.mode);
+    EnterMode(unit, c.mode);
     const std::array<std::uint8_t, 4> targets =
         c.mode == 4 ? std::array<std::uint8_t, 4>{1, 2, 3, 0} : std::array<std::uint8_t, 4>{1, 0};
     BuildColorMap(state, targets);
-    Scramble(screen, 5);
+    screen = RandomScreen(5);
     SetViewport(unit, Wrap16(c.vx1), Wrap16(c.vy1), Wrap16(c.vx2), Wrap16(c.vy2));
     SetPattern(unit, *c.pattern);
     const ScreenImage before = screen;
@@ -260,9 +215,9 @@ TEST_F(UnitTest, PatternBoxMatchesThePixelWalk) {
 TEST_F(Mode4Test, CheckerboardBottomLeftPixelComesFromBit7OfByte7) {
   SetPattern(unit, checkerboard);  // byte 7 is 0x55: its bit 7 is clear
   PatternBox(unit, 8, 20, 15, 27, 3);  // internal columns 8-15, rows 172-179
-  EXPECT_EQ(GetPixel(state, screen, 8, 172), 0);
-  EXPECT_EQ(GetPixel(state, screen, 9, 172), 3);
-  EXPECT_EQ(GetPixel(state, screen, 8, 173), 3);
+  EXPECT_EQ(PixelOf(state, screen, 8, 172), 0);
+  EXPECT_EQ(PixelOf(state, screen, 9, 172), 3);
+  EXPECT_EQ(PixelOf(state, screen, 8, 173), 3);
   // Row 172 uses byte 7 (0x55) and row 179, the top, byte 0 (0xAA).
   EXPECT_EQ(screen[ByteOf(state, 8, 172)], 0b00'11'00'11);
   EXPECT_EQ(screen[ByteOf(state, 8, 179)], 0b11'00'11'00);
@@ -271,8 +226,8 @@ TEST_F(Mode4Test, CheckerboardBottomLeftPixelComesFromBit7OfByte7) {
   screen.fill(0);
   SetPattern(unit, shifted);
   PatternBox(unit, 15, 27, 8, 20, 3);  // same box, corners the other way round
-  EXPECT_EQ(GetPixel(state, screen, 8, 172), 3);
-  EXPECT_EQ(GetPixel(state, screen, 9, 172), 0);
+  EXPECT_EQ(PixelOf(state, screen, 8, 172), 3);
+  EXPECT_EQ(PixelOf(state, screen, 9, 172), 0);
 }
 
 TEST_F(Mode4Test, BoxStartingBelowTheViewportKeepsItsPatternAligned) {
@@ -281,8 +236,8 @@ TEST_F(Mode4Test, BoxStartingBelowTheViewportKeepsItsPatternAligned) {
   PatternBox(unit, 3, 90, 40, 109, 1);  // internal rows 90 to 109, left column 3
   // Row 100 is the box's 11th row from the bottom (k = 10): byte 7 - 10 mod 8 = 5, so it
   // draws columns 3 + 5, 3 + 13, ...
-  EXPECT_EQ(GetPixel(state, screen, 8, 100), 1);
-  EXPECT_EQ(GetPixel(state, screen, 3, 100), 0);
+  EXPECT_EQ(PixelOf(state, screen, 8, 100), 1);
+  EXPECT_EQ(PixelOf(state, screen, 3, 100), 0);
   EXPECT_TRUE(SameScreen(state, Expect(state, ScreenImage{}, [](int x, int y, int) {
                            const int byteIndex = 7 - (y - 90) % 8;
                            return y >= 100 && y <= 109 && x >= 3 && x <= 40 &&
@@ -296,10 +251,10 @@ TEST_F(Mode4Test, BoxStartingBelowTheViewportKeepsItsPatternAligned) {
 TEST_F(UnitTest, ReversedCornersDrawTheSamePixels) {
   for (int mode : {4, 6}) {
     SCOPED_TRACE(mode);
-    Enter(unit, mode);
+    EnterMode(unit, mode);
     SetViewport(unit, 11, 13, 200, 170);
     SetPattern(unit, ragged);
-    Scramble(screen, 9);
+    screen = RandomScreen(9);
     const ScreenImage before = screen;
     PatternBox(unit, 3, 150, 61, 17, 1);
     const ScreenImage first = screen;
@@ -341,8 +296,8 @@ TEST_F(Mode4Test, PatternChangedAfterSetPatternShowsInTheNextBox) {
   mine[7] = 0x80;
   PatternBox(unit, 0, 0, 7, 7, 3);
   EXPECT_EQ(screen[ByteOf(state, 0, 192)], 0b11'00'00'00);
-  EXPECT_EQ(GetPixel(state, screen, 1, 192), 0);
-  EXPECT_EQ(GetPixel(state, screen, 0, 193), 0);
+  EXPECT_EQ(PixelOf(state, screen, 1, 192), 0);
+  EXPECT_EQ(PixelOf(state, screen, 0, 193), 0);
   // Mode entry selects the solid pattern again.
   EnterMode4(unit);
   PatternBox(unit, 0, 0, 3, 0, 1);
@@ -358,12 +313,12 @@ ScreenImage ExpectedFlood(const GraphState& s, const ScreenImage& before, int sx
   const View v = ViewOf(s);
   auto open = [&](int x, int y) {
     if (!v.Contains(x, y)) return false;
-    const int p = GetPixel(s, after, x, y);
+    const int p = PixelOf(s, after, x, y);
     return p != fill && p != border;
   };
   std::deque<std::pair<int, int>> queue;
   if (open(sx, sy)) {
-    SetPixel(s, after, sx, sy, fill);
+    SetPixelOf(s, after, sx, sy, fill);
     queue.emplace_back(sx, sy);
   }
   while (!queue.empty()) {
@@ -372,7 +327,7 @@ ScreenImage ExpectedFlood(const GraphState& s, const ScreenImage& before, int sx
     const std::pair<int, int> next[] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
     for (const auto& [nx, ny] : next) {
       if (!open(nx, ny)) continue;
-      SetPixel(s, after, nx, ny, fill);
+      SetPixelOf(s, after, nx, ny, fill);
       queue.emplace_back(nx, ny);
     }
   }
@@ -382,14 +337,14 @@ ScreenImage ExpectedFlood(const GraphState& s, const ScreenImage& before, int sx
 // An outlined box with some of its outline in the fill colour and other colours inside.
 TEST_F(Mode4Test, FloodFillStopsAtFillAndBorderColours) {
   for (int x = 20; x <= 60; ++x) {
-    SetPixel(state, screen, x, 100, 2);
-    SetPixel(state, screen, x, 140, x < 40 ? 2 : 1);
+    SetPixelOf(state, screen, x, 100, 2);
+    SetPixelOf(state, screen, x, 140, x < 40 ? 2 : 1);
   }
   for (int y = 100; y <= 140; ++y) {
-    SetPixel(state, screen, 20, y, 1);
-    SetPixel(state, screen, 60, y, 2);
+    SetPixelOf(state, screen, 20, y, 1);
+    SetPixelOf(state, screen, 60, y, 2);
   }
-  for (int x = 30; x <= 50; ++x) SetPixel(state, screen, x, 120, 3);  // painted over
+  for (int x = 30; x <= 50; ++x) SetPixelOf(state, screen, x, 120, 3);  // painted over
   const ScreenImage before = screen;
   FloodFill(unit, 40, 199 - 110, 1, 2);
   EXPECT_TRUE(SameScreen(state, Expect(state, before, [](int x, int y, int old) {
@@ -399,11 +354,11 @@ TEST_F(Mode4Test, FloodFillStopsAtFillAndBorderColours) {
 }
 
 TEST_F(Mode4Test, FloodFillOnAStopChangesNothing) {
-  Scramble(screen, 21);
+  screen = RandomScreen(21);
   const ScreenImage before = screen;
   for (int y = 0; y < 200; y += 7) {
     for (int x = 0; x < 320; x += 13) {
-      const int v = GetPixel(state, screen, x, 199 - y);
+      const int v = PixelOf(state, screen, x, 199 - y);
       FloodFill(unit, Wrap16(x), Wrap16(y), Wrap16(v), Wrap16((v + 1) % 4));
       FloodFill(unit, Wrap16(x), Wrap16(y), Wrap16((v + 2) % 4), Wrap16(v + 4));
     }
@@ -414,12 +369,12 @@ TEST_F(Mode4Test, FloodFillOnAStopChangesNothing) {
 TEST_F(UnitTest, DiagonalOnlyOutlineHoldsTheFill) {
   for (int mode : {4, 6}) {
     SCOPED_TRACE(mode);
-    Enter(unit, mode);
+    EnterMode(unit, mode);
     const int cx = 100, cy = 100, r = 9;
     for (int dy = -r; dy <= r; ++dy) {
       const int dx = r - std::abs(dy);
-      SetPixel(state, screen, cx - dx, cy + dy, 1);
-      SetPixel(state, screen, cx + dx, cy + dy, 1);
+      SetPixelOf(state, screen, cx - dx, cy + dy, 1);
+      SetPixelOf(state, screen, cx + dx, cy + dy, 1);
     }
     const ScreenImage before = screen;
     FloodFill(unit, cx, Wrap16(199 - cy), 1, 1);
@@ -433,7 +388,7 @@ TEST_F(UnitTest, DiagonalOnlyOutlineHoldsTheFill) {
 TEST_F(UnitTest, FloodFillStopsAtTheViewportsEdges) {
   for (int mode : {4, 6}) {
     SCOPED_TRACE(mode);
-    Enter(unit, mode);
+    EnterMode(unit, mode);
     SetViewport(unit, 9, 10, mode == 4 ? 150 : 331, 120);
     const View v = ViewOf(state);
     const ScreenImage before = screen;  // all 0
@@ -457,18 +412,18 @@ TEST_F(Mode4Test, FloodFillReducesItsColoursToDirectColours) {
   for (int y = 0; y < 200; ++y) {  // seven in ten pixels 0 or 2, the others 1 or 3
     for (int x = 0; x < 320; ++x) {
       const auto r = random() % 20;
-      SetPixel(state, screen, x, y, r < 7 ? 0 : r < 14 ? 2 : r < 17 ? 1 : 3);
+      SetPixelOf(state, screen, x, y, r < 7 ? 0 : r < 14 ? 2 : r < 17 ? 1 : 3);
     }
   }
-  SetPixel(state, screen, 160, 99, 2);
+  SetPixelOf(state, screen, 160, 99, 2);
   const ScreenImage before = screen;
   FloodFill(unit, 160, 100, 5, 7);  // internal (160, 99)
   EXPECT_TRUE(SameScreen(state, ExpectedFlood(state, before, 160, 99, 1, 3), screen));
   int painted = 0;
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      const int old = GetPixel(state, before, x, y);
-      const int now = GetPixel(state, screen, x, y);
+      const int old = PixelOf(state, before, x, y);
+      const int now = PixelOf(state, screen, x, y);
       ASSERT_TRUE(now == old || (now == 1 && (old == 0 || old == 2)));
       painted += now != old;
     }
@@ -483,7 +438,7 @@ TEST_F(UnitTest, FloodFillMatchesAReferenceFillOnRandomScreens) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
   for (int mode : {4, 6}) {
-    Enter(unit, mode);
+    EnterMode(unit, mode);
     const int maxX = state.screenMaxX;
     const int colours = state.colorMask + 1;
     for (int round = 0; round < 250; ++round) {
@@ -495,21 +450,21 @@ TEST_F(UnitTest, FloodFillMatchesAReferenceFillOnRandomScreens) {
         const int x1 = std::min(maxX, x0 + uniform(0, 80)), y1 = std::min(199, y0 + uniform(0, 60));
         const int c = uniform(0, colours - 1);
         for (int y = y0; y <= y1; ++y)
-          for (int x = x0; x <= x1; ++x) SetPixel(state, sc, x, y, c);
+          for (int x = x0; x <= x1; ++x) SetPixelOf(state, sc, x, y, c);
       }
       for (int n = uniform(0, 20); n > 0; --n) {  // walls
         const int c = uniform(0, colours - 1);
         if (uniform(0, 1)) {
           const int x = uniform(0, maxX);
-          for (int y = 0; y < 200; ++y) SetPixel(state, sc, x, y, c);
+          for (int y = 0; y < 200; ++y) SetPixelOf(state, sc, x, y, c);
         } else {
           const int y = uniform(0, 199);
-          for (int x = 0; x <= maxX; ++x) SetPixel(state, sc, x, y, c);
+          for (int x = 0; x <= maxX; ++x) SetPixelOf(state, sc, x, y, c);
         }
       }
       const int noise = uniform(0, 3) * uniform(0, 40);
       for (int n = noise * 50; n > 0; --n) {
-        SetPixel(state, sc, uniform(0, maxX), uniform(0, 199), uniform(0, colours - 1));
+        SetPixelOf(state, sc, uniform(0, maxX), uniform(0, 199), uniform(0, colours - 1));
       }
       const int vx1 = uniform(-20, maxX - 1), vy1 = uniform(-20, 198);
       SetViewport(unit, Wrap16(vx1), Wrap16(vy1), Wrap16(uniform(vx1 + 1, maxX + 20)),
@@ -546,11 +501,11 @@ void ExpectEveryGapFilled(Unit& unit, std::int16_t userX, std::int16_t userY) {
 TEST_F(UnitTest, WorstCaseSerpentineFillsCompletely) {
   for (int mode : {4, 6}) {
     SCOPED_TRACE(mode);
-    Enter(unit, mode);
+    EnterMode(unit, mode);
     for (int x = 1; x <= state.screenMaxX; x += 2) {
       const int gap = (x / 2) % 2 == 0 ? 0 : 199;  // each wall open at the bottom or the top
       for (int y = 0; y <= 199; ++y) {
-        if (y != gap) SetPixel(state, screen, x, y, 1);
+        if (y != gap) SetPixelOf(state, screen, x, y, 1);
       }
     }
     ExpectEveryGapFilled(unit, 0, 0);
@@ -562,9 +517,9 @@ TEST_F(UnitTest, WorstCaseSerpentineFillsCompletely) {
 TEST_F(UnitTest, WorstCaseCombFillsCompletely) {
   for (int mode : {4, 6}) {
     SCOPED_TRACE(mode);
-    Enter(unit, mode);
+    EnterMode(unit, mode);
     for (int x = 1; x <= state.screenMaxX; x += 2)
-      for (int y = 0; y <= 198; ++y) SetPixel(state, screen, x, y, 1);
+      for (int y = 0; y <= 198; ++y) SetPixelOf(state, screen, x, y, 1);
     ExpectEveryGapFilled(unit, Wrap16(state.screenMaxX - 1), 199);
   }
 }

@@ -122,6 +122,9 @@ inline platform::ScreenImage RandomScreen(std::uint32_t seed) {
 
 // --- Internal points ------------------------------------------------------------------------
 
+inline std::size_t ByteOf(const GraphState& s, int x, int y) {
+  return ByteOf(s.bitsPerPixel, x, 199 - y);
+}
 inline int PixelOf(const GraphState& s, std::span<const std::uint8_t> screen, int x, int y) {
   return PixelAt(screen, s.bitsPerPixel, x, 199 - y);
 }
