@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/fixture.h"
+#include "tests/pixels.h"
 
 namespace umo::testing {
 namespace {
@@ -35,30 +36,6 @@ class TightBuffer {
   std::size_t size_;
   std::unique_ptr<std::uint8_t[]> data_;
 };
-
-// Screen memory addressed independently of the unit: screen row r from the top, byte column.
-std::size_t RowStart(int screenRow) {
-  return static_cast<std::size_t>(8192 * (screenRow & 1) + 80 * (screenRow >> 1));
-}
-
-// One pixel at an internal point, by its bit position in the scan line.
-int Pixel(const ScreenImage& screen, int bits, int x, int y) {
-  const int bit = x * bits;
-  const std::uint8_t byte = screen[RowStart(199 - y) + static_cast<std::size_t>(bit >> 3)];
-  return (byte >> (8 - bits - (bit & 7))) & ((1 << bits) - 1);
-}
-
-void SetPixel(ScreenImage& screen, int bits, int x, int y, int value) {
-  const int bit = x * bits;
-  std::uint8_t& byte = screen[RowStart(199 - y) + static_cast<std::size_t>(bit >> 3)];
-  const int at = 8 - bits - (bit & 7);
-  const int mask = ((1 << bits) - 1) << at;
-  byte = static_cast<std::uint8_t>((byte & ~mask) | (value << at));
-}
-
-void RandomScreen(ScreenImage& screen, std::mt19937& rng) {
-  for (auto& b : screen) b = static_cast<std::uint8_t>(rng());
-}
 
 Bytes Header(int pixelBits, int width, int height) {
   return {LowByte(pixelBits),  LowByte(pixelBits >> 8), LowByte(width),
@@ -176,25 +153,22 @@ TEST_F(Mode6Test, GrabsAndStampsTheTwoColourExample) {
 TEST_F(UnitTest, OnePixelBlocksInBothModes) {
   for (int mode : {4, 6}) {
     SCOPED_TRACE(mode);
-    if (mode == 4)
-      EnterMode4(unit);
-    else
-      EnterMode6(unit);
+    EnterMode(unit, mode);
     const int bits = state.bitsPerPixel;
     std::mt19937 rng(7);
     RandomScreen(screen, rng);
     // User (5, 3) is internal (5, 196).
-    SetPixel(screen, bits, 5, 196, state.colorMask);
+    SetPixelOf(state, screen, 5, 196, state.colorMask);
     int expectedByte = 0;
     for (int k = 0; k < 8 / bits; ++k)
-      expectedByte = (expectedByte << bits) | Pixel(screen, bits, 5 + k, 196);
+      expectedByte = (expectedByte << bits) | PixelOf(state, screen, 5 + k, 196);
     TightBuffer block(7);
     GrabPicture(unit, block.Span(), 5, 3, 5, 3);
     EXPECT_EQ(block.Contents(), (Bytes{LowByte(bits), 0, 1, 0, 1, 0, LowByte(expectedByte)}));
 
-    SetPixel(screen, bits, 10, 100, 0);
+    SetPixelOf(state, screen, 10, 100, 0);
     ScreenImage expected = screen;
-    SetPixel(expected, bits, 10, 100, state.colorMask);
+    SetPixelOf(state, expected, 10, 100, state.colorMask);
     StampPicture(unit, block.Span(), 10, 99);
     EXPECT_EQ(screen, expected);
   }
@@ -324,12 +298,7 @@ TEST_F(UnitTest, StampRefusesBlocksOfTheOtherGeometry) {
   Append(twoColour, {0xA5});
   for (int mode : {4, 5, 6}) {
     SCOPED_TRACE(mode);
-    if (mode == 4)
-      EnterMode4(unit);
-    else if (mode == 5)
-      EnterMode5(unit);
-    else
-      EnterMode6(unit);
+    EnterMode(unit, mode);
     RandomScreen(screen, rng);
     screen[0] = 0;
     const ScreenImage before = screen;
@@ -411,8 +380,8 @@ TEST_F(PictureMode4, StampPartlyLeftOfTheViewport) {
       for (int j = 0; j < 12; ++j) {
         const int column = viewLeft + x + j;
         if (column < viewLeft) continue;
-        SetPixel(expected, 2, column, 191, j % 3 + 1);
-        SetPixel(expected, 2, column, 192, j % 3 + 1);
+        SetPixelOf(state, expected, column, 191, j % 3 + 1);
+        SetPixelOf(state, expected, column, 192, j % 3 + 1);
       }
       StampPicture(unit, block.Span(), static_cast<std::int16_t>(x), 8);  // internal row 191
       ASSERT_EQ(screen, expected);
@@ -471,7 +440,7 @@ void ReferenceStamp(const GraphState& s, ScreenImage& screen, const Bytes& block
       const int bit = j * bits;
       const std::uint8_t byte = block[static_cast<std::size_t>(6 + i * rowBytes + (bit >> 3))];
       const int v = (byte >> (8 - bits - (bit & 7))) & s.colorMask;
-      SetPixel(screen, bits, x, y, targets[static_cast<std::size_t>(v)]);
+      SetPixelOf(s, screen, x, y, targets[static_cast<std::size_t>(v)]);
     }
   }
 }
@@ -486,13 +455,6 @@ Viewport RandomViewport(std::mt19937& rng, int screenMaxX) {
   const int left = pick(0, screenMaxX - 1), right = pick(left + 1, screenMaxX);
   const int top = pick(0, 198), bottom = pick(top + 1, 199);
   return {left, top, right, bottom};
-}
-
-void EnterMode(Unit& unit, int mode) {
-  if (mode == 4)
-    EnterMode4(unit);
-  else
-    EnterMode6(unit);
 }
 
 void SetViewport(Unit& unit, const Viewport& v) {
@@ -554,7 +516,8 @@ TEST_F(UnitTest, GrabThenStampRestoresTheRectangle) {
       RandomScreen(screen, rng);
       ScreenImage expected = screen;
       for (int y = B; y <= T; ++y) {
-        for (int x = L; x <= R; ++x) SetPixel(expected, bits, x, y, Pixel(source, bits, x, y));
+        for (int x = L; x <= R; ++x)
+          SetPixelOf(state, expected, x, y, PixelOf(state, source, x, y));
       }
       const GraphState before = state;
       StampPicture(unit, block.Span(), Wrap16(L - state.viewLeft), Wrap16(state.viewTop - B));
@@ -650,7 +613,7 @@ TEST_F(UnitTest, RandomBuffersNeverReachPastTheirEnd) {
       for (int x = 0; x <= state.screenMaxX; ++x) {
         if (x == state.viewLeft) x = state.viewRight + 1;
         if (x > state.screenMaxX) break;
-        ASSERT_EQ(Pixel(screen, state.bitsPerPixel, x, y), Pixel(before, state.bitsPerPixel, x, y));
+        ASSERT_EQ(PixelOf(state, screen, x, y), PixelOf(state, before, x, y));
       }
     }
     // The unshown bytes of both banks are never touched.
