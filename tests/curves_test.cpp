@@ -9,6 +9,7 @@
 
 #include "graphics/heading.h"
 #include "tests/fixture.h"
+#include "tests/pixels.h"
 
 namespace umo::testing {
 namespace {
@@ -42,17 +43,14 @@ class CurvesTest : public Mode4Test {
   ScreenImage Painted(ScreenImage image, const Points& user, std::uint8_t colour) const {
     for (auto [x, y] : user) {
       const Point p = PointToInternal(state, Wrap16(x), Wrap16(y));
-      const ScreenPosition at = LocatePixel(state, p.x, p.y);
-      image[at.offset] =
-          static_cast<std::uint8_t>((image[at.offset] & ~(3 << at.shift)) | (colour << at.shift));
+      SetPixelOf(state, image, p.x, p.y, colour);
     }
     return image;
   }
 
-  std::uint8_t PixelAt(std::int16_t x, std::int16_t y) const {
+  int UserPixel(const ScreenImage& image, std::int16_t x, std::int16_t y) const {
     const Point p = PointToInternal(state, x, y);
-    const ScreenPosition at = LocatePixel(state, p.x, p.y);
-    return static_cast<std::uint8_t>((screen[at.offset] >> at.shift) & 3);
+    return PixelOf(state, image, p.x, p.y);
   }
 
   // Every pixel a different neighbour of its own, so a missed or doubled write shows.
@@ -181,8 +179,7 @@ TEST_F(CurvesTest, MappedColourMapsEveryCirclePointOnce) {
   ScreenImage inverted = before;
   for (auto [x, y] : points) {
     const Point p = PointToInternal(state, Wrap16(x), Wrap16(y));
-    const ScreenPosition at = LocatePixel(state, p.x, p.y);
-    inverted[at.offset] = static_cast<std::uint8_t>(inverted[at.offset] ^ (3 << at.shift));
+    SetPixelOf(state, inverted, p.x, p.y, 3 - PixelOf(state, inverted, p.x, p.y));
   }
   EXPECT_EQ(screen, inverted);
   DrawCircle(unit, 150, 90, 10, 255);
@@ -262,16 +259,12 @@ TEST_F(CurvesTest, MappedColourMapsArcPointsOnceForEveryWrite) {
   FillWithStripes();
   BuildColorMap(state, {3, 2, 1, 0});
   const ScreenImage before = screen;
-  auto was = [&](std::int16_t x, std::int16_t y) {
-    const Point p = PointToInternal(state, x, y);
-    const ScreenPosition at = LocatePixel(state, p.x, p.y);
-    return static_cast<std::uint8_t>((before[at.offset] >> at.shift) & 3);
-  };
   DrawArc(unit, 100, 100, 360, 10, 255);
-  EXPECT_EQ(PixelAt(100, 100), 3 - was(100, 100));
-  EXPECT_EQ(PixelAt(101, 96), 3 - was(101, 96));
+  EXPECT_EQ(UserPixel(screen, 100, 100), 3 - UserPixel(before, 100, 100));
+  EXPECT_EQ(UserPixel(screen, 101, 96), 3 - UserPixel(before, 101, 96));
   for (auto [x, y] : Points{{110, 110}, {120, 100}, {110, 90}}) {
-    EXPECT_EQ(PixelAt(Wrap16(x), Wrap16(y)), was(Wrap16(x), Wrap16(y))) << x << ", " << y;
+    EXPECT_EQ(UserPixel(screen, Wrap16(x), Wrap16(y)), UserPixel(before, Wrap16(x), Wrap16(y)))
+        << x << ", " << y;
   }
 }
 
