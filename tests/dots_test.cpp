@@ -38,10 +38,7 @@ TEST_F(UnitTest, ColorMapTranslatesEveryFieldOfEveryByte) {
       {6, {2, 3, 1, 1}, {0, 1}},  // c2 and c3 have no effect in mode 6
   };
   for (const Case& c : cases) {
-    if (c.mode == 4)
-      EnterMode4(unit);
-    else
-      EnterMode6(unit);
+    EnterMode(unit, c.mode);
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " targets " << c.c[0] << "," << c.c[1]
                                       << "," << c.c[2] << "," << c.c[3]);
     screen = Patterned();

@@ -96,10 +96,7 @@ TEST_F(Mode6Test, HorizontalAndVerticalRunsTwoColour) {
 TEST_F(UnitTest, RandomLinesFollowTheRoundingRule) {
   std::mt19937 random(25);
   for (int mode : {4, 6}) {
-    if (mode == 4)
-      EnterMode4(unit);
-    else
-      EnterMode6(unit);
+    EnterMode(unit, mode);
     const int maxX = state.screenMaxX, bits = state.bitsPerPixel;
     std::uniform_int_distribution<int> x(-60, maxX + 60), y(-60, 259);
     for (int i = 0; i < 300; ++i) {

@@ -126,7 +126,7 @@ ScreenImage WithArrowUp(const GraphState& s, ScreenImage base, int x, int y, std
 TEST_F(UnitTest, RevealPaintsTheArrowheadAtHome) {
   for (int mode : {4, 6}) {
     SCOPED_TRACE(mode);
-    if (mode == 4) EnterMode4(unit); else EnterMode6(unit);
+    EnterMode(unit, mode);
     EXPECT_FALSE(TurtleShown(unit));
     RevealTurtle(unit);
     EXPECT_TRUE(TurtleShown(unit));
@@ -134,13 +134,12 @@ TEST_F(UnitTest, RevealPaintsTheArrowheadAtHome) {
     EXPECT_EQ(state.shapeRef, ShapeStart(0));
     const ScreenImage expected = WithArrowUp(state, ScreenImage{}, state.homeX, 100,
                                              state.colorMask);
-    const ScreenDiff diff = DiffScreens(state, expected, screen);
-    EXPECT_TRUE(diff.Empty()) << diff.Describe();
+    EXPECT_TRUE(SameScreen(state, expected, screen));
     EXPECT_EQ(DiffScreens(state, ScreenImage{}, screen).pixels.size(), 41u);
 
     ConcealTurtle(unit);
     EXPECT_FALSE(TurtleShown(unit));
-    EXPECT_TRUE(DiffScreens(state, ScreenImage{}, screen).Empty());
+    EXPECT_TRUE(SameScreen(state, ScreenImage{}, screen));
   }
 }
 
@@ -163,7 +162,7 @@ TEST_F(UnitTest, DrawThenEraseRestoresTheScreenExactly) {
     for (const Viewport& v : viewports) {
       for (bool mapped : {false, true}) {
         for (bool wrap : {false, true}) {
-          if (mode == 4) EnterMode4(unit); else EnterMode6(unit);
+          EnterMode(unit, mode);
           SetViewport(unit, v.x1, v.y1, v.x2, v.y2);
           if (wrap) EnableWrap(unit);
           if (mapped) {
@@ -194,7 +193,7 @@ TEST_F(UnitTest, DrawThenEraseRestoresTheScreenExactly) {
             painted += static_cast<int>(drawn.pixels.size());
             EraseTurtle(unit);
             state.SetFlag(turtleVisible, false);
-            if (screen != before) FAIL() << DiffScreens(state, before, screen).Describe();
+            ASSERT_TRUE(SameScreen(state, before, screen));
           }
         }
       }
@@ -207,14 +206,12 @@ TEST_F(Mode4Test, SpriteCutOffOrFoldedAtTheLeftEdge) {
   PlaceTurtle(unit, -159, 0);  // internal column 0, row 100, heading 90
   RevealTurtle(unit);
   EXPECT_EQ(state.savedCount, 41);
-  ScreenDiff diff = DiffScreens(state, WithArrowUp(state, ScreenImage{}, 0, 100, 3), screen);
-  EXPECT_TRUE(diff.Empty()) << diff.Describe();
+  EXPECT_TRUE(SameScreen(state, WithArrowUp(state, ScreenImage{}, 0, 100, 3), screen));
   EXPECT_EQ(DiffScreens(state, ScreenImage{}, screen).pixels.size(), 24u);
 
   EnableWrap(unit);  // redraws: the 17 points left of column 0 appear in columns 315 to 319
   EXPECT_EQ(state.savedCount, 41);
-  diff = DiffScreens(state, WithArrowUp(state, ScreenImage{}, 0, 100, 3, true), screen);
-  EXPECT_TRUE(diff.Empty()) << diff.Describe();
+  EXPECT_TRUE(SameScreen(state, WithArrowUp(state, ScreenImage{}, 0, 100, 3, true), screen));
   int right = 0;
   for (const PixelChange& c : DiffScreens(state, ScreenImage{}, screen).pixels) {
     if (c.at.x >= 315) ++right;
@@ -224,7 +221,7 @@ TEST_F(Mode4Test, SpriteCutOffOrFoldedAtTheLeftEdge) {
   DisableWrap(unit);
   EXPECT_EQ(DiffScreens(state, ScreenImage{}, screen).pixels.size(), 24u);
   ConcealTurtle(unit);
-  EXPECT_TRUE(DiffScreens(state, ScreenImage{}, screen).Empty());
+  EXPECT_TRUE(SameScreen(state, ScreenImage{}, screen));
 }
 
 TEST_F(Mode4Test, ShapeAndFlagsForAHeading) {
@@ -260,19 +257,17 @@ TEST_F(Mode4Test, OctantBoundariesShowTheSamePixels) {
     SCOPED_TRACE(boundary);
     const ScreenImage after = drawn(boundary);
     const ScreenImage before = drawn((boundary + 359) % 360);
-    const ScreenDiff diff = DiffScreens(state, before, after);
-    EXPECT_TRUE(diff.Empty()) << diff.Describe();
+    EXPECT_TRUE(SameScreen(state, before, after));
   }
 }
 
 TEST_F(Mode4Test, MappedInkThroughIdentityMapIsInvisible) {
-  std::mt19937 random(7);
-  for (auto& byte : screen) byte = static_cast<std::uint8_t>(random());
+  screen = RandomScreen(7);
   const ScreenImage before = screen;
   state.inkColor = 0x80;
   RevealTurtle(unit);
   EXPECT_EQ(state.savedCount, 41);
-  EXPECT_TRUE(DiffScreens(state, before, screen).Empty());
+  EXPECT_TRUE(SameScreen(state, before, screen));
 }
 
 // In a 2 by 2 viewport the 41 points of shape 0 fold onto four pixels; with wrap-around on and
@@ -288,10 +283,9 @@ TEST_F(Mode4Test, FoldedPointsTranslateAPixelOncePerPoint) {
   SetPixelOf(state, expected, 201, 99, 12 % 4);  // even a, odd b
   SetPixelOf(state, expected, 200, 98, 9 % 4);   // odd a, even b
   SetPixelOf(state, expected, 201, 98, 10 % 4);  // odd a, odd b
-  const ScreenDiff diff = DiffScreens(state, expected, screen);
-  EXPECT_TRUE(diff.Empty()) << diff.Describe();
+  EXPECT_TRUE(SameScreen(state, expected, screen));
   ConcealTurtle(unit);
-  EXPECT_TRUE(DiffScreens(state, ScreenImage{}, screen).Empty());
+  EXPECT_TRUE(SameScreen(state, ScreenImage{}, screen));
 }
 
 // A step drawn while the sprite is shown goes under it, never into it: concealing afterwards
@@ -301,11 +295,9 @@ TEST_F(Mode4Test, TrackIsDrawnUnderTheSprite) {
   TurtleForward(unit, 20);
   ScreenImage trackOnly{};
   for (int y = 100; y <= 120; ++y) SetPixelOf(state, trackOnly, 159, y, 3);
-  ScreenDiff diff = DiffScreens(state, WithArrowUp(state, trackOnly, 159, 120, 3), screen);
-  EXPECT_TRUE(diff.Empty()) << diff.Describe();
+  EXPECT_TRUE(SameScreen(state, WithArrowUp(state, trackOnly, 159, 120, 3), screen));
   ConcealTurtle(unit);
-  diff = DiffScreens(state, trackOnly, screen);
-  EXPECT_TRUE(diff.Empty()) << diff.Describe();
+  EXPECT_TRUE(SameScreen(state, trackOnly, screen));
 }
 
 // An operation with hooks that refuses its arguments still erases the sprite and draws it again:
@@ -316,9 +308,7 @@ TEST_F(Mode4Test, RefusedViewportRequestRedrawsTheSprite) {
   TurnRightBy(unit, 90);
   SetViewport(unit, 10, 20, 10, 40);
   EXPECT_EQ(state.viewRight, 319);
-  const ScreenDiff diff = DiffScreens(state, WithArrowUp(state, ScreenImage{}, 159, 100, 3),
-                                      screen);
-  EXPECT_TRUE(diff.Empty()) << diff.Describe();
+  EXPECT_TRUE(SameScreen(state, WithArrowUp(state, ScreenImage{}, 159, 100, 3), screen));
 }
 
 // Every operation with hooks erases and redraws the sprite even when it refuses its arguments
@@ -343,10 +333,9 @@ TEST_F(Mode4Test, RefusalsOfEveryAreaStillRedrawTheSprite) {
     EnterMode4(unit);
     RevealTurtle(unit);
     SetInk(unit, 1);
-    EXPECT_TRUE(DiffScreens(state, WithArrowUp(state, ScreenImage{}, 159, 100, 3), screen).Empty());
+    EXPECT_TRUE(SameScreen(state, WithArrowUp(state, ScreenImage{}, 159, 100, 3), screen));
     refuse(unit);
-    const ScreenDiff diff = DiffScreens(state, WithArrowUp(state, ScreenImage{}, 159, 100, 1), screen);
-    EXPECT_TRUE(diff.Empty()) << diff.Describe();
+    EXPECT_TRUE(SameScreen(state, WithArrowUp(state, ScreenImage{}, 159, 100, 1), screen));
   }
   // GrabPicture of a rectangle beside the viewport writes only pixelBits = 0, and redraws too.
   EnterMode4(unit);
@@ -357,7 +346,7 @@ TEST_F(Mode4Test, RefusalsOfEveryAreaStillRedrawTheSprite) {
   EXPECT_EQ(block[0], 0);
   EXPECT_EQ(block[1], 0);
   EXPECT_EQ(block[2], 0xEE);
-  EXPECT_TRUE(DiffScreens(state, WithArrowUp(state, ScreenImage{}, 159, 100, 2), screen).Empty());
+  EXPECT_TRUE(SameScreen(state, WithArrowUp(state, ScreenImage{}, 159, 100, 2), screen));
 }
 
 // The sprite never hides the picture from a read: ReadDot sees the pixel under it.
@@ -374,9 +363,9 @@ TEST_F(Mode4Test, InkChangeShowsAtTheNextRedraw) {
   SetInk(unit, 1);  // no hooks: the sprite keeps its colour until it is next drawn
   LiftPen(unit);
   SetStepDelay(unit, 0);
-  EXPECT_TRUE(DiffScreens(state, WithArrowUp(state, ScreenImage{}, 159, 100, 3), screen).Empty());
+  EXPECT_TRUE(SameScreen(state, WithArrowUp(state, ScreenImage{}, 159, 100, 3), screen));
   TurnLeftBy(unit, 0);
-  EXPECT_TRUE(DiffScreens(state, WithArrowUp(state, ScreenImage{}, 159, 100, 1), screen).Empty());
+  EXPECT_TRUE(SameScreen(state, WithArrowUp(state, ScreenImage{}, 159, 100, 1), screen));
 }
 
 // A machine that counts the millisecond waits instead of sleeping, and keeps the screen as it
@@ -418,7 +407,7 @@ TEST_F(StepDelayTest, TurnWaitsOnceAfterDrawingTheNewSprite) {
   SetStepDelay(unit, 100);
   TurnLeftBy(unit, 10);  // hidden: nothing drawn, nothing waited
   EXPECT_TRUE(services.waits.empty());
-  EXPECT_TRUE(DiffScreens(state, ScreenImage{}, unit.screen).Empty());
+  EXPECT_TRUE(SameScreen(state, ScreenImage{}, unit.screen));
 
   RevealTurtle(unit);
   ASSERT_EQ(services.waits, (std::vector<std::uint16_t>{100}));

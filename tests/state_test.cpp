@@ -37,7 +37,7 @@ TEST_F(Mode6Test, LocatePixelTwoColourTable) {
 // screen and across its edges, in both geometries.
 TEST_F(UnitTest, OneStepMovesAgreeWithLocatePixel) {
   for (int mode : {4, 6}) {
-    if (mode == 4) EnterMode4(unit); else EnterMode6(unit);
+    EnterMode(unit, mode);
     SCOPED_TRACE(mode);
     for (int y = -3; y <= 202; ++y) {
       for (int x = -9; x <= state.screenMaxX + 9; ++x) {

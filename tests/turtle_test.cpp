@@ -170,8 +170,7 @@ TEST_F(UnitTest, TrackOfALongStepWithWrapAndPen) {
     if (c.wrap) EnableWrap(unit);
     if (c.penUp) LiftPen(unit);
     TurtleForward(unit, 150);
-    const ScreenDiff diff = DiffScreens(state, BlankWith(state, c.plotted, 3), screen);
-    EXPECT_TRUE(diff.Empty()) << diff.Describe();
+    EXPECT_TRUE(SameScreen(state, BlankWith(state, c.plotted, 3), screen));
     EXPECT_EQ(state.turtleX, (Fixed16{0x8000, 159}));
     EXPECT_EQ(state.turtleY, (Fixed16{0x8000, c.endRow}));
     EXPECT_EQ(TurtleYPos(unit), c.yPos);
@@ -184,11 +183,10 @@ TEST_F(Mode4Test, SkipNeverFoldsButTheNextStepStartsFolded) {
   TurtleSkip(unit, 150);
   EXPECT_EQ(state.turtleY, (Fixed16{0x8000, 250}));
   EXPECT_EQ(TurtleYPos(unit), 150);
-  EXPECT_TRUE(DiffScreens(state, ScreenImage{}, screen).Empty());
+  EXPECT_TRUE(SameScreen(state, ScreenImage{}, screen));
 
   TurtleForward(unit, 10);
-  const ScreenDiff diff = DiffScreens(state, BlankWith(state, Column(159, 50, 60), 3), screen);
-  EXPECT_TRUE(diff.Empty()) << diff.Describe();
+  EXPECT_TRUE(SameScreen(state, BlankWith(state, Column(159, 50, 60), 3), screen));
   EXPECT_EQ(state.turtleY, (Fixed16{0x8000, 60}));
   EXPECT_EQ(TurtleYPos(unit), -40);
 }
@@ -201,7 +199,7 @@ TEST_F(Mode4Test, StepOfNothingPlotsTheTurtlesPixel) {
   TurtleForward(unit, 0);
   EXPECT_EQ(state.turtleX, (Fixed16{0x0000, 161}));
   EXPECT_EQ(state.turtleY, (Fixed16{0x191C, 103}));
-  EXPECT_TRUE(DiffScreens(state, BlankWith(state, {{161, 103}}, 3), screen).Empty());
+  EXPECT_TRUE(SameScreen(state, BlankWith(state, {{161, 103}}, 3), screen));
 
   // Outside the viewport with wrap-around on, the step of nothing folds the turtle in and
   // plots the folded pixel; the fractions stay.
@@ -212,7 +210,7 @@ TEST_F(Mode4Test, StepOfNothingPlotsTheTurtlesPixel) {
   TurtleForward(unit, 0);
   EXPECT_EQ(state.turtleX, (Fixed16{0x8000, 159}));
   EXPECT_EQ(state.turtleY, (Fixed16{0x8000, 50}));
-  EXPECT_TRUE(DiffScreens(state, BlankWith(state, {{159, 50}}, 3), screen).Empty());
+  EXPECT_TRUE(SameScreen(state, BlankWith(state, {{159, 50}}, 3), screen));
 }
 
 TEST_F(Mode4Test, StepWithoutWrapStaysOutside) {
@@ -227,7 +225,7 @@ TEST_F(Mode4Test, StepWithoutWrapStaysOutside) {
   EXPECT_EQ(state.turtleX.integer, 9);
   std::vector<Point> row;
   for (int x = 0; x <= 159; ++x) row.push_back({Wrap16(x), 100});
-  EXPECT_TRUE(DiffScreens(state, BlankWith(state, row, 3), screen).Empty());
+  EXPECT_TRUE(SameScreen(state, BlankWith(state, row, 3), screen));
 }
 
 TEST_F(UnitTest, PlaceTurtleAlwaysFoldsIntoTheViewport) {
@@ -257,7 +255,7 @@ TEST_F(UnitTest, PlaceTurtleAlwaysFoldsIntoTheViewport) {
       EXPECT_EQ(TurtleYPos(unit), c.yPos);
       EXPECT_EQ(CompassHeading(unit), 123);
       EXPECT_EQ(state.Flag(wrapEnabled), wrap);
-      EXPECT_TRUE(DiffScreens(state, ScreenImage{}, screen).Empty());
+      EXPECT_TRUE(SameScreen(state, ScreenImage{}, screen));
     }
   }
 }
@@ -312,7 +310,7 @@ TEST_F(Mode4Test, PenAndDelaySettings) {
   EXPECT_EQ(state.stepDelay, 32768);
   SetStepDelay(unit, 250);
   EXPECT_EQ(state.stepDelay, 250);
-  EXPECT_TRUE(DiffScreens(state, ScreenImage{}, screen).Empty());
+  EXPECT_TRUE(SameScreen(state, ScreenImage{}, screen));
 }
 
 // The forms without a unit act on the program's unit.
