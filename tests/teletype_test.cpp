@@ -5,6 +5,7 @@
 
 #include "platform/font.h"
 #include "tests/fixture.h"
+#include "tests/pixels.h"
 
 namespace umo::testing {
 namespace {
@@ -44,10 +45,6 @@ std::array<std::uint8_t, 2> Expanded(std::uint8_t bits, unsigned color) {
   unsigned pair = 0;
   for (int bit = 7; bit >= 0; --bit) pair = pair << 2 | (((bits >> bit) & 1u) ? color : 0u);
   return {static_cast<std::uint8_t>(pair >> 8), static_cast<std::uint8_t>(pair)};
-}
-
-std::size_t RowStart(int y) {
-  return 8192 * static_cast<std::size_t>(y % 2) + 80 * static_cast<std::size_t>(y / 2);
 }
 
 // Puts the glyph of `character` into character cell (row, column) of an expected four-colour

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/font.h"
+#include "tests/pixels.h"
 #include "tests/program_run.h"
 
 namespace umo::testing {
@@ -78,14 +79,6 @@ std::optional<Png> ReadPng(const fs::path& path) {
   return png;
 }
 
-// The pixel value at (x, y) of a four-colour screen, y counted from the top.
-unsigned PixelValue(const Bytes& screen, int x, int y) {
-  const std::size_t row =
-      8192 * static_cast<std::size_t>(y % 2) + 80 * static_cast<std::size_t>(y / 2);
-  const std::uint8_t byte = screen[row + static_cast<std::size_t>(x / 4)];
-  return (byte >> (6 - 2 * (x % 4))) & 3u;
-}
-
 // Backdrop 1 and palette 1 at normal intensity: blue, cyan, magenta, light grey.
 constexpr std::array<std::uint32_t, 4> titleColors = {0x0000AA, 0x00AAAA, 0xAA00AA, 0xAAAAAA};
 
@@ -94,7 +87,8 @@ void ExpectShownInTitleColors(const Png& png, const Bytes& screen) {
   ASSERT_EQ(png.height, 200);
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      ASSERT_EQ(png.At(x, y), titleColors[PixelValue(screen, x, y)]) << x << "," << y;
+      const auto value = static_cast<std::size_t>(PixelAt(screen, 2, x, y));
+      ASSERT_EQ(png.At(x, y), titleColors[value]) << x << "," << y;
     }
   }
 }
@@ -271,9 +265,7 @@ void DrawExpectedCell(Bytes& screen, int column, std::uint8_t character) {
     unsigned pair = 0;
     for (int bit = 7; bit >= 0; --bit)
       pair = pair << 2 | (((glyph[static_cast<std::size_t>(line)] >> bit) & 1u) ? 3u : 0u);
-    const std::size_t at = 8192 * static_cast<std::size_t>(line % 2) +
-                           80 * static_cast<std::size_t>(line / 2) +
-                           2 * static_cast<std::size_t>(column);
+    const std::size_t at = RowStart(line) + 2 * static_cast<std::size_t>(column);
     screen[at] = static_cast<std::uint8_t>(pair >> 8);
     screen[at + 1] = static_cast<std::uint8_t>(pair);
   }
@@ -371,11 +363,11 @@ TEST(TitlePicture, CommittedFileIsWhatTheScriptDraws) {
   ASSERT_EQ(made.size(), fileSize);
   EXPECT_TRUE(std::equal(dumpHeader.begin(), dumpHeader.end(), made.begin()));
   const Bytes screen(made.begin() + headerSize, made.end());
-  std::set<unsigned> values;
+  std::set<int> values;
   for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) values.insert(PixelValue(screen, x, y));
+    for (int x = 0; x < 320; ++x) values.insert(PixelAt(screen, 2, x, y));
   }
-  EXPECT_EQ(values, (std::set<unsigned>{0, 1, 2, 3}));
+  EXPECT_EQ(values, (std::set<int>{0, 1, 2, 3}));
 }
 
 }  // namespace
