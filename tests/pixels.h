@@ -27,7 +27,7 @@
 
 namespace umo::testing {
 
-// --- Screen columns and rows ----------------------------------------------------------------
+// --- Screen columns and rows -----------------------------------------------------------------
 
 // A pixel in screen coordinates. A byte that belongs to no row (the 192 unshown bytes at the
 // end of each bank) is reported as column -1 with its offset as the row.
@@ -98,7 +98,7 @@ inline std::vector<Pixel> Sorted(std::vector<Pixel> pixels) {
   return pixels;
 }
 
-// --- Busy screens -----------------------------------------------------------------------------
+// --- Busy screens ----------------------------------------------------------------------------
 
 // A screen whose bytes differ from their neighbours in every pixel position and bank, so that a
 // pixel written to the wrong place or a neighbour disturbed shows up.
@@ -120,7 +120,7 @@ inline platform::ScreenImage RandomScreen(std::uint32_t seed) {
   return screen;
 }
 
-// --- Internal points ------------------------------------------------------------------------
+// --- Internal points -------------------------------------------------------------------------
 
 inline std::size_t ByteOf(const GraphState& s, int x, int y) {
   return ByteOf(s.bitsPerPixel, x, 199 - y);
