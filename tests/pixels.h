@@ -72,9 +72,10 @@ inline std::vector<Pixel> Changed(const platform::ScreenImage& before,
   std::vector<Pixel> changed;
   const int perByte = 8 / bitsPerPixel;
   for (int row = 0; row < 200; ++row) {
-    if (std::memcmp(&before[RowStart(row)], &after[RowStart(row)], 80) == 0) continue;
-    for (int column = 0; column < 640 / bitsPerPixel; column += perByte) {
-      const std::size_t at = ByteOf(bitsPerPixel, column, row);
+    const std::size_t start = RowStart(row);
+    if (std::memcmp(&before[start], &after[start], 80) == 0) continue;
+    for (int column = 0; column < 80 * perByte; column += perByte) {
+      const std::size_t at = start + static_cast<std::size_t>(column / perByte);
       if (before[at] == after[at]) continue;
       for (int c = column; c < column + perByte; ++c) {
         if (PixelAt(before, bitsPerPixel, c, row) != PixelAt(after, bitsPerPixel, c, row))
@@ -82,10 +83,10 @@ inline std::vector<Pixel> Changed(const platform::ScreenImage& before,
       }
     }
   }
-  for (int offset : {8000, 16192}) {
-    for (int i = offset; i < offset + 192; ++i) {
-      const auto at = static_cast<std::size_t>(i);
-      if (before[at] != after[at]) changed.push_back({-1, i});
+  for (std::size_t offset : {8000, 16192}) {
+    if (std::memcmp(&before[offset], &after[offset], 192) == 0) continue;
+    for (std::size_t at = offset; at < offset + 192; ++at) {
+      if (before[at] != after[at]) changed.push_back({-1, static_cast<int>(at)});
     }
   }
   return changed;
@@ -125,8 +126,8 @@ inline platform::ScreenImage RandomScreen(std::uint32_t seed) {
 inline std::size_t ByteOf(const GraphState& s, int x, int y) {
   return ByteOf(s.bitsPerPixel, x, 199 - y);
 }
-inline int PixelOf(const GraphState& s, std::span<const std::uint8_t> screen, int x, int y) {
-  return PixelAt(screen, s.bitsPerPixel, x, 199 - y);
+inline int PixelOf(const GraphState& s, const ScreenImage& screen, int x, int y) {
+  return (screen[ByteOf(s.bitsPerPixel, x, 199 - y)] >> ShiftOf(s.bitsPerPixel, x)) & s.colorMask;
 }
 inline void SetPixelOf(const GraphState& s, ScreenImage& screen, int x, int y, int value) {
   SetPixelAt(screen, s.bitsPerPixel, x, 199 - y, value);
