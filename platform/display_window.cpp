@@ -25,6 +25,10 @@ namespace umo::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// While the program waits, the picture is drawn afresh this often even when nothing changed:
+// a window system can lose what a window showed (an expose or a resize that raced the last
+// frame), and no event may come to say so.
+constexpr std::chrono::milliseconds staleFrameInterval{250};
 
 constexpr int defaultWidth = 960;
 constexpr int defaultHeight = 720;
@@ -191,6 +195,7 @@ class WindowDisplay final : public Display {
         PumpEvents(adapter);
       }
       Deliver(keyboard);
+      RefreshIfStale();
       Show(adapter);
     }
     inKeyRead_ = false;
@@ -219,6 +224,7 @@ class WindowDisplay final : public Display {
         Handle(event, adapter);
       }
       PumpEvents(adapter);
+      RefreshIfStale();
       ShowIfDue(adapter);
     }
     Deliver(keyboard);
@@ -239,6 +245,9 @@ class WindowDisplay final : public Display {
   void ToggleFullScreen();
   void SaveScreenshot(const Adapter& adapter);
 
+  void RefreshIfStale() {
+    if (Clock::now() - lastShown_ >= staleFrameInterval) redraw_ = true;
+  }
   void ShowIfDue(const Adapter& adapter) {
     if (Clock::now() - lastShown_ >= windowFrameInterval) Show(adapter);
   }
