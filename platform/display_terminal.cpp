@@ -19,25 +19,21 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <thread>
 
-#include "platform/display.h"
 #include "platform/frame.h"
-#include "platform/key_interrupt.h"
+#include "platform/paced_display.h"
 #include "platform/terminal_painter.h"
 
 namespace umo::platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // A terminal takes longer to draw than a window; 30 frames a second keep a slow link usable.
 constexpr std::chrono::milliseconds terminalFrameInterval{33};
 // How long the rest of an escape sequence may take to arrive after its ESC.
 constexpr int escapeSequenceMilliseconds = 30;
-// How often a key read looks at the terminal's size while nothing is typed.
-constexpr int keyReadPollMilliseconds = 50;
+// How often a key read or a long wait looks at the terminal's size while nothing is typed.
+constexpr std::chrono::milliseconds keyReadPoll{50};
 
 constexpr char enterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
 constexpr char leaveSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
@@ -91,9 +87,9 @@ extern "C" void RestoreAndRaise(int signal, siginfo_t* info, void*) {
   if (!fault) raise(signal);
 }
 
-class TerminalDisplay final : public Display {
+class TerminalDisplay final : public PacedDisplay {
  public:
-  TerminalDisplay() = default;
+  TerminalDisplay() : PacedDisplay(terminalFrameInterval, keyReadPoll) {}
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
   ~TerminalDisplay() override { Shut(); }
@@ -101,82 +97,18 @@ class TerminalDisplay final : public Display {
   bool Open(std::string& why);
 
   std::string_view Name() const override { return "terminal"; }
-  std::uint64_t FramesShown() const override { return frames_; }
-
-  void FrameDue(const Adapter& adapter) override {
-    const Clock::time_point now = Clock::now();
-    if (!open_ || now - lastLook_ < terminalFrameInterval) return;
-    lastLook_ = now;
-    ReadKeys();
-    Show(adapter);
-  }
-
-  void WaitForKey(const Adapter& adapter, Keyboard& keyboard) override {
-    if (!open_) {
-      if (keyboard.Empty()) keyboard.Push(spaceKey);
-      return;
-    }
-    KeyReadInterrupt interrupt;
-    inKeyRead_ = true;
-    Show(adapter);
-    Deliver(keyboard);
-    while (keyboard.Empty()) {
-      if (interrupt.Caught()) {
-        keyboard.Push(breakKey);
-        break;
-      }
-      pollfd in{input_, POLLIN, 0};
-      if (poll(&in, 1, keyReadPollMilliseconds) > 0) ReadKeys();
-      Deliver(keyboard);
-      Show(adapter);
-    }
-    inKeyRead_ = false;
-  }
-
-  void Wait(const Adapter& adapter, Keyboard& keyboard, std::uint16_t milliseconds) override {
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    if (!open_) {
-      std::this_thread::sleep_until(end);
-      return;
-    }
-    ReadKeys();
-    ShowIfDue(adapter);
-    for (;;) {
-      const Clock::time_point now = Clock::now();
-      if (now >= end) break;
-      Clock::duration slice = end - now;
-      const Clock::duration untilFrame = lastShown_ + terminalFrameInterval - now;
-      if (untilFrame > Clock::duration::zero() && untilFrame < slice) slice = untilFrame;
-      // A long wait still looks at the terminal's size now and then.
-      slice = std::min<Clock::duration>(slice, std::chrono::milliseconds(keyReadPollMilliseconds));
-      const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(slice).count();
-      timespec timeout{static_cast<time_t>(nanoseconds / 1'000'000'000),
-                       static_cast<long>(nanoseconds % 1'000'000'000)};
-      pollfd in{input_, POLLIN, 0};
-      if (ppoll(&in, 1, &timeout, nullptr) > 0) ReadKeys();
-      ShowIfDue(adapter);
-    }
-    Deliver(keyboard);
-  }
-
-  void Close(const Adapter& adapter) override {
-    if (!open_) return;
-    Show(adapter);
-    Shut();
-  }
 
  private:
-  void Shut();
+  bool IsOpen() const override { return open_; }
+  void TakeInput(const Adapter&) override { ReadKeys(); }
+  void AwaitInput(const Adapter& adapter, Clock::duration timeout) override;
+  void Show(const Adapter& adapter) override;
+  void Shut() override;
+
   void ReadKeys();
   // The next byte of input if one comes within `milliseconds`.
   std::optional<std::uint8_t> NextByte(int milliseconds);
-  void Break();
   bool Size(int& columns, int& rows) const;
-
-  void ShowIfDue(const Adapter& adapter) {
-    if (Clock::now() - lastShown_ >= terminalFrameInterval) Show(adapter);
-  }
-  void Show(const Adapter& adapter);
 
   bool open_ = false;
   int input_ = -1;
@@ -185,10 +117,6 @@ class TerminalDisplay final : public Display {
   ShownFrame shown_;
   int columns_ = 0;
   int rows_ = 0;
-  bool inKeyRead_ = false;
-  Clock::time_point lastShown_{};
-  Clock::time_point lastLook_{};
-  std::uint64_t frames_ = 0;
 };
 
 bool TerminalDisplay::Open(std::string& why) {
@@ -275,6 +203,17 @@ std::optional<std::uint8_t> TerminalDisplay::NextByte(int milliseconds) {
   return byte;
 }
 
+void TerminalDisplay::AwaitInput(const Adapter&, Clock::duration timeout) {
+  // A long wait still looks at the terminal's size now and then: the frame shown after it
+  // notices a resize.
+  const Clock::duration slice = std::min<Clock::duration>(timeout, keyReadPoll);
+  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(slice).count();
+  timespec pause{static_cast<time_t>(nanoseconds / 1'000'000'000),
+                 static_cast<long>(nanoseconds % 1'000'000'000)};
+  pollfd in{input_, POLLIN, 0};
+  if (ppoll(&in, 1, &pause, nullptr) > 0) ReadKeys();
+}
+
 void TerminalDisplay::ReadKeys() {
   while (auto byte = NextByte(0)) {
     switch (*byte) {
@@ -320,14 +259,6 @@ void TerminalDisplay::ReadKeys() {
   }
 }
 
-void TerminalDisplay::Break() {
-  if (inKeyRead_) {
-    Queue(breakKey);
-    return;
-  }
-  BreakOutsideKeyRead();
-}
-
 bool TerminalDisplay::Size(int& columns, int& rows) const {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
@@ -349,11 +280,11 @@ void TerminalDisplay::Show(const Adapter& adapter) {
   if (!resized && !shown_.Differs(adapter)) return;
   columns_ = columns;
   rows_ = rows;
-  lastShown_ = Clock::now();
+  FrameStarted();
   const std::string bytes = painter_.Paint(adapter.Render(), columns, rows);
   WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
   shown_.Remember(adapter);
-  ++frames_;
+  FrameFinished();
 }
 
 }  // namespace

@@ -15,16 +15,14 @@
 #include <optional>
 #include <thread>
 
-#include "platform/display.h"
 #include "platform/frame.h"
-#include "platform/key_interrupt.h"
+#include "platform/paced_display.h"
 #include "platform/png.h"
 
 namespace umo::platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 // While the program waits, the picture is drawn afresh this often even when nothing changed:
 // a window system can lose what a window showed (an expose or a resize that raced the last
 // frame), and no event may come to say so.
@@ -33,7 +31,7 @@ constexpr std::chrono::milliseconds staleFrameInterval{250};
 constexpr int defaultWidth = 960;
 constexpr int defaultHeight = 720;
 // How long a key read sleeps between looks at a SIGINT; events wake it at once.
-constexpr int keyReadPollMilliseconds = 10;
+constexpr std::chrono::milliseconds keyReadPoll{10};
 
 bool Set(const char* name) {
   const char* value = std::getenv(name);
@@ -154,9 +152,9 @@ std::uint8_t ControlCharacter(SDL_Keycode sym, Uint16 mod) {
   }
 }
 
-class WindowDisplay final : public Display {
+class WindowDisplay final : public PacedDisplay {
  public:
-  WindowDisplay() = default;
+  WindowDisplay() : PacedDisplay(windowFrameInterval, keyReadPoll) {}
   WindowDisplay(const WindowDisplay&) = delete;
   WindowDisplay& operator=(const WindowDisplay&) = delete;
   ~WindowDisplay() override { Shut(); }
@@ -164,95 +162,19 @@ class WindowDisplay final : public Display {
   bool Open(std::string& why);
 
   std::string_view Name() const override { return "window"; }
-  std::uint64_t FramesShown() const override { return frames_; }
-
-  void FrameDue(const Adapter& adapter) override {
-    const Clock::time_point now = Clock::now();
-    if (!window_ || now - lastLook_ < windowFrameInterval) return;
-    lastLook_ = now;
-    PumpEvents(adapter);
-    Show(adapter);
-  }
-
-  void WaitForKey(const Adapter& adapter, Keyboard& keyboard) override {
-    if (!window_) {
-      // Closed: no key can come any more, and a key read must not hang.
-      if (keyboard.Empty()) keyboard.Push(spaceKey);
-      return;
-    }
-    KeyReadInterrupt interrupt;
-    inKeyRead_ = true;
-    Show(adapter);
-    Deliver(keyboard);
-    while (keyboard.Empty()) {
-      if (interrupt.Caught()) {
-        keyboard.Push(breakKey);
-        break;
-      }
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, keyReadPollMilliseconds) == 1) {
-        Handle(event, adapter);
-        PumpEvents(adapter);
-      }
-      Deliver(keyboard);
-      RefreshIfStale();
-      Show(adapter);
-    }
-    inKeyRead_ = false;
-  }
-
-  void Wait(const Adapter& adapter, Keyboard& keyboard, std::uint16_t milliseconds) override {
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    if (!window_) {
-      std::this_thread::sleep_until(end);
-      return;
-    }
-    PumpEvents(adapter);
-    ShowIfDue(adapter);
-    for (;;) {
-      const Clock::time_point now = Clock::now();
-      if (now >= end) break;
-      // Nothing draws while the program waits, but a frame not yet shown is shown once due.
-      Clock::duration slice = end - now;
-      const Clock::duration untilFrame = lastShown_ + windowFrameInterval - now;
-      if (untilFrame > Clock::duration::zero() && untilFrame < slice) slice = untilFrame;
-      const auto sliceMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(slice);
-      SDL_Event event;
-      if (sliceMilliseconds.count() < 1) {
-        std::this_thread::sleep_for(slice);
-      } else if (SDL_WaitEventTimeout(&event, static_cast<int>(sliceMilliseconds.count())) == 1) {
-        Handle(event, adapter);
-      }
-      PumpEvents(adapter);
-      RefreshIfStale();
-      ShowIfDue(adapter);
-    }
-    Deliver(keyboard);
-  }
-
-  void Close(const Adapter& adapter) override {
-    if (!window_) return;
-    Show(adapter);
-    Shut();
-  }
 
  private:
-  void Shut();
+  bool IsOpen() const override { return window_ != nullptr; }
+  void TakeInput(const Adapter& adapter) override { PumpEvents(adapter); }
+  void AwaitInput(const Adapter& adapter, Clock::duration timeout) override;
+  void Show(const Adapter& adapter) override;
+  void Shut() override;
+
   void PumpEvents(const Adapter& adapter);
   void Handle(const SDL_Event& event, const Adapter& adapter);
   void KeyDown(const SDL_KeyboardEvent& key, const Adapter& adapter);
-  void Break();
   void ToggleFullScreen();
   void SaveScreenshot(const Adapter& adapter);
-
-  void RefreshIfStale() {
-    if (Clock::now() - lastShown_ >= staleFrameInterval) redraw_ = true;
-  }
-  void ShowIfDue(const Adapter& adapter) {
-    if (Clock::now() - lastShown_ >= windowFrameInterval) Show(adapter);
-  }
-  // Shows the picture if it can look different from the last frame shown.
-  void Show(const Adapter& adapter);
 
   bool initialized_ = false;
   SDL_Window* window_ = nullptr;
@@ -261,12 +183,8 @@ class WindowDisplay final : public Display {
   int textureWidth_ = 0;
   ShownFrame shown_;
   bool redraw_ = true;
-  bool inKeyRead_ = false;
   // A key that types text waits for its text event; this is its character if none comes.
   std::optional<std::uint8_t> typing_;
-  Clock::time_point lastShown_{};
-  Clock::time_point lastLook_{};
-  std::uint64_t frames_ = 0;
 };
 
 bool WindowDisplay::Open(std::string& why) {
@@ -346,6 +264,20 @@ void WindowDisplay::PumpEvents(const Adapter& adapter) {
   }
 }
 
+void WindowDisplay::AwaitInput(const Adapter& adapter, Clock::duration timeout) {
+  const auto timeoutMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(timeout);
+  SDL_Event event;
+  if (timeoutMilliseconds.count() < 1) {
+    std::this_thread::sleep_for(timeout);
+  } else if (SDL_WaitEventTimeout(&event, static_cast<int>(timeoutMilliseconds.count())) == 1) {
+    Handle(event, adapter);
+  }
+  PumpEvents(adapter);
+  // While the program waits, the picture is drawn afresh now and then even when nothing
+  // changed (see staleFrameInterval).
+  if (SinceLastFrame() >= staleFrameInterval) redraw_ = true;
+}
+
 void WindowDisplay::Handle(const SDL_Event& event, const Adapter& adapter) {
   switch (event.type) {
     case SDL_QUIT:
@@ -408,14 +340,6 @@ void WindowDisplay::KeyDown(const SDL_KeyboardEvent& key, const Adapter& adapter
   Queue(Key{false, ControlCharacter(sym, mod)});
 }
 
-void WindowDisplay::Break() {
-  if (inKeyRead_) {
-    Queue(breakKey);
-    return;
-  }
-  BreakOutsideKeyRead();
-}
-
 void WindowDisplay::ToggleFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -439,7 +363,7 @@ void WindowDisplay::SaveScreenshot(const Adapter& adapter) {
 
 void WindowDisplay::Show(const Adapter& adapter) {
   if (!window_ || (!redraw_ && !shown_.Differs(adapter))) return;
-  lastShown_ = Clock::now();
+  FrameStarted();
   const RgbImage image = adapter.Render();
   if (!texture_ || textureWidth_ != image.width) {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -462,7 +386,7 @@ void WindowDisplay::Show(const Adapter& adapter) {
   SDL_RenderPresent(renderer_);
   shown_.Remember(adapter);
   redraw_ = false;
-  ++frames_;
+  FrameFinished();
 }
 
 }  // namespace
