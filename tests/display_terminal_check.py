@@ -29,27 +29,13 @@ import sys
 import tempfile
 import time
 
-SKIP = 77
+from display_check import SKIP, CheckFailed, wait_for
+
 BLUE, CYAN, MAGENTA, GREY = (0, 0, 170), (0, 170, 170), (170, 0, 170), (170, 170, 170)
 # The probe's picture in mode 4, backdrop 1, palette 1: four bands, values 0 1 2 3 from the
 # left above the middle, 3 2 1 0 below.
 TOP, BOTTOM = [BLUE, CYAN, MAGENTA, GREY], [GREY, MAGENTA, CYAN, BLUE]
 HALF_BLOCK = "\u2580"
-
-
-class CheckFailed(Exception):
-    pass
-
-
-def wait_for(what, condition, seconds=20.0, every=0.05):
-    end = time.monotonic() + seconds
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > end:
-            raise CheckFailed(f"timed out waiting for {what}")
-        time.sleep(every)
 
 
 def parse_capture(text):

@@ -41,28 +41,13 @@ import tempfile
 import time
 import zlib
 
-SKIP = 77
+from display_check import SKIP, CheckFailed, wait_for
+
 BLACK, BLUE, CYAN, MAGENTA, GREY, WHITE = 0x000000, 0x0000AA, 0x00AAAA, 0xAA00AA, 0xAAAAAA, 0xFFFFFF
 # The probe's picture in mode 4, backdrop 1, palette 1: pixel values 0 1 2 3 from the left above
 # row 100, 3 2 1 0 below. In mode 6: eight bands, black and white by turns, the other way below.
 MODE4 = ([BLUE, CYAN, MAGENTA, GREY], [GREY, MAGENTA, CYAN, BLUE])
 MODE6 = ([BLACK, WHITE] * 4, [WHITE, BLACK] * 4)
-
-
-class CheckFailed(Exception):
-    pass
-
-
-def wait_for(what, condition, seconds=20.0, every=0.05):
-    """Polls until condition() gives something true, and returns it."""
-    end = time.monotonic() + seconds
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > end:
-            raise CheckFailed(f"timed out waiting for {what}")
-        time.sleep(every)
 
 
 # --- pictures ------------------------------------------------------------------------------
