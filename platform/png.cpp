@@ -18,14 +18,6 @@ struct FileCloser {
 
 }  // namespace
 
-bool AspectScale(const RgbImage& image, int width, int height, int& scaleX, int& scaleY) {
-  if (image.width <= 0 || image.height <= 0) return false;
-  if (width % image.width != 0 || height % image.height != 0) return false;
-  scaleX = width / image.width;
-  scaleY = height / image.height;
-  return true;
-}
-
 bool WritePng(const std::string& path, const RgbImage& image, int scaleX, int scaleY,
               std::string& error) {
   if (scaleX < 1 || scaleX > 16 || scaleY < 1 || scaleY > 16 || image.width <= 0 ||

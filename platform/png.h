@@ -14,8 +14,4 @@ namespace umo::platform {
 bool WritePng(const std::string& path, const RgbImage& image, int scaleX, int scaleY,
               std::string& error);
 
-// The scale factors that turn a 320 or 640 by 200 screen into the 4:3 picture of `width` by
-// `height` pixels with square blocks per screen pixel, if they are whole numbers.
-bool AspectScale(const RgbImage& image, int width, int height, int& scaleX, int& scaleY);
-
 }  // namespace umo::platform
