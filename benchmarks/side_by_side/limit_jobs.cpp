@@ -1,5 +1,5 @@
 // The machine's own limits for the jobs: the C library's memset and memcpy of the same bytes,
-// and the start of the smallest program.
+// and the start of the smallest program and of an empty one that links SDL2.
 
 #include <array>
 #include <cstdint>
@@ -27,6 +27,16 @@ void Memset(benchmark::State& state) {
     benchmark::DoNotOptimize(memory.data());
     benchmark::ClobberMemory();
   }
+}
+
+void Start(benchmark::State& state, const char* program) {
+  for (auto _ : state) {
+    if (!RunProgram(program, UMO_ASSETS_DIR)) {
+      state.SkipWithError("the program did not end with exit code 0");
+      break;
+    }
+  }
+  state.counters["peak_KiB"] = static_cast<double>(PeakMemory(program, UMO_ASSETS_DIR));
 }
 
 void MemcpyOutAndBack(benchmark::State& state) {
@@ -67,15 +77,10 @@ void RegisterLimitJobs() {
   Add("frame-6", "memcpy", Role::limit, "memcpy of the 512,000-byte frame",
       [](benchmark::State& state) { MemcpyFrame(state, 512000); });
   Add("title", "true", Role::limit, "/bin/true started and waited for in the same way",
-      [](benchmark::State& state) {
-        for (auto _ : state) {
-          if (!RunProgram("/bin/true", UMO_ASSETS_DIR)) {
-            state.SkipWithError("/bin/true did not end with exit code 0");
-            break;
-          }
-        }
-        state.counters["peak_KiB"] = static_cast<double>(PeakMemory("/bin/true", UMO_ASSETS_DIR));
-      });
+      [](benchmark::State& state) { Start(state, "/bin/true"); });
+  Add("title", "empty-sdl", Role::limit,
+      "an empty program linked with SDL2 (umo_empty_sdl), started in the same way",
+      [](benchmark::State& state) { Start(state, UMO_EMPTY_SDL_PROGRAM); });
 }
 
 }  // namespace umo::bench

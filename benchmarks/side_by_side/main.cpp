@@ -347,13 +347,13 @@ void PrintTable(const Results& results, int repetitions, int cpus) {
       }
     }
     if (job.key == "title") {
-      const Measured* u = results.Find("title/umo");
-      const Measured* t = results.Find("title/true");
-      auto peak = [](const Measured* m) {
+      auto peak = [&results](const std::string& name) {
+        const Measured* m = results.Find(name);
         return m && m->counters.count("peak_KiB") ? Thousands(m->counters.at("peak_KiB")) + " KiB"
                                                   : std::string("—");
       };
-      goals = "report; peak memory " + peak(u) + " (/bin/true " + peak(t) + ")";
+      goals = "report; peak memory " + peak("title/umo") + " (/bin/true " + peak("title/true") +
+              ", empty-sdl " + peak("title/empty-sdl") + ")";
       met = "—";
     }
     const std::string perUnit = umo ? Time(*umo / work.amount) + "/" + work.unit : std::string("—");
