@@ -124,7 +124,6 @@ class TableReporter : public benchmark::BenchmarkReporter {
   TableReporter(std::map<std::string, Measured>& results, bool verbose)
       : results_(results), verbose_(verbose) {}
   bool ReportContext(const Context& context) override {
-    cpus_ = context.cpu_info.num_cpus;
     return verbose_ ? console_.ReportContext(context) : true;
   }
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -146,13 +145,11 @@ class TableReporter : public benchmark::BenchmarkReporter {
   void Finalize() override {
     if (!verbose_) std::cerr << '\n';
   }
-  int Cpus() const { return cpus_; }
 
  private:
   std::map<std::string, Measured>& results_;
   bool verbose_;
   benchmark::ConsoleReporter console_{benchmark::ConsoleReporter::OO_None};
-  int cpus_ = 0;
   int dots_ = 0;
 };
 
@@ -227,23 +224,40 @@ std::optional<PeerTime> BestPeer(const Results& results, const std::vector<Entry
   return best;
 }
 
+// The processor, its clock and caches as Google Benchmark sees them, whether it runs under a
+// hypervisor, and the kernel.
 std::string MachineName() {
   std::ifstream cpuinfo("/proc/cpuinfo");
   std::string line;
   std::string model = "unknown processor";
+  bool virtualMachine = false;
+  bool modelSeen = false;
   while (std::getline(cpuinfo, line)) {
-    if (line.rfind("model name", 0) == 0) {
+    if (!modelSeen && line.rfind("model name", 0) == 0) {
       model = line.substr(line.find(':') + 2);
+      modelSeen = true;
+    }
+    if (line.rfind("flags", 0) == 0) {
+      virtualMachine = line.find(" hypervisor") != std::string::npos;
       break;
     }
   }
+  const benchmark::CPUInfo& cpu = benchmark::CPUInfo::Get();
+  std::string text = model + ", " + std::to_string(cpu.num_cpus) + " CPUs at " +
+                     Significant(cpu.cycles_per_second / 1e9) + " GHz";
+  for (const auto& cache : cpu.caches) {
+    if (cache.type == "Instruction") continue;
+    text += ", L" + std::to_string(cache.level) + " " + std::to_string(cache.size / 1024) + " KiB";
+  }
+  if (virtualMachine) text += ", in a virtual machine";
   utsname u{};
   uname(&u);
-  return model + ", Linux " + u.release;
+  return text + ", Linux " + u.release;
 }
 
 std::string Versions() {
-  std::string v = "gcc " __VERSION__ ", Google Benchmark";
+  std::string v =
+      "gcc " __VERSION__ " " UMO_BENCH_FLAGS ", Google Benchmark " UMO_BENCHMARK_VERSION;
 #ifdef UMO_BENCH_OPENCV
   v += ", OpenCV " CV_VERSION;
 #endif
@@ -302,10 +316,11 @@ std::string GoalText(const Goal& g) {
   return "";
 }
 
-void PrintTable(const Results& results, int repetitions, int cpus) {
+void PrintTable(const Results& results, int repetitions) {
   const auto& entries = Entries();
   std::cout << "## umo side by side\n\n"
-            << "Machine: " << MachineName() << ", " << cpus << " CPUs. " << Versions() << ".\n"
+            << "Machine: " << MachineName() << ".\n"
+            << "Built with " << Versions() << ".\n"
             << "Medians of " << repetitions
             << " repetitions of every run, interleaved at random; one thread. "
             << "Limit: the machine's own cost of the job's bytes, or the run named.\n\n";
@@ -438,7 +453,7 @@ int Main(int argc, char** argv) {
     args.push_back(argv[i]);
   }
   std::string repetitionsFlag = "--benchmark_repetitions=15";
-  std::string minTimeFlag = "--benchmark_min_time=0.02";
+  std::string minTimeFlag = "--benchmark_min_time=0.04";
   std::string interleavingFlag = "--benchmark_enable_random_interleaving=true";
   if (!repetitionsGiven) args.push_back(repetitionsFlag.data());
   if (!minTimeGiven) args.push_back(minTimeFlag.data());
@@ -468,7 +483,7 @@ int Main(int argc, char** argv) {
 
   Results results(std::move(measured));
   if (!peersFile.empty() && !ReadPeersFile(peersFile, results)) return 1;
-  PrintTable(results, repetitions, table.Cpus());
+  PrintTable(results, repetitions);
   benchmark::Shutdown();
   return 0;
 }
