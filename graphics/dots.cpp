@@ -36,10 +36,8 @@ void SetInk(Unit& unit, std::int16_t colour) {
 // c1 are ever looked up.
 void SetColorMap(Unit& unit, std::int16_t c0, std::int16_t c1, std::int16_t c2, std::int16_t c3) {
   GraphState& s = unit.state;
-  auto target = [&s](std::int16_t c) {
-    return static_cast<std::uint8_t>(LowByte(c) & s.colorMask);
-  };
-  BuildColorMap(s, {target(c0), target(c1), target(c2), target(c3)});
+  BuildColorMap(s,
+                {DirectColor(s, c0), DirectColor(s, c1), DirectColor(s, c2), DirectColor(s, c3)});
 }
 
 void PutDot(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t colour) {
@@ -61,7 +59,7 @@ std::int16_t ReadDot(Unit& unit, std::int16_t x, std::int16_t y) {
   std::int16_t value = -1;
   if (InViewport(s, p.x, p.y)) {
     const ScreenPosition at = LocatePixel(s, p.x, p.y);
-    value = static_cast<std::int16_t>(std::rotr(unit.screen[at.offset], at.shift) & s.colorMask);
+    value = PixelValue(s, unit.screen[at.offset], at.shift);
   }
   DrawTurtle(unit);
   return value;

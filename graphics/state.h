@@ -141,6 +141,17 @@ struct ScreenPosition {
   friend bool operator==(const ScreenPosition&, const ScreenPosition&) = default;
 };
 
+// The bit number of column x's lowest bit within its byte: the leftmost pixel of a byte has the
+// highest bits.
+inline int PixelShift(const GraphState& s, int x) {
+  return (s.pixelInByteMask - (x & s.pixelInByteMask)) * s.bitsPerPixel;
+}
+
+// The bits of column x's byte that come before x's own: 0 for the leftmost pixel of a byte.
+inline int BitsBeforePixel(const GraphState& s, int x) {
+  return (x & s.pixelInByteMask) * s.bitsPerPixel;
+}
+
 // Accepts any point. Points off the screen get offsets that agree with the one-step moves, so
 // a walk may start outside the screen and step into it; nothing is accessed there.
 inline ScreenPosition LocatePixel(const GraphState& s, std::int16_t x, std::int16_t y) {
@@ -148,8 +159,7 @@ inline ScreenPosition LocatePixel(const GraphState& s, std::int16_t x, std::int1
   int offset = 40 * (r & ~1);  // 80 bytes for every two rows, also for rows above the screen
   if ((y & 1) == 0) offset += 8192;  // an even internal row is an odd screen row: bank 1
   offset += x >> s.columnShift;
-  const int shift = (s.pixelInByteMask - (x & s.pixelInByteMask)) * s.bitsPerPixel;
-  return {WrapU16(offset), static_cast<std::uint8_t>(shift)};
+  return {WrapU16(offset), static_cast<std::uint8_t>(PixelShift(s, x))};
 }
 
 // The one-step moves. newY is the internal row after the move.
