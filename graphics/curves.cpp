@@ -145,32 +145,30 @@ void DrawArcOnLoan(Unit& unit, std::int16_t angle, std::int16_t radius) {
 
 void DrawCircle(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t radius,
                 std::int16_t colour) {
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   GraphState& s = unit.state;
   const Point centre = PointToInternal(s, x, y);
-  if (radius >= 0) {
-    const LentInk lent(s, colour);
-    const std::uint16_t r = radius == 0 ? 1 : static_cast<std::uint16_t>(radius);
-    const std::uint32_t rSquared = std::uint32_t{r} * r;
-    // a is the larger offset, b the smaller; a follows b around the eighth by one Newton step
-    // per pass, started from the previous a. For radii up to 32,767, a + q stays in 16 bits.
-    std::uint16_t a = r;
-    std::uint16_t b = 0;
-    do {
-      PlotCirclePoints(unit, centre, a, b);
-      ++b;
-      const std::uint32_t n = rSquared - std::uint32_t{b} * b;
-      std::uint32_t q = n / a;
-      if (2 * (n % a) > a) ++q;
-      a = static_cast<std::uint16_t>((a + q) / 2);
-    } while (a >= b);
-  }
-  DrawTurtle(unit);
+  if (radius < 0) return;
+  const LentInk lent(s, colour);
+  const std::uint16_t r = radius == 0 ? 1 : static_cast<std::uint16_t>(radius);
+  const std::uint32_t rSquared = std::uint32_t{r} * r;
+  // a is the larger offset, b the smaller; a follows b around the eighth by one Newton step per
+  // pass, started from the previous a. For radii up to 32,767, a + q stays in 16 bits.
+  std::uint16_t a = r;
+  std::uint16_t b = 0;
+  do {
+    PlotCirclePoints(unit, centre, a, b);
+    ++b;
+    const std::uint32_t n = rSquared - std::uint32_t{b} * b;
+    std::uint32_t q = n / a;
+    if (2 * (n % a) > a) ++q;
+    a = static_cast<std::uint16_t>((a + q) / 2);
+  } while (a >= b);
 }
 
 void DrawArc(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t angle, std::int16_t radius,
              std::int16_t colour) {
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   GraphState& s = unit.state;
   const Fixed16 savedX = s.turtleX;
   const Fixed16 savedY = s.turtleY;
@@ -184,7 +182,6 @@ void DrawArc(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t angle, std
   s.turtleX = savedX;
   s.turtleY = savedY;
   ApplyHeading(s, savedHeading);
-  DrawTurtle(unit);
 }
 
 void DrawCircle(std::int16_t x, std::int16_t y, std::int16_t radius, std::int16_t colour) {

@@ -42,27 +42,20 @@ void SetColorMap(Unit& unit, std::int16_t c0, std::int16_t c1, std::int16_t c2, 
 
 void PutDot(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t colour) {
   GraphState& s = unit.state;
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   const Point p = PointToInternal(s, x, y);
-  {
-    const LentInk lent(s, colour);
-    WritePixel(unit, p.x, p.y);
-  }
-  DrawTurtle(unit);
+  const LentInk lent(s, colour);
+  WritePixel(unit, p.x, p.y);
 }
 
 // The sprite is off the screen during the read, so the picture under it is what is read.
 std::int16_t ReadDot(Unit& unit, std::int16_t x, std::int16_t y) {
   const GraphState& s = unit.state;
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   const Point p = PointToInternal(s, x, y);
-  std::int16_t value = -1;
-  if (InViewport(s, p.x, p.y)) {
-    const ScreenPosition at = LocatePixel(s, p.x, p.y);
-    value = PixelValue(s, unit.screen[at.offset], at.shift);
-  }
-  DrawTurtle(unit);
-  return value;
+  if (!InViewport(s, p.x, p.y)) return -1;
+  const ScreenPosition at = LocatePixel(s, p.x, p.y);
+  return PixelValue(s, unit.screen[at.offset], at.shift);
 }
 
 void SetInk(std::int16_t colour) {

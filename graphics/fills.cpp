@@ -21,7 +21,7 @@ namespace umo {
 
 namespace {
 
-// Every pixel of the viewport by the colour rule; ends with DrawTurtle.
+// Every pixel of the viewport by the colour rule.
 void PaintViewport(Unit& unit, std::uint8_t colour) {
   const GraphState& s = unit.state;
   ScreenImage& screen = unit.screen;
@@ -48,7 +48,6 @@ void PaintViewport(Unit& unit, std::uint8_t colour) {
     }
     StepUp(row, Wrap16(y + 1));
   }
-  DrawTurtle(unit);
 }
 
 // --- FloodFill ----------------------------------------------------------------------------
@@ -249,12 +248,12 @@ class FloodFiller {
 }  // namespace
 
 void FillViewport(Unit& unit, std::int16_t colour) {
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   PaintViewport(unit, LowByte(colour));
 }
 
 void ClearViewport(Unit& unit) {
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   HomeTurtle(unit.state);
   PaintViewport(unit, 0);
 }
@@ -266,7 +265,7 @@ void SetPattern(Unit& unit, const FillPattern& pattern) {
 void PatternBox(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
                 std::int16_t colour) {
   const GraphState& s = unit.state;
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   const Corners corners = CornersToInternal(s, x1, y1, x2, y2);
   const Extent box = CornersToExtent(corners);
   // The far edges are taken from the corners themselves, not from the 16-bit sizes, so that a
@@ -277,10 +276,7 @@ void PatternBox(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, s
   const int toX = std::min<int>(right, s.viewRight);
   const int fromY = std::max<int>(box.bottom, s.viewBottom);
   const int toY = std::min<int>(top, s.viewTop);
-  if (fromX > toX || fromY > toY) {
-    DrawTurtle(unit);
-    return;
-  }
+  if (fromX > toX || fromY > toY) return;
 
   // The stencil rows as screen-byte masks. An 8-pixel group of the screen starts at a column
   // that is a multiple of 8 and spans bitsPerPixel bytes; the stencil starts at the box's left
@@ -318,19 +314,16 @@ void PatternBox(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     }
     StepUp(row, Wrap16(y + 1));
   }
-  DrawTurtle(unit);
 }
 
 void FloodFill(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t fillColour,
                std::int16_t borderColour) {
   const GraphState& s = unit.state;
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   const Point seed = PointToInternal(s, x, y);
-  if (InViewport(s, seed.x, seed.y)) {
-    FloodFiller filler(unit, DirectColor(s, fillColour), DirectColor(s, borderColour));
-    filler.Run(seed.x, seed.y);
-  }
-  DrawTurtle(unit);
+  if (!InViewport(s, seed.x, seed.y)) return;
+  FloodFiller filler(unit, DirectColor(s, fillColour), DirectColor(s, borderColour));
+  filler.Run(seed.x, seed.y);
 }
 
 void FillViewport(std::int16_t colour) {

@@ -17,7 +17,9 @@ void ApplyHeading(GraphState& s, int angle) {
   s.headingSigns = quadrantSigns[static_cast<std::size_t>(h / 90)];
 }
 
-void TurnBy(GraphState& s, int angle) { ApplyHeading(s, s.heading + angle); }
+void TurnBy(GraphState& s, int angle) {
+  ApplyHeading(s, s.heading + angle);
+}
 
 void SetTurtleAt(GraphState& s, std::int16_t x, std::int16_t y) {
   s.turtleX = {0x8000, x};

@@ -83,15 +83,12 @@ Point DrawLine(Unit& unit, Point start, Point end) {
 void DrawSegment(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
                  std::int16_t colour) {
   GraphState& s = unit.state;
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   const Point start = PointToInternal(s, x1, y1);
   const Point end = PointToInternal(s, x2, y2);
-  {
-    const LentInk lent(s, colour);
-    s.SetFlag(turtleStep, false);
-    DrawLine(unit, start, end);
-  }
-  DrawTurtle(unit);
+  const LentInk lent(s, colour);
+  s.SetFlag(turtleStep, false);
+  DrawLine(unit, start, end);
 }
 
 void DrawSegment(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,

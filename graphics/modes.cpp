@@ -30,8 +30,7 @@ void EnterMode(Unit& unit, std::uint8_t mode) {
   s.viewBottom = 0;
   s.viewTop = 199;
   // The geometry follows the mode that the adapter reports, not the one requested.
-  const Geometry& g =
-      machine.ReadLowMemory(platform::videoModeAddress) == 6 ? twoColor : fourColor;
+  const Geometry& g = machine.ReadLowMemory(platform::videoModeAddress) == 6 ? twoColor : fourColor;
   s.screenMaxX = g.screenMaxX;
   s.viewRight = g.screenMaxX;
   s.columnShift = g.columnShift;
@@ -51,9 +50,15 @@ void EnterMode(Unit& unit, std::uint8_t mode) {
 
 }  // namespace
 
-void EnterMode4(Unit& unit) { EnterMode(unit, 4); }
-void EnterMode5(Unit& unit) { EnterMode(unit, 5); }
-void EnterMode6(Unit& unit) { EnterMode(unit, 6); }
+void EnterMode4(Unit& unit) {
+  EnterMode(unit, 4);
+}
+void EnterMode5(Unit& unit) {
+  EnterMode(unit, 5);
+}
+void EnterMode6(Unit& unit) {
+  EnterMode(unit, 6);
+}
 
 void SetBackdrop(Unit& unit, std::int16_t colour) {
   GraphState& s = unit.state;
@@ -76,10 +81,18 @@ void SelectPalette(Unit& unit, std::int16_t palette) {
   unit.services.SetColorPalette(0, s.colorSelect);
 }
 
-void EnterMode4() { OnActiveUnit([](Unit& u) { EnterMode4(u); }); }
-void EnterMode5() { OnActiveUnit([](Unit& u) { EnterMode5(u); }); }
-void EnterMode6() { OnActiveUnit([](Unit& u) { EnterMode6(u); }); }
-void SetBackdrop(std::int16_t colour) { OnActiveUnit([=](Unit& u) { SetBackdrop(u, colour); }); }
+void EnterMode4() {
+  OnActiveUnit([](Unit& u) { EnterMode4(u); });
+}
+void EnterMode5() {
+  OnActiveUnit([](Unit& u) { EnterMode5(u); });
+}
+void EnterMode6() {
+  OnActiveUnit([](Unit& u) { EnterMode6(u); });
+}
+void SetBackdrop(std::int16_t colour) {
+  OnActiveUnit([=](Unit& u) { SetBackdrop(u, colour); });
+}
 void SelectPalette(std::int16_t palette) {
   OnActiveUnit([=](Unit& u) { SelectPalette(u, palette); });
 }

@@ -147,17 +147,15 @@ void Stamp(const GraphState& s, ScreenImage& screen, std::span<const std::uint8_
 
 void GrabPicture(Unit& unit, std::span<std::uint8_t> block, std::int16_t x1, std::int16_t y1,
                  std::int16_t x2, std::int16_t y2) {
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   const GraphState& s = unit.state;
   Grab(s, unit.screen, block, CornersToExtent(CornersToInternal(s, x1, y1, x2, y2)));
-  DrawTurtle(unit);
 }
 
 void StampPicture(Unit& unit, std::span<const std::uint8_t> block, std::int16_t x, std::int16_t y) {
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   const GraphState& s = unit.state;
   Stamp(s, unit.screen, block, PointToInternal(s, x, y));
-  DrawTurtle(unit);
 }
 
 void GrabPicture(std::span<std::uint8_t> block, std::int16_t x1, std::int16_t y1, std::int16_t x2,

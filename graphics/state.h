@@ -221,4 +221,21 @@ void EraseTurtle(Unit& unit);
 void DrawTurtle(Unit& unit);
 void ShowAndPause(Unit& unit);
 
+// The guard as a scope: EraseTurtle as it is made, and the closing hook as it ends, so that every
+// way out of an operation, early returns included, puts the sprite back. SpriteGuard ends with
+// DrawTurtle, PausingSpriteGuard (the turtle motions and RevealTurtle) with ShowAndPause.
+template <void (*closingHook)(Unit&)>
+class BasicSpriteGuard {
+ public:
+  explicit BasicSpriteGuard(Unit& unit) : unit_(unit) { EraseTurtle(unit); }
+  ~BasicSpriteGuard() { closingHook(unit_); }
+  BasicSpriteGuard(const BasicSpriteGuard&) = delete;
+  BasicSpriteGuard& operator=(const BasicSpriteGuard&) = delete;
+
+ private:
+  Unit& unit_;
+};
+using SpriteGuard = BasicSpriteGuard<DrawTurtle>;
+using PausingSpriteGuard = BasicSpriteGuard<ShowAndPause>;
+
 }  // namespace umo
