@@ -12,7 +12,7 @@ void BuildColorMap(GraphState& s, const std::array<std::uint8_t, 4>& targets) {
       const int field = (b >> at) & s.colorMask;
       result |= targets[static_cast<std::size_t>(field)] << at;
     }
-    s.ColorMap[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(result);
+    s.ColorMap[static_cast<std::size_t>(b)] = Narrow<std::uint8_t>(result);
   }
 }
 

@@ -19,12 +19,12 @@ inline bool IsMappedColor(const GraphState& s, std::uint8_t colour) {
 
 // A colour's low byte cut to the mode's colours: always a direct colour.
 inline std::uint8_t DirectColor(const GraphState& s, std::int16_t colour) {
-  return static_cast<std::uint8_t>(LowByte(colour) & s.colorMask);
+  return Narrow<std::uint8_t>(LowByte(colour) & s.colorMask);
 }
 
 // The value of the pixel whose lowest bit is bit `shift` of a screen byte.
 inline std::uint8_t PixelValue(const GraphState& s, std::uint8_t byte, std::uint8_t shift) {
-  return static_cast<std::uint8_t>((byte >> shift) & s.colorMask);
+  return Narrow<std::uint8_t>((byte >> shift) & s.colorMask);
 }
 
 // The colour rule for one pixel at a known screen position, with inkColor: rotate the pixel's
@@ -32,7 +32,7 @@ inline std::uint8_t PixelValue(const GraphState& s, std::uint8_t byte, std::uint
 inline void ApplyColorRule(const GraphState& s, ScreenImage& screen, ScreenPosition at) {
   std::uint8_t r = std::rotr(screen[at.offset], at.shift);
   const std::uint8_t v = IsMappedColor(s, s.inkColor) ? s.ColorMap[r] : s.inkColor;
-  r = static_cast<std::uint8_t>((r & s.pixelClearMask) | (v & s.colorMask));
+  r = Narrow<std::uint8_t>((r & s.pixelClearMask) | (v & s.colorMask));
   screen[at.offset] = std::rotl(r, at.shift);
 }
 
@@ -43,12 +43,12 @@ inline void ApplyColorRule(const GraphState& s, ScreenImage& screen, ScreenPosit
 
 // The byte with the bits under mask taken from source and the others kept.
 inline std::uint8_t MergeUnderMask(std::uint8_t byte, std::uint8_t source, std::uint8_t mask) {
-  return static_cast<std::uint8_t>((source & mask) | (byte & ~mask));
+  return Narrow<std::uint8_t>((source & mask) | (byte & ~mask));
 }
 
 // The pixel fields of column x's byte from x's position to the end of the byte.
 inline std::uint8_t LeftEdgeMask(const GraphState& s, int x) {
-  return static_cast<std::uint8_t>(0xFF >> BitsBeforePixel(s, x));
+  return Narrow<std::uint8_t>(0xFF >> BitsBeforePixel(s, x));
 }
 
 // The pixel fields of column x's byte from its start up to and including x's position.
@@ -59,7 +59,7 @@ inline std::uint8_t RightEdgeMask(const GraphState& s, int x) {
 // A direct colour in every pixel field of a byte: 0x00, 0x55, 0xAA, 0xFF (four colours) or
 // 0x00, 0xFF (two colours).
 inline std::uint8_t SolidByte(const GraphState& s, std::uint8_t colour) {
-  return static_cast<std::uint8_t>((colour & s.colorMask) * (0xFF / s.colorMask));
+  return Narrow<std::uint8_t>((colour & s.colorMask) * (0xFF / s.colorMask));
 }
 
 // The colour rule for the pixel fields of one screen byte selected by a mask.

@@ -102,8 +102,8 @@ class FloodFiller {
         fillByte_(SolidByte(s_, fill)),
         borderByte_(SolidByte(s_, border)),
         lowBits_(SolidByte(s_, 1)),
-        foldShift_(static_cast<std::uint8_t>(s_.bitsPerPixel - 1)),
-        leftShift_(static_cast<std::uint8_t>(8 - s_.bitsPerPixel)) {}
+        foldShift_(Narrow<std::uint8_t>(s_.bitsPerPixel - 1)),
+        leftShift_(Narrow<std::uint8_t>(8 - s_.bitsPerPixel)) {}
 
   void Run(std::int16_t x, std::int16_t y) {
     ScanRow(y, x, x, LocatePixel(s_, x, y));
@@ -131,12 +131,12 @@ class FloodFiller {
 
   // The low bit of every pixel field of byte that holds 0.
   std::uint8_t ZeroFields(std::uint8_t byte) const {
-    return static_cast<std::uint8_t>(~(byte | (byte >> foldShift_)) & lowBits_);
+    return Narrow<std::uint8_t>(~(byte | (byte >> foldShift_)) & lowBits_);
   }
   // The low bit of every pixel field of byte that is a stop: lowBits_ for a byte of stops
   // only, 0 for a byte without any.
   std::uint8_t StopFields(std::uint8_t byte) const {
-    return static_cast<std::uint8_t>(ZeroFields(byte ^ fillByte_) | ZeroFields(byte ^ borderByte_));
+    return Narrow<std::uint8_t>(ZeroFields(byte ^ fillByte_) | ZeroFields(byte ^ borderByte_));
   }
 
   void Push(std::int16_t row, std::int16_t first, std::int16_t last, ScreenPosition at) {
@@ -221,7 +221,8 @@ class FloodFiller {
         open = false;
         continue;
       }
-      byte = MergeUnderMask(byte, LowByte(fill_ << p.shift), LowByte(s_.colorMask << p.shift));
+      byte = MergeUnderMask(byte, Narrow<std::uint8_t>(fill_ << p.shift),
+                            Narrow<std::uint8_t>(s_.colorMask << p.shift));
       cursor.Changed();
       if (!open) {
         open = true;
@@ -289,7 +290,7 @@ void PatternBox(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     for (int px = 0; px < 8; ++px) {
       if ((aligned & (0x80 >> px)) == 0) continue;
       masks[r][static_cast<std::size_t>(px >> s.columnShift)] |=
-          static_cast<std::uint8_t>(s.colorMask << PixelShift(s, px));
+          Narrow<std::uint8_t>(s.colorMask << PixelShift(s, px));
     }
   }
 
@@ -306,11 +307,11 @@ void PatternBox(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     const auto& rowMasks = masks[static_cast<std::size_t>(7 - ((y - box.bottom) & 7))];
     std::uint8_t* at = &unit.screen[row.offset];
     if (firstByte == lastByte) {
-      write(*at, static_cast<std::uint8_t>(rowMasks[group(firstByte)] & leftMask & rightMask));
+      write(*at, Narrow<std::uint8_t>(rowMasks[group(firstByte)] & leftMask & rightMask));
     } else {
-      write(*at, static_cast<std::uint8_t>(rowMasks[group(firstByte)] & leftMask));
+      write(*at, Narrow<std::uint8_t>(rowMasks[group(firstByte)] & leftMask));
       for (int b = firstByte + 1; b < lastByte; ++b) write(*++at, rowMasks[group(b)]);
-      write(*++at, static_cast<std::uint8_t>(rowMasks[group(lastByte)] & rightMask));
+      write(*++at, Narrow<std::uint8_t>(rowMasks[group(lastByte)] & rightMask));
     }
     StepUp(row, Wrap16(y + 1));
   }

@@ -27,7 +27,7 @@ Point OrientShapePoint(GraphState& s, std::int8_t a, std::int8_t b) {
 namespace {
 
 Point ShapePoint(GraphState& s, const std::uint8_t* pair) {
-  return OrientShapePoint(s, static_cast<std::int8_t>(pair[0]), static_cast<std::int8_t>(pair[1]));
+  return OrientShapePoint(s, SignedByte(pair[0]), SignedByte(pair[1]));
 }
 
 }  // namespace

@@ -7,12 +7,9 @@
 namespace umo {
 
 void AdvanceTurtle(GraphState& s, int distance) {
-  std::uint8_t signs = s.headingSigns;
-  std::uint32_t m = static_cast<std::uint32_t>(distance);
-  if (distance < 0) {
-    signs = static_cast<std::uint8_t>(~signs);
-    m = static_cast<std::uint32_t>(-distance);
-  }
+  // A backward move is a forward one with both signs turned over.
+  const std::uint8_t signs = distance < 0 ? LowByte(~s.headingSigns) : s.headingSigns;
+  const auto m = Narrow<std::uint32_t>(distance < 0 ? -distance : distance);
   // Exact products in 1/65,536 pixel; 65,535 stands for 1.
   auto product = [m](std::uint16_t f) { return f == 65535 ? m << 16 : m * f; };
   const std::uint32_t dy = product(s.headingSine);

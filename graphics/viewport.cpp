@@ -23,8 +23,8 @@ Point WrapPoint(GraphState& s, Point p) {
   if (!outside) return p;
   const int width = s.viewRight - s.viewLeft + 1;
   const int height = s.viewTop - s.viewBottom + 1;
-  return {static_cast<std::int16_t>(Fold(p.x, s.viewLeft, width)),
-          static_cast<std::int16_t>(Fold(p.y, s.viewBottom, height))};
+  return {Narrow<std::int16_t>(Fold(p.x, s.viewLeft, width)),
+          Narrow<std::int16_t>(Fold(p.y, s.viewBottom, height))};
 }
 
 }  // namespace umo
