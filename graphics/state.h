@@ -10,6 +10,7 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -118,7 +119,15 @@ struct GraphState {
   void SetFlag(std::uint8_t bit, bool on) {
     modeFlags = Narrow<std::uint8_t>(on ? (modeFlags | bit) : (modeFlags & ~bit));
   }
+  friend bool operator==(const GraphState&, const GraphState&) = default;
 };
+
+// The fields of GraphState as text, `name=value` for each in the record's order, separated by
+// spaces; a fixed-point position is written integer:fraction. `numbers` gives the fields that
+// are numbers (umo-script's State line); `all` adds the two references and the two tables in
+// their places, for a test that names the fields in which two states differ.
+enum class StateFields { numbers, all };
+std::string FormatFields(const GraphState& s, StateFields which);
 
 // One graphics unit: its state and the machine it draws on. A program has one (ActiveUnit);
 // tests make their own over a machine of their own.
