@@ -180,19 +180,25 @@ inline int BitsBeforePixel(const GraphState& s, int x) {
 // Accepts any point. Points off the screen get offsets that agree with the one-step moves, so
 // a walk may start outside the screen and step into it; nothing is accessed there.
 inline ScreenPosition LocatePixel(const GraphState& s, std::int16_t x, std::int16_t y) {
-  const int r = 199 - y;             // screen row from the top
-  int offset = 40 * (r & ~1);        // 80 bytes for every two rows, also for rows above the screen
-  if ((y & 1) == 0) offset += 8192;  // an even internal row is an odd screen row: bank 1
+  using platform::bankBytes, platform::screenRowBytes;
+  const int r = 199 - y;  // screen row from the top
+  // A row's bytes for every two rows, also for rows above the screen; an even internal row is an
+  // odd screen row, in bank 1.
+  int offset = screenRowBytes / 2 * (r & ~1);
+  if ((y & 1) == 0) offset += bankBytes;
   offset += x >> s.columnShift;
   return {WrapU16(offset), Narrow<std::uint8_t>(PixelShift(s, x))};
 }
 
-// The one-step moves. newY is the internal row after the move.
+// The one-step moves. newY is the internal row after the move: up from bank 1 to the row above
+// in bank 0 (the same place in the other bank), or from bank 0 to the row above that in bank 1.
 inline void StepUp(ScreenPosition& p, std::int16_t newY) {
-  p.offset = WrapU16((newY & 1) ? p.offset - 8192 : p.offset + 8112);
+  using platform::bankBytes, platform::screenRowBytes;
+  p.offset = WrapU16((newY & 1) ? p.offset - bankBytes : p.offset + (bankBytes - screenRowBytes));
 }
 inline void StepDown(ScreenPosition& p, std::int16_t newY) {
-  p.offset = WrapU16((newY & 1) ? p.offset - 8112 : p.offset + 8192);
+  using platform::bankBytes, platform::screenRowBytes;
+  p.offset = WrapU16((newY & 1) ? p.offset - (bankBytes - screenRowBytes) : p.offset + bankBytes);
 }
 inline void StepRight(const GraphState& s, ScreenPosition& p) {
   if (p.shift == 0) {

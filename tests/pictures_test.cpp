@@ -589,11 +589,13 @@ TEST_F(UnitTest, RandomBuffersNeverReachPastTheirEnd) {
       GrabPicture(unit, block.Span(), coordinate(), coordinate(), coordinate(), coordinate());
       ASSERT_EQ(screen, before);
     }
+    using platform::bankBytes, platform::screenRowBytes, platform::shownBankBytes;
     for (int y = 0; y < 200; ++y) {
       const bool rowInside = y >= state.viewBottom && y <= state.viewTop;
       const std::size_t start = RowStart(199 - y);
       if (!rowInside) {
-        ASSERT_TRUE(std::equal(&screen[start], &screen[start] + 80, &before[start])) << y;
+        ASSERT_TRUE(std::equal(&screen[start], &screen[start + screenRowBytes], &before[start]))
+            << y;
         continue;
       }
       for (int x = 0; x <= state.screenMaxX; ++x) {
@@ -603,8 +605,11 @@ TEST_F(UnitTest, RandomBuffersNeverReachPastTheirEnd) {
       }
     }
     // The unshown bytes of both banks are never touched.
-    ASSERT_TRUE(std::equal(&screen[8000], &screen[8192], &before[8000]));
-    ASSERT_TRUE(std::equal(&screen[16192], &screen[0] + 16384, &before[16192]));
+    for (const std::size_t bank : {std::size_t{0}, std::size_t{bankBytes}}) {
+      const std::size_t unshown = bank + shownBankBytes;
+      ASSERT_TRUE(
+          std::equal(&screen[unshown], &screen[bank + bankBytes - 1] + 1, &before[unshown]));
+    }
   }
 }
 
