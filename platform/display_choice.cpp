@@ -1,9 +1,10 @@
 #include "platform/display_choice.h"
 
+#include "platform/settings.h"
+
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace umo::platform {
 
@@ -21,11 +22,6 @@ std::string_view DisplayKindName(DisplayKind kind) {
 
 namespace {
 
-bool Set(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
 std::optional<DisplayKind> KindNamed(std::string_view name) {
   for (DisplayKind kind : {DisplayKind::window, DisplayKind::terminal, DisplayKind::headless}) {
     if (name == DisplayKindName(kind)) return kind;
@@ -37,8 +33,9 @@ std::optional<DisplayKind> KindNamed(std::string_view name) {
 
 DisplaySituation DisplaySituation::FromEnvironment() {
   DisplaySituation situation;
-  if (Set("UMO_DISPLAY")) situation.requested = std::getenv("UMO_DISPLAY");
-  situation.displayServer = Set("DISPLAY") || Set("WAYLAND_DISPLAY");
+  const Settings& settings = ProgramSettings();
+  situation.requested = settings.display;
+  situation.displayServer = settings.displayServer;
   situation.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
   return situation;
 }

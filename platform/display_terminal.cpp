@@ -22,6 +22,7 @@
 
 #include "platform/frame.h"
 #include "platform/paced_display.h"
+#include "platform/settings.h"
 #include "platform/terminal_painter.h"
 
 namespace umo::platform {
@@ -128,9 +129,9 @@ bool TerminalDisplay::Open(std::string& why) {
     why = "standard output is not a terminal";
     return false;
   }
-  const char* type = std::getenv("TERM");
-  if (type == nullptr || *type == '\0' || std::strcmp(type, "dumb") == 0) {
-    why = type && *type ? "TERM=dumb draws no colours" : "TERM is not set";
+  const std::optional<std::string>& type = ProgramSettings().term;
+  if (!type || *type == "dumb") {
+    why = type ? "TERM=dumb draws no colours" : "TERM is not set";
     return false;
   }
   if (isatty(STDIN_FILENO) == 1) {

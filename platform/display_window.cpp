@@ -18,6 +18,7 @@
 #include "platform/frame.h"
 #include "platform/paced_display.h"
 #include "platform/png.h"
+#include "platform/settings.h"
 
 namespace umo::platform {
 
@@ -32,11 +33,6 @@ constexpr int defaultWidth = 960;
 constexpr int defaultHeight = 720;
 // How long a key read sleeps between looks at a SIGINT; events wake it at once.
 constexpr std::chrono::milliseconds keyReadPoll{10};
-
-bool Set(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
 
 bool IsModifierOnly(SDL_Scancode code) {
   switch (code) {
@@ -194,11 +190,11 @@ bool WindowDisplay::Open(std::string& why) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // Only a display server shows a window: without one SDL would settle for a driver that
   // draws nowhere. SDL_VIDEODRIVER, where set, is the person's own choice and stands.
-  const char* chosenDriver = std::getenv("SDL_VIDEODRIVER");
-  if (chosenDriver == nullptr || *chosenDriver == '\0') {
+  const Settings& settings = ProgramSettings();
+  if (!settings.videoDriver) {
     std::string drivers;
-    if (Set("DISPLAY")) drivers = "x11";
-    if (Set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (settings.x11) drivers = "x11";
+    if (settings.wayland) drivers += drivers.empty() ? "wayland" : ",wayland";
     if (drivers.empty()) {
       why = "DISPLAY and WAYLAND_DISPLAY are not set";
       return false;
@@ -354,10 +350,10 @@ void WindowDisplay::SaveScreenshot(const Adapter& adapter) {
   const std::string name = ScreenshotName(
       std::time(nullptr), [](const std::string& path) { return access(path.c_str(), F_OK) == 0; });
   std::string error;
-  if (WritePng(name, image, scaleX, scaleY, error)) {
+  if (WritePngFile(name, image, scaleX, scaleY, error)) {
     std::fprintf(stderr, "umo: screenshot saved as %s\n", name.c_str());
   } else {
-    std::fprintf(stderr, "umo: cannot save the screenshot %s: %s\n", name.c_str(), error.c_str());
+    std::fprintf(stderr, "umo: screenshot not saved: %s\n", error.c_str());
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/display_choice.h"
+#include "platform/settings.h"
 
 namespace umo::platform {
 
@@ -36,9 +37,11 @@ namespace {
 // memory, and the snapshots (UMO_SNAPSHOT names their base path), whose last one is taken
 // however the program ends.
 void TakeStartValuesFromEnvironment(Machine& m) {
-  m.GetLowMemory().Write(skipMarkerAddress, SkipMarkerFromText(std::getenv("UMO_SKIP_MARKER")));
-  if (const char* base = std::getenv("UMO_SNAPSHOT"); base != nullptr && *base != '\0') {
-    m.GetConsole().SetSnapshot(std::make_unique<Snapshot>(base));
+  const Settings& settings = ProgramSettings();
+  m.GetLowMemory().Write(skipMarkerAddress,
+                         SkipMarkerFromText(settings.skipMarker ? settings.skipMarker->c_str() : nullptr));
+  if (settings.snapshot) {
+    m.GetConsole().SetSnapshot(std::make_unique<Snapshot>(*settings.snapshot));
     std::atexit([] { DefaultMachine().GetConsole().WriteEndSnapshot(); });
   }
 }
@@ -48,9 +51,9 @@ void TakeStartValuesFromEnvironment(Machine& m) {
 Machine& DefaultMachine() {
   static Machine& machine = [] () -> Machine& {
     static Machine m(ChooseDisplay());
-    if (const char* names = std::getenv("UMO_KEYS")) {
+    if (const auto& names = ProgramSettings().keys) {
       std::string bad;
-      if (auto keys = ParseKeyNames(names, bad)) {
+      if (auto keys = ParseKeyNames(*names, bad)) {
         for (const Key& key : *keys) m.GetKeyboard().Push(key);
       } else {
         std::fprintf(stderr, "umo: UMO_KEYS: unknown key name '%s' (ignored)\n", bad.c_str());

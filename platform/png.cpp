@@ -5,32 +5,28 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
+
+#include "platform/whole_file.h"
 
 namespace umo::platform {
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
+// libpng's own messages would reach standard error beside umo's one line; the reason is told
+// by the caller instead.
+[[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void QuietWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-bool WritePng(const std::string& path, const RgbImage& image, int scaleX, int scaleY,
-              std::string& error) {
+bool WritePng(std::FILE* file, const RgbImage& image, int scaleX, int scaleY, std::string& error) {
   if (scaleX < 1 || scaleX > 16 || scaleY < 1 || scaleY > 16 || image.width <= 0 ||
       image.height <= 0) {
     error = "bad picture size";
     return false;
   }
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    error = std::strerror(errno);
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
@@ -40,12 +36,13 @@ bool WritePng(const std::string& path, const RgbImage& image, int scaleX, int sc
   const auto outWidth = static_cast<png_uint_32>(image.width * scaleX);
   const auto outHeight = static_cast<png_uint_32>(image.height * scaleY);
   std::vector<png_byte> row(static_cast<std::size_t>(outWidth) * 3);
+  errno = 0;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    error = "cannot write PNG data";
+    error = errno != 0 ? std::strerror(errno) : "cannot write PNG data";
     return false;
   }
-  png_init_io(png, file.get());
+  png_init_io(png, file);
   png_set_IHDR(png, info, outWidth, outHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (scaleX == 1 && scaleY == 1 && image.height == 200 &&
@@ -68,11 +65,15 @@ bool WritePng(const std::string& path, const RgbImage& image, int scaleX, int sc
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
   return true;
+}
+
+bool WritePngFile(const std::string& path, const RgbImage& image, int scaleX, int scaleY,
+                  std::string& error) {
+  return WriteFileWhole(
+      path,
+      [&](std::FILE* file, std::string& why) { return WritePng(file, image, scaleX, scaleY, why); },
+      error);
 }
 
 }  // namespace umo::platform

@@ -18,7 +18,8 @@ class Snapshot {
   const std::string& Base() const { return base_; }
 
   // Writes BASE + suffix + ".screen" and BASE + suffix + ".png", replacing earlier ones.
-  // Returns false and sets `error` to "file: reason" if either cannot be written.
+  // Each file is written whole or not at all. Returns false and sets `error` to what failed
+  // and why if either cannot be written.
   bool Write(const Adapter& adapter, std::string_view suffix, std::string& error) const;
 
  private:

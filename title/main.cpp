@@ -9,18 +9,15 @@
 #include "graphics/umo.h"
 #include "platform/file_access.h"
 #include "platform/machine.h"
+#include "platform/picture_file.h"
 
 namespace {
 
 constexpr std::uint8_t skipTitle = 7;
 constexpr const char* pictureName = "umo.pic";
 
-// The picture file: a 7-byte header that nobody looks at, then screen memory as it was.
-constexpr std::size_t headerBytes = 7;
-constexpr std::size_t pictureFileBytes = headerBytes + umo::platform::screenBytes;
-
-// Header and picture, for the whole run.
-std::array<std::uint8_t, pictureFileBytes> pictureBuffer;
+// Header and picture, for the whole run; nobody looks at the header.
+std::array<std::uint8_t, umo::platform::pictureFileBytes> pictureBuffer;
 
 }  // namespace
 
@@ -39,7 +36,7 @@ int main() {
     picture.Close();
 
     // Straight into screen memory: the unit is not told, and the turtle stays hidden.
-    std::copy(pictureBuffer.begin() + headerBytes, pictureBuffer.end(),
+    std::copy(pictureBuffer.begin() + platform::pictureHeaderBytes, pictureBuffer.end(),
               machine.GetAdapter().Memory().begin());
 
     console.ReadKey();

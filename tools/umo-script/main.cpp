@@ -4,7 +4,6 @@
 // 1 a file that cannot be read or written, 2 a bad script or command line (nothing runs and
 // nothing is written).
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/picture_file.h"
 #include "platform/png.h"
+#include "platform/whole_file.h"
 #include "tools/umo-script/script.h"
 
 namespace {
@@ -91,27 +92,6 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   return std::nullopt;
 }
 
-// The header that screen dumps of the four-colour modes begin with; the title program skips it.
-constexpr std::array<unsigned char, 7> dumpHeader = {0xFD, 0x00, 0xB8, 0x00, 0x00, 0x00, 0x40};
-
-bool WriteScreen(const std::string& path, const umo::ScreenImage& screen, bool withHeader,
-                 std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = std::strerror(errno);
-    return false;
-  }
-  const bool written =
-      (!withHeader || std::fwrite(dumpHeader.data(), 1, dumpHeader.size(), file) == dumpHeader.size()) &&
-      std::fwrite(screen.data(), 1, screen.size(), file) == screen.size();
-  const int writeErrno = errno;
-  if (std::fclose(file) != 0 || !written) {
-    error = std::strerror(written ? errno : writeErrno);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,18 +125,18 @@ int main(int argc, char** argv) {
   umo::script::Session session;
   session.Run(std::get<umo::script::Script>(checked), std::cout);
 
-  std::string why;
-  if (!options.screen.empty() && !WriteScreen(options.screen, session.Screen(), false, why)) {
-    return FileError("write", options.screen, why);
-  }
-  if (!options.pic.empty() && !WriteScreen(options.pic, session.Screen(), true, why)) {
-    return FileError("write", options.pic, why);
-  }
-  if (!options.png.empty()) {
-    const umo::platform::RgbImage image = session.GetMachine().GetAdapter().Render();
-    if (!umo::platform::WritePng(options.png, image, options.scale, options.scale, why)) {
-      return FileError("write", options.png, why);
-    }
+  std::string error;
+  const bool written =
+      (options.screen.empty() ||
+       umo::platform::WriteFileWhole(options.screen, session.Screen(), error)) &&
+      (options.pic.empty() ||
+       umo::platform::WritePictureFile(options.pic, session.Screen(), error)) &&
+      (options.png.empty() ||
+       umo::platform::WritePngFile(options.png, session.GetMachine().GetAdapter().Render(),
+                                   options.scale, options.scale, error));
+  if (!written) {
+    std::cerr << "umo-script: " << error << '\n';
+    return 1;
   }
   std::cout.flush();
   return std::cout ? 0 : 1;
