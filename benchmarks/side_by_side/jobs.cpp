@@ -31,10 +31,10 @@ std::map<std::string, std::map<std::string, Picture>>& AllPictures() {
 void Add(const std::string& job, const std::string& who, Role role, const std::string& does,
          std::function<void(benchmark::State&)> body) {
   AllEntries().push_back({job, who, role, does});
-  benchmark::RegisterBenchmark((job + "/" + who).c_str(), [body = std::move(body)](
-                                                              benchmark::State& state) {
-    body(state);
-  })->UseRealTime();
+  benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(
+      (job + "/" + who).c_str(),
+      [body = std::move(body)](benchmark::State& state) { body(state); });
+  if (job == "title") b->UseRealTime();
 }
 
 void AddMeasuredElsewhere(const Entry& entry) {

@@ -22,8 +22,9 @@ struct Entry {
   std::string does;  // what this run does, in a line
 };
 
-// Registers "job/who" with real time (one thread, so it is the CPU time as well, and the only
-// time of a child process).
+// Registers "job/who". Its time is the CPU time of the thread that runs it, which other work
+// on a busy machine does not stretch; the title program's start, which happens in a child
+// process, is timed on the clock instead.
 void Add(const std::string& job, const std::string& who, Role role, const std::string& does,
          std::function<void(benchmark::State&)> body);
 // A run measured in another process; its time is given to the table directly.

@@ -135,7 +135,9 @@ class TableReporter : public benchmark::BenchmarkReporter {
         m.error = run.error_message;
         continue;
       }
-      m.times.push_back(run.GetAdjustedRealTime() * NanosecondsPer(run.time_unit));
+      const bool clock = run.run_name.time_type.find("real_time") != std::string::npos;
+      const double t = clock ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+      m.times.push_back(t * NanosecondsPer(run.time_unit));
       for (const auto& [name, counter] : run.counters) m.counters[name] = counter.value;
     }
     if (verbose_) return;
@@ -322,7 +324,8 @@ void PrintTable(const Results& results, int repetitions) {
             << "Machine: " << MachineName() << ".\n"
             << "Built with " << Versions() << ".\n"
             << "Medians of " << repetitions
-            << " repetitions of every run, interleaved at random; one thread. "
+            << " repetitions of every run, interleaved at random; one thread, its CPU time (the "
+            << "program starts: the clock). "
             << "Limit: the machine's own cost of the job's bytes, or the run named.\n\n";
   for (const std::string& note : Notes()) std::cout << "- " << note << '\n';
   std::cout

@@ -3,7 +3,7 @@
 
     pillow_jobs.py OUTPUT [REPETITIONS]
 
-Runs the jobs Pillow can do on 8-bit images of 320 by 200 ("L", or "P" with a palette for the
+Runs, timed on the thread's CPU clock, the jobs Pillow can do on 8-bit images of 320 by 200 ("L", or "P" with a palette for the
 frames), the same random lines and radii as the benchmark, repetitions interleaved at random,
 and writes one line per run: "job pillow median_ns what it does", and "note ..." lines on the
 work done. Exits with 3, writing nothing, when Pillow is not installed.
@@ -137,10 +137,10 @@ def calibrate(run, seconds):
     """Calls that take at least this long together."""
     n = 1
     while True:
-        start = time.perf_counter_ns()
+        start = time.thread_time_ns()
         for _ in range(n):
             run()
-        if time.perf_counter_ns() - start >= seconds * 1e9:
+        if time.thread_time_ns() - start >= seconds * 1e9:
             return n
         n *= 4
 
@@ -166,10 +166,10 @@ def main():
     for _ in range(repetitions):
         shuffle.shuffle(order)
         for job, _, run, n in order:
-            start = time.perf_counter_ns()
+            start = time.thread_time_ns()
             for _ in range(n):
                 run()
-            times[job].append((time.perf_counter_ns() - start) / n)
+            times[job].append((time.thread_time_ns() - start) / n)
 
     with open(sys.argv[1], "w", encoding="utf-8") as out:
         for job, does, _, _ in prepared:
