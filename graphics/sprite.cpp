@@ -82,10 +82,4 @@ void RevealTurtle(Unit& unit) {
   ShowAndPause(unit);
 }
 
-bool TurtleShown() {
-  return OnActiveUnit([](Unit& u) { return TurtleShown(u); });
-}
-void ConcealTurtle() { OnActiveUnit([](Unit& u) { ConcealTurtle(u); }); }
-void RevealTurtle() { OnActiveUnit([](Unit& u) { RevealTurtle(u); }); }
-
 }  // namespace umo

@@ -2,14 +2,7 @@
 
 #include <utility>
 
-#include "platform/machine.h"
-
 namespace umo {
-
-Unit& ActiveUnit() {
-  static Unit unit(platform::DefaultMachine());
-  return unit;
-}
 
 Extent CornersToExtent(Corners corners) {
   auto order = [](std::int16_t a, std::int16_t b, std::int16_t& low, std::int16_t& size) {

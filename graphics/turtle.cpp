@@ -122,37 +122,4 @@ void DisableWrap(Unit& unit) {
   DrawTurtle(unit);
 }
 
-void TurtleHome() { OnActiveUnit([](Unit& u) { TurtleHome(u); }); }
-void PlaceTurtle(std::int16_t x, std::int16_t y) {
-  OnActiveUnit([=](Unit& u) { PlaceTurtle(u, x, y); });
-}
-void TurtleSkip(std::int16_t distance) { OnActiveUnit([=](Unit& u) { TurtleSkip(u, distance); }); }
-void TurtleForward(std::int16_t distance) {
-  OnActiveUnit([=](Unit& u) { TurtleForward(u, distance); });
-}
-void TurtleBackward(std::int16_t distance) {
-  OnActiveUnit([=](Unit& u) { TurtleBackward(u, distance); });
-}
-void TurnLeftBy(std::int16_t angle) { OnActiveUnit([=](Unit& u) { TurnLeftBy(u, angle); }); }
-void TurnRightBy(std::int16_t angle) { OnActiveUnit([=](Unit& u) { TurnRightBy(u, angle); }); }
-void SetCompassHeading(std::int16_t angle) {
-  OnActiveUnit([=](Unit& u) { SetCompassHeading(u, angle); });
-}
-std::int16_t TurtleXPos() {
-  return OnActiveUnit([](Unit& u) { return TurtleXPos(u); });
-}
-std::int16_t TurtleYPos() {
-  return OnActiveUnit([](Unit& u) { return TurtleYPos(u); });
-}
-std::int16_t CompassHeading() {
-  return OnActiveUnit([](Unit& u) { return CompassHeading(u); });
-}
-void LowerPen() { OnActiveUnit([](Unit& u) { LowerPen(u); }); }
-void LiftPen() { OnActiveUnit([](Unit& u) { LiftPen(u); }); }
-void SetStepDelay(std::int16_t milliseconds) {
-  OnActiveUnit([=](Unit& u) { SetStepDelay(u, milliseconds); });
-}
-void EnableWrap() { OnActiveUnit([](Unit& u) { EnableWrap(u); }); }
-void DisableWrap() { OnActiveUnit([](Unit& u) { DisableWrap(u); }); }
-
 }  // namespace umo
