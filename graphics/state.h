@@ -6,17 +6,39 @@
 // Coordinates are internal unless a name says otherwise: x is the column from the left edge,
 // y the row counted up from the bottom scan line (0 to 199). Coordinates and sizes are 16-bit
 // two's-complement values and their arithmetic wraps modulo 65,536; Wrap16 makes every such
-// wrap visible.
+// wrap visible. A narrowing that cannot lose anything says so with Narrow instead.
 
+#include <cassert>
 #include <cstdint>
+#include <string>
 #include <umo/unit.hpp>
+#include <utility>
+
+#include "platform/screen.h"
 
 namespace umo {
 
-// The 16-bit value an int stands for, wrapping modulo 65,536.
-constexpr std::int16_t Wrap16(int value) { return static_cast<std::int16_t>(value); }
-constexpr std::uint16_t WrapU16(int value) { return static_cast<std::uint16_t>(value); }
-constexpr std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value); }
+// The intended wraps: the 16-bit value (signed or unsigned) that an integer stands for,
+// modulo 65,536, and its low byte, unsigned or as a signed byte.
+constexpr std::int16_t Wrap16(std::int64_t value) {
+  return static_cast<std::int16_t>(value);
+}
+constexpr std::uint16_t WrapU16(std::int64_t value) {
+  return static_cast<std::uint16_t>(value);
+}
+constexpr std::uint8_t LowByte(std::int64_t value) {
+  return static_cast<std::uint8_t>(value);
+}
+constexpr std::int8_t SignedByte(std::int64_t value) {
+  return static_cast<std::int8_t>(value);
+}
+
+// A narrowing that the arithmetic around it keeps in range; debug builds check that it does.
+template <typename To, typename From>
+constexpr To Narrow(From value) {
+  assert(std::in_range<To>(value));
+  return static_cast<To>(value);
+}
 
 struct Point {
   std::int16_t x = 0;
@@ -31,6 +53,13 @@ inline constexpr std::uint8_t pointWrapped = 0x04;   // the last WrapPoint moved
 inline constexpr std::uint8_t turtleVisible = 0x08;  // the turtle sprite is shown
 inline constexpr std::uint8_t penLifted = 0x10;      // the pen is up
 
+// The fields of GraphState as text, `name=value` for each in the record's order, separated by
+// spaces; a fixed-point position is written integer:fraction. `numbers` gives the fields that
+// are numbers (umo-script's State line); `all` adds the two references and the two tables in
+// their places, for a test that names the fields in which two states differ.
+enum class StateFields { numbers, all };
+std::string FormatFields(const GraphState& s, StateFields which);
+
 // --- Addressing a pixel -------------------------------------------------------------------
 
 // Where a pixel lives: the byte offset into ScreenImage and the bit number of the pixel's
@@ -41,34 +70,50 @@ struct ScreenPosition {
   friend bool operator==(const ScreenPosition&, const ScreenPosition&) = default;
 };
 
+// The bit number of column x's lowest bit within its byte: the leftmost pixel of a byte has the
+// highest bits.
+inline int PixelShift(const GraphState& s, int x) {
+  return (s.pixelInByteMask - (x & s.pixelInByteMask)) * s.bitsPerPixel;
+}
+
+// The bits of column x's byte that come before x's own: 0 for the leftmost pixel of a byte.
+inline int BitsBeforePixel(const GraphState& s, int x) {
+  return (x & s.pixelInByteMask) * s.bitsPerPixel;
+}
+
 // Accepts any point. Points off the screen get offsets that agree with the one-step moves, so
 // a walk may start outside the screen and step into it; nothing is accessed there.
 inline ScreenPosition LocatePixel(const GraphState& s, std::int16_t x, std::int16_t y) {
-  const int r = 199 - y;      // screen row from the top
-  int offset = 40 * (r & ~1);  // 80 bytes for every two rows, also for rows above the screen
-  if ((y & 1) == 0) offset += 8192;  // an even internal row is an odd screen row: bank 1
+  using platform::bankBytes, platform::screenRowBytes;
+  const int r = 199 - y;  // screen row from the top
+  // A row's bytes for every two rows, also for rows above the screen; an even internal row is an
+  // odd screen row, in bank 1.
+  int offset = screenRowBytes / 2 * (r & ~1);
+  if ((y & 1) == 0) offset += bankBytes;
   offset += x >> s.columnShift;
-  const int shift = (s.pixelInByteMask - (x & s.pixelInByteMask)) * s.bitsPerPixel;
-  return {WrapU16(offset), static_cast<std::uint8_t>(shift)};
+  return {WrapU16(offset), Narrow<std::uint8_t>(PixelShift(s, x))};
 }
 
-// The one-step moves. newY is the internal row after the move.
+// The one-step moves. newY is the internal row after the move: up from bank 1 to the row above
+// in bank 0 (the same place in the other bank), or from bank 0 to the row above that in bank 1.
 inline void StepUp(ScreenPosition& p, std::int16_t newY) {
-  p.offset = WrapU16((newY & 1) ? p.offset - 8192 : p.offset + 8112);
+  using platform::bankBytes, platform::screenRowBytes;
+  p.offset = WrapU16((newY & 1) ? p.offset - bankBytes : p.offset + (bankBytes - screenRowBytes));
 }
 inline void StepDown(ScreenPosition& p, std::int16_t newY) {
-  p.offset = WrapU16((newY & 1) ? p.offset - 8112 : p.offset + 8192);
+  using platform::bankBytes, platform::screenRowBytes;
+  p.offset = WrapU16((newY & 1) ? p.offset - (bankBytes - screenRowBytes) : p.offset + bankBytes);
 }
 inline void StepRight(const GraphState& s, ScreenPosition& p) {
   if (p.shift == 0) {
     p.offset = WrapU16(p.offset + 1);
-    p.shift = static_cast<std::uint8_t>(8 - s.bitsPerPixel);
+    p.shift = Narrow<std::uint8_t>(8 - s.bitsPerPixel);
   } else {
-    p.shift = static_cast<std::uint8_t>(p.shift - s.bitsPerPixel);
+    p.shift = Narrow<std::uint8_t>(p.shift - s.bitsPerPixel);
   }
 }
 inline void StepLeft(const GraphState& s, ScreenPosition& p) {
-  p.shift = static_cast<std::uint8_t>(p.shift + s.bitsPerPixel);
+  p.shift = Narrow<std::uint8_t>(p.shift + s.bitsPerPixel);
   if (p.shift == 8) {
     p.offset = WrapU16(p.offset - 1);
     p.shift = 0;
@@ -110,5 +155,22 @@ Extent CornersToExtent(Corners corners);
 void EraseTurtle(Unit& unit);
 void DrawTurtle(Unit& unit);
 void ShowAndPause(Unit& unit);
+
+// The guard as a scope: EraseTurtle as it is made, and the closing hook as it ends, so that every
+// way out of an operation, early returns included, puts the sprite back. SpriteGuard ends with
+// DrawTurtle, PausingSpriteGuard (the turtle motions and RevealTurtle) with ShowAndPause.
+template <void (*closingHook)(Unit&)>
+class BasicSpriteGuard {
+ public:
+  explicit BasicSpriteGuard(Unit& unit) : unit_(unit) { EraseTurtle(unit); }
+  ~BasicSpriteGuard() { closingHook(unit_); }
+  BasicSpriteGuard(const BasicSpriteGuard&) = delete;
+  BasicSpriteGuard& operator=(const BasicSpriteGuard&) = delete;
+
+ private:
+  Unit& unit_;
+};
+using SpriteGuard = BasicSpriteGuard<DrawTurtle>;
+using PausingSpriteGuard = BasicSpriteGuard<ShowAndPause>;
 
 }  // namespace umo

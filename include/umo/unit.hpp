@@ -84,6 +84,7 @@ struct GraphState {
   void SetFlag(std::uint8_t bit, bool on) {
     modeFlags = static_cast<std::uint8_t>(on ? (modeFlags | bit) : (modeFlags & ~bit));
   }
+  friend bool operator==(const GraphState&, const GraphState&) = default;
 };
 
 // One graphics unit: its state and the machine it draws on, which must outlive it.
