@@ -1,4 +1,5 @@
 // umo-script [--screen FILE] [--png FILE] [--scale N] [--pic FILE] [SCRIPT]
+// umo-script --list
 //
 // Runs a script of graphics unit operations on a headless machine. Exit codes: 0 success,
 // 1 a file that cannot be read or written, 2 a bad script or command line (nothing runs and
@@ -27,7 +28,8 @@ constexpr std::string_view usage =
     "  --png FILE     write the screen as the adapter shows it\n"
     "  --scale N      each screen pixel N by N PNG pixels (1..8, default 1)\n"
     "  --pic FILE     write a picture file for umo-title: the screen-dump header, then the\n"
-    "                 16,384 bytes of screen memory\n";
+    "                 16,384 bytes of screen memory\n"
+    "  --list         list the operations with their parameters, and end\n";
 
 struct Options {
   std::string screen;
@@ -54,6 +56,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     if (arg == "--help" || arg == "-h") {
       std::cout << usage;
       return 0;
+    }
+    if (arg == "--list") {
+      std::cout << umo::script::ListOperations();
+      return std::cout.flush() ? 0 : 1;
     }
     if (arg.starts_with("--") && arg.size() > 2) {
       std::string_view name = arg;
