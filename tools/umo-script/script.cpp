@@ -199,7 +199,9 @@ std::string Describe(const CheckError& error) {
   return "umo-script: line " + std::to_string(error.line) + ": " + error.message;
 }
 
-Session::Session() { machine_.GetConsole().StartUp(); }
+Session::Session(std::unique_ptr<platform::Display> display) : machine_(std::move(display)) {
+  machine_.GetConsole().StartUp();
+}
 
 void Session::Run(const Script& script, std::ostream& out) {
   for (const Line& line : script.lines) {
