@@ -4,6 +4,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace umo::platform {
@@ -84,9 +85,23 @@ bool EncodeGif(std::span<const RecordedFrame> frames, PictureSize size,
   int width = 0;
   int height = 0;
   for (const RecordedFrame& frame : frames) {
-    const PixelBlock block = PictureBlock(size, frame.screenWidth);
-    width = std::max(width, frame.screenWidth * block.across);
-    height = std::max(height, Adapter::height * block.down);
+    int across = 1;
+    int down = 1;
+    if (!BlockScale(size, frame.screenWidth, Adapter::height, across, down)) {
+      why = "a recording is made only of whole blocks of the screen's pixels";
+      return false;
+    }
+    width = std::max(width, frame.screenWidth * across);
+    height = std::max(height, Adapter::height * down);
+  }
+
+  // The colours most frames are drawn in are the file's own (the earliest of equals); the frames
+  // in other colours carry theirs.
+  std::map<std::vector<std::uint32_t>, std::size_t> uses;
+  const std::vector<std::uint32_t>* common = &frames.front().colors;
+  for (const RecordedFrame& frame : frames) {
+    const std::size_t n = ++uses[frame.colors];
+    if (n > uses[*common]) common = &frame.colors;
   }
 
   bytes.clear();
@@ -97,7 +112,7 @@ bool EncodeGif(std::span<const RecordedFrame> frames, PictureSize size,
   }
   GifFileType* gif = encoder.Gif();
   EGifSetGifVersion(gif, true);
-  const ColorMap fileColors = MakeColorMap(frames.front().colors);
+  const ColorMap fileColors = MakeColorMap(*common);
   encoder.Check(EGifPutScreenDesc(gif, width, height, 8, 0, fileColors.get()));
 
   // Played again and again: the application extension that viewers look for, count 0.
@@ -122,8 +137,13 @@ bool EncodeGif(std::span<const RecordedFrame> frames, PictureSize size,
 
     const int across = width / frame.screenWidth;
     const int down = height / Adapter::height;
-    const ColorMap frameColors =
-        frame.colors == frames.front().colors ? nullptr : MakeColorMap(frame.colors);
+    const ColorMap frameColors = frame.colors == *common ? nullptr : MakeColorMap(frame.colors);
+    // giflib keeps a copy of the last frame's own colours and drops it without freeing it when a
+    // frame has none: it is given back here first.
+    if (!frameColors && gif->Image.ColorMap) {
+      GifFreeMapObject(gif->Image.ColorMap);
+      gif->Image.ColorMap = nullptr;
+    }
     encoder.Check(EGifPutImageDesc(gif, frame.rect.x * across, frame.rect.y * down,
                                    frame.rect.width * across, frame.rect.height * down, false,
                                    frameColors.get()));

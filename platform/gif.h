@@ -3,7 +3,7 @@
 // rectangle, on a picture as large as the widest of them at the size asked for: at the screen's
 // own size 320 by 200, or 640 by 200 once a frame is 640 pixels across (the 320-pixel frames
 // then two pixels wide each); at 4:3 1600 by 1200 or 3200 by 2400, with whole blocks of pixels.
-// The colours of the first frame are the file's own; a frame with other colours carries them.
+// The colours that most frames are drawn in are the file's own; a frame in others carries them.
 // The animation plays again and again. The same frames always give the same bytes.
 
 #include <cstdint>

@@ -47,7 +47,8 @@ std::unique_ptr<Recorder> RecorderFromSettings(const Settings& settings) {
   for (const std::string& note : notes) std::fprintf(stderr, "umo: %s\n", note.c_str());
   std::string error;
   if (!GifAvailable()) {
-    std::fprintf(stderr, "umo: UMO_RECORD: this umo was built without GIF support (not recording)\n");
+    std::fprintf(stderr,
+                 "umo: UMO_RECORD: this umo was built without GIF support (not recording)\n");
     return nullptr;
   }
   if (!CanCreateFile(options.path, error)) {
@@ -65,7 +66,9 @@ void TakeStartValuesFromEnvironment(Machine& m) {
   m.GetLowMemory().Write(skipMarkerAddress,
                          SkipMarkerFromText(settings.skipMarker ? settings.skipMarker->c_str() : nullptr));
   if (settings.snapshot) m.GetConsole().SetSnapshot(std::make_unique<Snapshot>(*settings.snapshot));
-  if (auto recorder = RecorderFromSettings(settings)) m.GetConsole().SetRecorder(std::move(recorder));
+  if (auto recorder = RecorderFromSettings(settings)) {
+    m.GetConsole().SetRecorder(std::move(recorder));
+  }
   if (settings.snapshot || m.GetConsole().GetRecorder()) {
     std::atexit([] { DefaultMachine().GetConsole().EndOfRun(); });
   }

@@ -99,7 +99,7 @@ class Recording {
 
 struct RecordingOptions {
   std::string path;
-  PictureSize size = PictureSize::screen;
+  PictureSize size;
   std::uint32_t holdMilliseconds = 2000;
   std::optional<std::uint64_t> limitMilliseconds;
 };

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <numeric>
 #include <set>
 #include <sstream>
@@ -33,6 +34,8 @@ using umo::testing::RunProgram;
 using umo::testing::TempDir;
 using umo::testing::WriteBytes;
 
+constexpr PictureSize fourByThree{PictureSize::Kind::fourByThree};
+
 // --- decoding ------------------------------------------------------------------------------
 
 struct DecodedFrame {
@@ -49,6 +52,7 @@ struct DecodedGif {
   std::string error;
   int width = 0, height = 0;
   bool loops = false;
+  std::vector<std::uint32_t> fileColors;  // the file's own colour table
   std::vector<DecodedFrame> frames;
 
   int TotalDelay() const {
@@ -103,6 +107,7 @@ DecodedGif Decode(const std::vector<std::uint8_t>& bytes, bool everyCanvas = tru
   }
   decoded.width = gif->SWidth;
   decoded.height = gif->SHeight;
+  if (gif->SColorMap) decoded.fileColors = Colors(gif->SColorMap);
   std::vector<std::uint32_t> canvas(static_cast<std::size_t>(gif->SWidth * gif->SHeight), 0);
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& image = gif->SavedImages[i];
@@ -295,15 +300,15 @@ TEST(Recording, LastFrameIsTheScreenTheProgramEndedWith) {
                               Steps(30, 2).substr(11) +
                               "SetBackdrop 12\nFillViewport 0\nDrawSegment 0 0 319 199 3\n";
   const Case cases[] = {
-      {"turtle steps", std::string(turtleSteps), PictureSize::screen, 320, 200},
-      {"turtle steps at 4:3", std::string(turtleSteps), PictureSize::fourByThree, 1600, 1200},
-      {"mode 6, then mode 4", mixed, PictureSize::screen, 640, 200},
-      {"mode 6, then mode 4, at 4:3", mixed, PictureSize::fourByThree, 3200, 2400},
-      {"mode 6 alone", "EnterMode6\nSetBackdrop 14\nDrawCircle 320 100 90 1\n", PictureSize::screen,
-       640, 200},
-      {"palette and backdrop changes", colours, PictureSize::screen, 320, 200},
+      {"turtle steps", std::string(turtleSteps), PictureSize{}, 320, 200},
+      {"turtle steps at 4:3", std::string(turtleSteps), fourByThree, 1600, 1200},
+      {"mode 6, then mode 4", mixed, PictureSize{}, 640, 200},
+      {"mode 6, then mode 4, at 4:3", mixed, fourByThree, 3200, 2400},
+      {"mode 6 alone", "EnterMode6\nSetBackdrop 14\nDrawCircle 320 100 90 1\n", PictureSize{}, 640,
+       200},
+      {"palette and backdrop changes", colours, PictureSize{}, 320, 200},
       {"mode 5", "EnterMode5\nSetBackdrop 4\nDrawCircle 160 100 60 3\nFloodFill 160 100 2 3\n",
-       PictureSize::fourByThree, 1600, 1200},
+       fourByThree, 1600, 1200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -401,11 +406,14 @@ TEST(Recording, PaletteAndBackdropChangesRecolourTheFramesAfterThem) {
     for (const std::uint32_t rgb : frame.canvas) {
       ASSERT_NE(std::find(frame.colors.begin(), frame.colors.end(), rgb), frame.colors.end());
     }
-    // The file's own colours are the first frame's; the others carry theirs.
-    EXPECT_EQ(frame.ownColors, frame.colors != gif.frames.front().colors);
+    // Frames in other colours than the file's carry their own.
+    EXPECT_EQ(frame.ownColors, frame.colors != gif.fileColors);
   }
-  // Black at the start (the cleared screen has the blue backdrop merged into it only when too
-  // short to be shown): then palette 0, palette 1, and palette 1 over red.
+  // The file's own colours are those most frames are drawn in.
+  std::map<std::vector<std::uint32_t>, int> uses;
+  for (const DecodedFrame& frame : gif.frames) ++uses[frame.colors];
+  for (const auto& [colors, n] : uses) EXPECT_LE(n, uses[gif.fileColors]);
+  // Palette 0, palette 1, then palette 1 over red.
   ASSERT_GE(tables.size(), 3u);
   EXPECT_EQ(tables[tables.size() - 3], palette0);
   EXPECT_EQ(tables[tables.size() - 2], palette1);
@@ -567,7 +575,7 @@ TEST(Recording, FrameLongerThanAGifDelayGoesOnInFramesThatChangeNothing) {
   recording.End(adapter);
   std::vector<std::uint8_t> bytes;
   std::string why;
-  ASSERT_TRUE(EncodeGif(recording.Frames(), PictureSize::screen, bytes, why)) << why;
+  ASSERT_TRUE(EncodeGif(recording.Frames(), PictureSize{}, bytes, why)) << why;
   const DecodedGif gif = Decode(bytes);
   ASSERT_TRUE(gif.ok);
   EXPECT_EQ(gif.Delays(), (std::vector<int>{65535, 70000 - 65535}));
@@ -745,7 +753,9 @@ TEST(RecordingPrograms, ScriptRefusesARecordingItCannotWrite) {
       {{"--record", "missing/r.gif", "--png", "p.png", "s.script"},
        1,
        "cannot write 'missing/r.gif'"},
-      {{"--record", "r.gif", "--size", "4x3", "s.script"}, 2, "--size must be screen or 4:3"},
+      {{"--record", "r.gif", "--size", "4x3", "s.script"},
+       2,
+       "--size: the size must be screen or 4:3"},
       {{"--record", "", "s.script"}, 2, "--record needs a value"},
   };
   for (const Case& c : cases) {

@@ -45,7 +45,7 @@ struct Options {
   std::string png;
   std::string pic;
   std::string record;
-  umo::platform::PictureSize size = umo::platform::PictureSize::screen;
+  umo::platform::PictureSize size;
   int scale = 1;
   std::optional<std::string> script;
 };
@@ -93,8 +93,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       } else if (name == "--record") {
         options.record = *value;
       } else if (name == "--size") {
-        const auto size = umo::platform::ParsePictureSize(*value);
-        if (!size) return UsageError("--size must be screen or 4:3, not '" + *value + "'");
+        std::string why;
+        const auto size = umo::platform::ParsePictureSize(*value, why);
+        if (!size) return UsageError("--size: " + why);
         options.size = *size;
       } else {
         const std::string& v = *value;
@@ -185,7 +186,8 @@ int main(int argc, char** argv) {
     std::cerr << "umo-script: " << error << '\n';
     return 1;
   }
-  if (console.GetRecorder() && !console.GetRecorder()->Finish(session.GetMachine().GetAdapter(), error)) {
+  if (console.GetRecorder() &&
+      !console.GetRecorder()->Finish(session.GetMachine().GetAdapter(), error)) {
     std::cerr << "umo-script: " << error << '\n';
     return 1;
   }
