@@ -20,11 +20,6 @@ std::uint64_t Hundredths(std::uint64_t ticks) {
   return ticks / Recording::hundredthTicks;
 }
 
-// Screen memory offset of the first byte of a graphics row: even rows in bank 0, odd in bank 1.
-std::size_t RowStart(int row) {
-  return 8192 * static_cast<std::size_t>(row % 2) + 80 * static_cast<std::size_t>(row / 2);
-}
-
 // The smallest rectangle holding every pixel in which two pictures of one size differ; empty
 // where they are the same.
 PixelRect ChangedRect(const RgbImage& before, const RgbImage& after) {
@@ -76,9 +71,9 @@ bool ShowSame(const Adapter& a, const Adapter& b) {
   const std::vector<std::uint32_t> colorsB = ShownColors(b);
   const int bits = a.Mode() == 6 ? 1 : 2;
   const int mask = (1 << bits) - 1;
-  for (int row = 0; row < Adapter::height; ++row) {
+  for (int row = 0; row < screenRows; ++row) {
     const std::size_t start = RowStart(row);
-    for (std::size_t i = start; i < start + 80; ++i) {
+    for (std::size_t i = start; i < start + screenRowBytes; ++i) {
       const std::uint8_t byteA = a.Memory()[i];
       const std::uint8_t byteB = b.Memory()[i];
       if (byteA == byteB && sameRegister) continue;

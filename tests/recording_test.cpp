@@ -13,7 +13,6 @@
 #include <numeric>
 #include <set>
 #include <sstream>
-#include <stdexcept>
 
 #include "graphics/umo.h"
 #include "platform/gif.h"
@@ -178,12 +177,9 @@ class WatchingDisplay final : public Display {
   std::vector<int> waited;
 };
 
-struct Stopped {
-  int code;
-};
-
 // A machine with a recorder, its unit, and a program run on it as the no-unit forms run: every
-// operation is followed by the end-of-operation call. The console's exit throws Stopped.
+// operation is followed by the end-of-operation call. The console's exit notes the exit code, and
+// from then on the program's operations are not run: its process has ended.
 struct RecordedMachine {
   explicit RecordedMachine(RecordingOptions options = {},
                            std::unique_ptr<Display> shown = std::make_unique<WatchingDisplay>())
@@ -191,12 +187,15 @@ struct RecordedMachine {
     if (options.path.empty()) options.path = (dir / "out.gif").string();
     path = options.path;
     machine.GetConsole().SetRecorder(std::make_unique<Recorder>(options));
-    machine.GetConsole().SetExitHandler([](int code) { throw Stopped{code}; });
+    machine.GetConsole().SetExitHandler([this](int code) {
+      if (exitCode < 0) exitCode = code;
+    });
     machine.GetConsole().StartUp();
   }
 
   template <typename F>
   void Do(F&& operation) {
+    if (exitCode >= 0) return;
     operation(unit);
     machine.OperationEnded();
   }
@@ -214,6 +213,7 @@ struct RecordedMachine {
   Machine machine;
   Unit unit{machine};
   std::string path;
+  int exitCode = -1;
 };
 
 // Runs a script through umo-script's session with a recorder, as `umo-script --record` does.
@@ -428,49 +428,46 @@ TEST(Recording, FramesHoldTheChangedRectangle) {
     PixelRect rect;
     bool newColors;
   };
-  auto row = [](int y) {
-    return 8192 * static_cast<std::size_t>(y % 2) + 80 * static_cast<std::size_t>(y / 2);
-  };
   const Case cases[] = {
       {"the top left pixel",
-       [&](Adapter& a) { a.Memory()[row(0)] = 0b11'00'00'00; },
+       [](Adapter& a) { a.Memory()[RowStart(0)] = 0b11'00'00'00; },
        {0, 0, 1, 1},
        false},
       {"the last pixel of an odd row",
-       [&](Adapter& a) { a.Memory()[row(1) + 79] = 0b00'00'00'10; },
+       [](Adapter& a) { a.Memory()[RowStart(1) + 79] = 0b00'00'00'10; },
        {319, 1, 1, 1},
        false},
       {"two corners",
-       [&](Adapter& a) {
-         a.Memory()[row(0)] = 0b01'00'00'00;
-         a.Memory()[row(199) + 79] = 0b00'00'00'01;
+       [](Adapter& a) {
+         a.Memory()[RowStart(0)] = 0b01'00'00'00;
+         a.Memory()[RowStart(199) + 79] = 0b00'00'00'01;
        },
        {0, 0, 320, 200},
        false},
       {"a byte in the middle",
-       [&](Adapter& a) { a.Memory()[row(100) + 40] = 0b00'11'11'00; },
+       [](Adapter& a) { a.Memory()[RowStart(100) + 40] = 0b00'11'11'00; },
        {161, 100, 2, 1},
        false},
-      {"bytes past the last row", [&](Adapter& a) { a.Memory()[8000] = 0xFF; }, {}, false},
+      {"bytes past the last row", [](Adapter& a) { a.Memory()[8000] = 0xFF; }, {}, false},
       {"the same colour through another pixel value",
-       [&](Adapter& a) {
+       [](Adapter& a) {
          a.SetColorSelect(0x02);  // backdrop green, the colour of pixel value 1 in palette 0
-         a.Memory()[row(50)] = 0b01'01'01'01;
+         a.Memory()[RowStart(50)] = 0b01'01'01'01;
        },
        {0, 0, 320, 200},
        true},
-      {"the backdrop", [&](Adapter& a) { a.SetColorSelect(0x04); }, {0, 0, 320, 200}, true},
+      {"the backdrop", [](Adapter& a) { a.SetColorSelect(0x04); }, {0, 0, 320, 200}, true},
       {"the intensity, shown only by the one pixel of value 3",
-       [&](Adapter& a) {
-         a.Memory()[row(7) + 3] = 0b00'00'11'00;
+       [](Adapter& a) {
+         a.Memory()[RowStart(7) + 3] = 0b00'00'11'00;
          a.SetColorSelect(0x10);
        },
        {14, 7, 1, 1},
        true},
       {"the mode, to the other four-colour mode, and one pixel",
-       [&](Adapter& a) {
+       [](Adapter& a) {
          a.SetMode(5);
-         a.Memory()[row(7) + 3] = 0b00'00'11'00;
+         a.Memory()[RowStart(7) + 3] = 0b00'00'11'00;
        },
        {0, 0, 320, 200},
        true},
@@ -590,13 +587,8 @@ TEST(Recording, BreakDuringAKeyReadEndsWithACompleteFile) {
   m.Do([](Unit& u) { EnterMode4(u); });
   m.Do([](Unit& u) { DrawCircle(u, 100, 100, 40, 3); });
   m.machine.GetKeyboard().Push(breakKey);
-  int code = -1;
-  try {
-    m.machine.GetConsole().ReadKey();
-  } catch (const Stopped& stopped) {
-    code = stopped.code;
-  }
-  EXPECT_EQ(code, 255);
+  m.machine.GetConsole().ReadKey();
+  EXPECT_EQ(m.exitCode, 255);
   ASSERT_TRUE(m.machine.GetConsole().GetRecorder()->Finished());
   const DecodedGif gif = Decode(ReadBytes(m.path));
   ASSERT_TRUE(gif.ok) << gif.error;
@@ -622,16 +614,12 @@ class ClosingDisplay final : public Display {
 
 TEST(Recording, BreakWhileTheProgramDrawsEndsWithACompleteFile) {
   RecordedMachine m({}, std::make_unique<ClosingDisplay>());
-  int code = -1;
-  try {
-    m.Do([](Unit& u) { EnterMode4(u); });
-    m.Do([](Unit& u) { SetStepDelay(u, 50); });
-    m.Do([](Unit& u) { RevealTurtle(u); });
-    for (int i = 0; i < 10; ++i) m.Do([](Unit& u) { TurtleForward(u, 20); });
-  } catch (const Stopped& stopped) {
-    code = stopped.code;
-  }
-  EXPECT_EQ(code, 255);
+  m.Do([](Unit& u) { EnterMode4(u); });
+  m.Do([](Unit& u) { SetStepDelay(u, 50); });
+  m.Do([](Unit& u) { RevealTurtle(u); });
+  for (int i = 0; i < 10; ++i) m.Do([](Unit& u) { TurtleForward(u, 20); });
+  EXPECT_EQ(m.exitCode, 255);
+  EXPECT_EQ(dynamic_cast<ClosingDisplay&>(*m.display).waits, 3);
   const DecodedGif gif = Decode(ReadBytes(m.path));
   ASSERT_TRUE(gif.ok) << gif.error;
   EXPECT_EQ(gif.frames.back().canvas, Scaled(m.machine.GetAdapter().Render(), 320, 200));
@@ -641,17 +629,12 @@ TEST(Recording, LimitStopsAProgramThatDrawsWithoutWaiting) {
   RecordingOptions options;
   options.limitMilliseconds = 1000;
   RecordedMachine m(options);
-  int code = -1;
   int steps = 0;
-  try {
-    m.Do([](Unit& u) { EnterMode4(u); });
-    for (;; ++steps) m.Do([](Unit& u) { TurtleForward(u, 1); });
-  } catch (const Stopped& stopped) {
-    code = stopped.code;
-  }
-  EXPECT_EQ(code, 0);
+  m.Do([](Unit& u) { EnterMode4(u); });
+  for (; m.exitCode < 0 && steps < 1000; ++steps) m.Do([](Unit& u) { TurtleForward(u, 1); });
+  EXPECT_EQ(m.exitCode, 0);
   // Each step is a picture of its own and has its window frame: 60 of them make the second.
-  EXPECT_EQ(steps, 59);
+  EXPECT_EQ(steps, 60);
   const DecodedGif gif = Decode(ReadBytes(m.path));
   ASSERT_TRUE(gif.ok) << gif.error;
   EXPECT_EQ(gif.TotalDelay(), 100 + 200);
@@ -662,16 +645,11 @@ TEST(Recording, LimitCutsTheWaitThatReachesIt) {
   RecordingOptions options;
   options.limitMilliseconds = 1000;
   RecordedMachine m(options);
-  int code = -1;
-  try {
-    m.Do([](Unit& u) { EnterMode4(u); });
-    m.Do([](Unit& u) { SetStepDelay(u, 300); });
-    m.Do([](Unit& u) { RevealTurtle(u); });
-    for (int i = 0; i < 10; ++i) m.Do([](Unit& u) { TurtleForward(u, 20); });
-  } catch (const Stopped& stopped) {
-    code = stopped.code;
-  }
-  EXPECT_EQ(code, 0);
+  m.Do([](Unit& u) { EnterMode4(u); });
+  m.Do([](Unit& u) { SetStepDelay(u, 300); });
+  m.Do([](Unit& u) { RevealTurtle(u); });
+  for (int i = 0; i < 10; ++i) m.Do([](Unit& u) { TurtleForward(u, 20); });
+  EXPECT_EQ(m.exitCode, 0);
   // The sprite's first picture has the window frame of 1/60 s after the cleared screen; of the
   // fourth wait only the part up to the second is waited.
   EXPECT_THAT(dynamic_cast<WatchingDisplay&>(*m.display).waited,
