@@ -23,7 +23,8 @@ install(FILES ${PROJECT_BINARY_DIR}/umoConfig.cmake ${PROJECT_BINARY_DIR}/umoCon
   DESTINATION ${UMO_CMAKE_DIR})
 
 # umo.pc finds its prefix from where it lies, so the installed tree may be moved. A static
-# umo needs SDL2 and libpng on every program's link line; a shared one brings them itself.
+# umo needs SDL2, libpng (and giflib) on every program's link line; a shared one brings them
+# itself.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
   set(UMO_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
   set(UMO_PC_LIBDIR "${CMAKE_INSTALL_FULL_LIBDIR}")
@@ -39,6 +40,10 @@ if(BUILD_SHARED_LIBS)
   set(UMO_PC_REQUIRES "Requires.private")
 else()
   set(UMO_PC_REQUIRES "Requires")
+endif()
+set(UMO_PC_DEPENDENCIES "sdl2 libpng")
+if(UMO_GIF)
+  string(APPEND UMO_PC_DEPENDENCIES " libgif")
 endif()
 set(UMO_PC_EXTRA_LIBS "")
 if(UMO_SANITIZE)
