@@ -72,9 +72,9 @@ void AddLines() {
 void AddCircles() {
   Bench once;
   std::vector<Point> written;
-  once.unit.writeLog = &written;
+  pixelWriteLog = &written;
   DrawCircles(once.unit);
-  once.unit.writeLog = nullptr;
+  pixelWriteLog = nullptr;
   AddPicture("circles", "umo", once.Read());
   SetWork("circles", static_cast<double>(written.size()), "px");
   Add("circles", "umo", Role::umo, "DrawCircle in colour 1, mode 4", [](benchmark::State& state) {
