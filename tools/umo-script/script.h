@@ -86,8 +86,12 @@ struct Parameter<std::span<std::uint8_t>> {
   static std::span<std::uint8_t> Get(const Argument& a) { return *a.block; }
 };
 
-template <typename R, typename... Params, std::size_t... I>
-std::optional<int> Invoke(R (*fn)(Unit&, Params...), Unit& unit, std::span<const Argument> args,
+// The operation's unit parameter: Unit&, or const Unit& for one that only reads.
+template <typename U>
+concept UnitParameter = std::is_same_v<std::remove_const_t<U>, Unit>;
+
+template <UnitParameter U, typename R, typename... Params, std::size_t... I>
+std::optional<int> Invoke(R (*fn)(U&, Params...), Unit& unit, std::span<const Argument> args,
                           std::index_sequence<I...>) {
   if constexpr (std::is_void_v<R>) {
     fn(unit, Parameter<Params>::Get(args[I])...);
@@ -101,11 +105,11 @@ std::optional<int> Invoke(R (*fn)(Unit&, Params...), Unit& unit, std::span<const
 
 }  // namespace detail
 
-// A table row from an operation's Unit& form: Op("SetViewport", SetViewport). The overload
-// taking a Unit first is picked by itself. A capture-less lambda works too:
+// A table row from an operation's Unit& (or const Unit&) form: Op("SetViewport", SetViewport).
+// The overload taking a Unit first is picked by itself. A capture-less lambda works too:
 // Op("Name", +[](Unit& u, std::int16_t a) { ... }).
-template <typename R, typename... Params>
-Operation Op(std::string_view name, R (*fn)(Unit&, Params...)) {
+template <detail::UnitParameter U, typename R, typename... Params>
+Operation Op(std::string_view name, R (*fn)(U&, Params...)) {
   return Operation{
       name,
       {detail::Parameter<Params>::kind...},
@@ -163,6 +167,7 @@ class Session {
   void Run(const Script& script, std::ostream& out);
 
   platform::Machine& GetMachine() { return machine_; }
+  const platform::Machine& GetMachine() const { return machine_; }
   Unit& GetUnit() { return unit_; }
   const ScreenImage& Screen() const { return unit_.screen; }
 
@@ -179,7 +184,7 @@ class Session {
 
 // The State and Adapter lines, and the bytes ShowBlock prints of a block.
 std::string FormatState(const GraphState& s);
-std::string FormatAdapter(platform::Machine& machine);
+std::string FormatAdapter(const platform::Machine& machine);
 std::string FormatBlock(std::string_view name, std::span<const std::uint8_t> block);
 
 }  // namespace umo::script
