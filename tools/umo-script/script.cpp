@@ -206,7 +206,7 @@ std::string Describe(const CheckError& error) {
   return "umo-script: line " + std::to_string(error.line) + ": " + error.message;
 }
 
-Session::Session() {
+Session::Session(std::unique_ptr<platform::Display> display) : machine_(std::move(display)) {
   machine_.GetConsole().StartUp();
 }
 

@@ -159,7 +159,8 @@ std::string Describe(const CheckError& error);
 // A headless machine with a unit of its own, and the named caller memory of one script run.
 class Session {
  public:
-  Session();
+  // Headless unless given another display (a test's, which need not sleep through the waits).
+  explicit Session(std::unique_ptr<platform::Display> display = platform::MakeHeadlessDisplay());
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
