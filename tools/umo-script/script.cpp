@@ -295,7 +295,7 @@ std::string FormatState(const GraphState& s) {
   return "State " + FormatFields(s, StateFields::numbers);
 }
 
-std::string FormatAdapter(platform::Machine& machine) {
+std::string FormatAdapter(const platform::Machine& machine) {
   return "Adapter mode=" + std::to_string(machine.GetAdapter().Mode()) +
          " palette=" + std::to_string(machine.GetVideoBios().LastPalette()) +
          " color=" + std::to_string(machine.GetVideoBios().LastColor());
