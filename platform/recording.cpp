@@ -22,7 +22,7 @@ std::uint64_t Hundredths(std::uint64_t ticks) {
 
 // The smallest rectangle holding every pixel in which two pictures of one size differ; empty
 // where they are the same.
-PixelRect ChangedRect(const RgbImage& before, const RgbImage& after) {
+Rect ChangedRect(const RgbImage& before, const RgbImage& after) {
   int left = after.width;
   int right = -1;
   int top = after.height;
@@ -61,7 +61,7 @@ struct PixelLayout {
 // The smallest rectangle holding every pixel that shows differently in two screens of one
 // graphics mode and one colour register (`colors`); empty where they show alike. Only the bytes
 // that differ are looked at pixel by pixel.
-PixelRect ChangedPixels(const Adapter& before, const Adapter& after,
+Rect ChangedPixels(const Adapter& before, const Adapter& after,
                         const std::vector<std::uint32_t>& colors) {
   const PixelLayout layout(after);
   const int width = after.Width();
@@ -209,7 +209,7 @@ void Recording::Finish(std::uint64_t hundredths) {
   const bool byBytes =
       !whole && picture.InGraphicsMode() && picture.ColorSelect() == shown_->ColorSelect();
   std::optional<RgbImage> image;
-  PixelRect rect{0, 0, picture.Width(), screenRows};
+  Rect rect{0, 0, picture.Width(), screenRows};
   if (byBytes) {
     rect = ChangedPixels(*shown_, picture, colors);
   } else {
