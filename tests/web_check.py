@@ -24,6 +24,8 @@ own; the browser is driven over its DevTools protocol (browser.py). Checks:
              output and the picture are the same at every pace
   downloads  Save PNG (the 4:3 picture in whole blocks) and Save picture file (what
              umo-script --pic writes), in both screen widths
+  screen     the canvas at 4:3 with sharp pixels (every pixel seen is one of the screen's
+             colours) in both screen widths, at several window sizes and in full screen
   offline    the page from the files alone (file://) runs the showcase as umo-script does
 
 Chromium is the one on PATH, or the one UMO_CHROMIUM names. Exits 77 (skipped) where there is
@@ -350,6 +352,14 @@ def check_stop(c):
     expect(picture_difference(page, partial["picture"]) is None,
            f"stopped at line {run['line']}, the picture is not the turtle {steps} steps on")
 
+    # Stop in a long step delay ends the wait itself, not only the lines after it.
+    page.set_script("EnterMode4\nRevealTurtle\nSetStepDelay 30000\nTurtleForward 5\nPutDot 0 0 3\n")
+    page.start()
+    wait_for("line 4", lambda: page.js("umo.line()") == 4, seconds=10)
+    c.browser.click("#stop")
+    run = page.finish(seconds=5)
+    expect(run["code"] == 1 and run["line"] == 4, f"stopped in the wait: {run}")
+
     # Stop in a key read: the read ends, prints nothing, and nothing after it runs.
     page.set_script("EnterMode4\nReadKey\nPutDot 0 0 3\n")
     page.start()
@@ -426,6 +436,8 @@ def check_pace(c):
     # Only the least time each pace must take: a loaded machine may take longer.
     expect(times["as written"] >= waited, f"as written took {times['as written']:.0f} ms")
     expect(times["fast"] >= waited / 10, f"fast took {times['fast']:.0f} ms")
+    # Each pace waits far less than the one before it (a tenth, then nothing).
+    expect(times["instant"] < times["fast"] < times["as written"], f"paces took {times}")
     print(", ".join(f"{p}: {t:.0f} ms" for p, t in times.items()))
 
 
@@ -480,6 +492,74 @@ def check_downloads(c):
         expect(picture_difference(page, native["picture"]) is None, f"{name}: the canvas differs")
 
 
+def check_screen(c):
+    page, browser = c.page, c.browser
+    expect(page.js("getComputedStyle(document.getElementById('screen')).imageRendering")
+           == "pixelated", "the canvas is not drawn with sharp pixels")
+
+    def box():
+        return page.js("(() => { const s = document.getElementById('screen');"
+                       " s.scrollIntoView({block: 'nearest'}); const r = s.getBoundingClientRect();"
+                       " return [r.left, r.top, r.width, r.height, scrollX, scrollY]; })()")
+
+    def sharp(where):
+        """Every pixel the person sees of the screen is one of the screen's own colours."""
+        left, top, width, height, scroll_x, scroll_y = box()
+        # The clip is in the document's coordinates; the box in the window's.
+        shot = browser.call("Page.captureScreenshot", format="png", clip={
+            "x": scroll_x + left + 2, "y": scroll_y + top + 2, "width": width - 4,
+            "height": height - 4, "scale": 1})
+        foreign = page.js(f"""(async () => {{
+            const bytes = Uint8Array.from(atob('{shot["data"]}'), ch => ch.charCodeAt(0));
+            const image = await createImageBitmap(new Blob([bytes], {{type: 'image/png'}}));
+            const c = document.createElement('canvas');
+            c.width = image.width; c.height = image.height;
+            const x = c.getContext('2d');
+            x.drawImage(image, 0, 0);
+            const seen = x.getImageData(0, 0, c.width, c.height).data;
+            const s = document.getElementById('screen');
+            const own = s.getContext('2d').getImageData(0, 0, s.width, s.height).data;
+            const colours = new Set();
+            for (let i = 0; i < own.length; i += 4) colours.add((own[i] << 16) | (own[i + 1] << 8) | own[i + 2]);
+            let foreign = 0;
+            for (let i = 0; i < seen.length; i += 4) {{
+              if (!colours.has((seen[i] << 16) | (seen[i + 1] << 8) | seen[i + 2])) foreign++;
+            }}
+            return foreign;
+        }})()""")
+        expect(foreign == 0, f"{where}: {foreign} pixels shown in colours the screen does not have")
+
+    def four_by_three(where):
+        left, top, width, height, _, _ = box()
+        expect(abs(width * 3 - height * 4) <= 4, f"{where}: the screen is shown {width} by {height}")
+
+    for name, pixels in [("title.script", 320), ("lines-mode6.script", 640)]:
+        folder = "assets" if name == "title.script" else os.path.join("tests", "scripts")
+        with open(os.path.join(c.source, folder, name)) as f:
+            page.run(f.read())
+        expect(page.js("document.getElementById('screen').width") == pixels,
+               f"{name}: the canvas is not {pixels} pixels wide")
+        for width, height in [(1280, 900), (700, 900), (1000, 500)]:
+            browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                         deviceScaleFactor=1, mobile=False)
+            four_by_three(f"{name} in a {width} by {height} window")
+            sharp(f"{name} in a {width} by {height} window")
+        browser.call("Emulation.clearDeviceMetricsOverride")
+
+    browser.click("#fullscreen")
+    wait_for("full screen", lambda: page.js("document.fullscreenElement === "
+                                            "document.getElementById('screen-box')"), seconds=10)
+    left, top, width, height, _, _ = box()
+    inner = page.js("[innerWidth, innerHeight]")
+    four_by_three("full screen")
+    expect(left >= 0 and top >= 0 and left + width <= inner[0] + 1 and top + height <= inner[1] + 1
+           and (abs(width - inner[0]) <= 1 or abs(height - inner[1]) <= 1)
+           and abs(left * 2 + width - inner[0]) <= 2 and abs(top * 2 + height - inner[1]) <= 2,
+           f"full screen: the screen at {left}, {top}, {width} by {height} in {inner}")
+    sharp("full screen")
+    page.js("document.exitFullscreen()")
+
+
 def check_offline(c):
     # The page from the files alone: no server, the program inside umo.js.
     page = Page(c.browser, "file://" + os.path.join(os.path.abspath(c.site), "index.html"))
@@ -492,7 +572,7 @@ def check_offline(c):
 CHECKS = {
     "golden": check_golden, "showcase": check_showcase, "editor": check_editor,
     "errors": check_errors, "stop": check_stop, "keys": check_keys, "pace": check_pace,
-    "downloads": check_downloads, "offline": check_offline,
+    "downloads": check_downloads, "screen": check_screen, "offline": check_offline,
 }
 
 
