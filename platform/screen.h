@@ -12,4 +12,19 @@ namespace umo::platform {
 inline constexpr std::size_t screenBytes = 16384;
 using ScreenImage = std::array<std::uint8_t, screenBytes>;
 
+// The graphics modes' layout, in the int arithmetic that addresses it: a bank holds every other
+// screen row in its first shownBankBytes bytes, and the rest of it is never shown.
+inline constexpr int screenRows = 200;
+inline constexpr int screenRowBytes = 80;
+inline constexpr int bankBytes = 8192;
+inline constexpr int bankRows = screenRows / 2;
+inline constexpr int shownBankBytes = bankRows * screenRowBytes;
+static_assert(2 * bankBytes == static_cast<int>(screenBytes));
+static_assert(shownBankBytes == 8000 && bankBytes - shownBankBytes == 192);
+
+// The offset of the first byte of screen row `row` (0 at the top, 0 to 199).
+constexpr std::size_t RowStart(int row) {
+  return static_cast<std::size_t>(bankBytes * (row % 2) + screenRowBytes * (row / 2));
+}
+
 }  // namespace umo::platform

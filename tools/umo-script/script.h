@@ -152,10 +152,11 @@ std::string Describe(const CheckError& error);
 
 // --- Running ------------------------------------------------------------------------------
 
-// A machine with a unit of its own (headless unless another display is given), and the named
-// caller memory of one script run.
+// A machine with a unit of its own, and the named caller memory of one script run.
 class Session {
  public:
+  // Headless unless given another display (a test's, which need not sleep through the waits;
+  // the page's canvas).
   explicit Session(std::unique_ptr<platform::Display> display = platform::MakeHeadlessDisplay());
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
