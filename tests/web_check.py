@@ -33,6 +33,7 @@ none.
 """
 
 import base64
+import concurrent.futures
 import functools
 import http.server
 import json
@@ -77,21 +78,22 @@ class Native:
     def changing_lines(self, text):
         """How many of the script's lines change the screen, each run after the ones before."""
         lines = text.splitlines()
-        path = os.path.join(self.workdir, "prefix.script")
-        screen = os.path.join(self.workdir, "prefix.screen")
-        before, changes = None, 0
-        for n in range(1, len(lines) + 1):
-            if not lines[n - 1].strip() or lines[n - 1].lstrip().startswith("#"):
-                continue
+        ends = [n for n in range(1, len(lines) + 1)
+                if lines[n - 1].strip() and not lines[n - 1].lstrip().startswith("#")]
+
+        def screen_after(n):
+            path = os.path.join(self.workdir, f"prefix-{n}.script")
+            screen = os.path.join(self.workdir, f"prefix-{n}.screen")
             with open(path, "w") as f:
                 f.write("\n".join(lines[:n]) + "\n")
             subprocess.run([self.program, "--screen", screen, path], check=True,
                            stdout=subprocess.DEVNULL, timeout=60)
             with open(screen, "rb") as f:
-                after = f.read()
-            changes += before is not None and after != before
-            before = after
-        return changes
+                return f.read()
+
+        with concurrent.futures.ThreadPoolExecutor(4) as pool:
+            screens = list(pool.map(screen_after, ends))
+        return sum(1 for before, after in zip(screens, screens[1:]) if before != after)
 
 
 # --- the page ------------------------------------------------------------------------------

@@ -48,8 +48,15 @@
 
   // --- The editor: line numbers, marks, problems ----------------------------------------
 
-  const lineHeight = () => parseFloat(getComputedStyle(editor).lineHeight) || 20;
-  const padTop = () => parseFloat(getComputedStyle(editor).paddingTop) || 0;
+  // The editor's metrics, read again only when the window changes (reading them costs a
+  // style pass, too dear for every line a run reports).
+  let metrics = null;
+  function measure() {
+    const style = getComputedStyle(editor);
+    metrics = {line: parseFloat(style.lineHeight) || 20, pad: parseFloat(style.paddingTop) || 0};
+  }
+  const lineHeight = () => (metrics || (measure(), metrics)).line;
+  const padTop = () => (metrics || (measure(), metrics)).pad;
 
   function lineCount() {
     let n = 1;
@@ -149,6 +156,15 @@
     output.scrollTop = output.scrollHeight;
   }
 
+  let lineScheduled = false;
+  function showRunningLine() {
+    lineScheduled = false;
+    if (!running || nowLine === 0) return;
+    showLine(nowLine);
+    placeMark(markNow, nowLine);
+    if (document.body.dataset.state !== 'key') status.textContent = 'Running line ' + nowLine + '…';
+  }
+
   // What the program asks of the page.
   const page = {
     show(rgba, width, height) {
@@ -165,6 +181,8 @@
       if (waiting) {
         keyReads++;
         setState('key');
+        showLine(nowLine);
+        placeMark(markNow, nowLine);
         status.textContent = 'Line ' + nowLine + ' waits for a key: press one on the screen.';
         if (document.activeElement !== canvas) canvas.focus();
       } else if (running) {
@@ -172,10 +190,12 @@
       }
     },
     line(number) {
+      // Lines run far faster than the page paints: the mark follows once a frame.
       nowLine = number;
-      showLine(number);
-      placeMark(markNow, number);
-      status.textContent = 'Running line ' + number + '…';
+      if (!lineScheduled) {
+        lineScheduled = true;
+        requestAnimationFrame(showRunningLine);
+      }
     },
     output(text) {
       outputLines.push(text);
@@ -382,7 +402,7 @@
     if (document.fullscreenElement) document.exitFullscreen();
     else screenBox.requestFullscreen().then(() => canvas.focus(), () => {});
   });
-  window.addEventListener('resize', placeMarks);
+  window.addEventListener('resize', () => { metrics = null; placeMarks(); });
 
   // The screen before the first run: black, as the monitor is.
   context.fillStyle = '#000';
