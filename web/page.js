@@ -218,8 +218,8 @@
     breakButton.disabled = !on;
     exampleList.disabled = on;
     paceList.disabled = on;
-    pngButton.disabled = on || !screenKept;
-    picButton.disabled = on || !screenKept;
+    pngButton.disabled = on || !screenKept || !umo;
+    picButton.disabled = on || !screenKept || !umo;
   }
 
   async function run() {
@@ -409,7 +409,17 @@
   context.fillRect(0, 0, canvas.width, canvas.height);
   drawGutter();
 
-  const ready = createUmo({umoPage: page}).then((module) => {
+  // The program ended for good (out of memory, a fault): nothing can run any more.
+  function aborted(what) {
+    umo = null;
+    status.textContent = 'The program failed and cannot run again; reload the page. (' + what + ')';
+    running = false;
+    setRunning(false);
+    runButton.disabled = true;
+    setState('failed');
+  }
+
+  const ready = createUmo({umoPage: page, onAbort: aborted}).then((module) => {
     umo = module;
     setRunning(false);
     status.textContent = 'Ready: press Run.';
