@@ -5,14 +5,8 @@
 #include <utility>
 
 #include "graphics/sprite.h"
-#include "platform/machine.h"
 
 namespace umo {
-
-Unit& ActiveUnit() {
-  static Unit unit(platform::DefaultMachine());
-  return unit;
-}
 
 std::string FormatFields(const GraphState& s, StateFields which) {
   const bool all = which == StateFields::all;

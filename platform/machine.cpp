@@ -16,11 +16,7 @@ Machine::Machine(std::unique_ptr<Display> display)
     : display_(std::move(display)), console_(adapter_, lowMemory_, bios_, keyboard_, *display_) {
   // A break outside a key read (the window closed, Ctrl+C in the terminal while the program
   // draws) ends the program just as one during a key read does.
-  display_->SetBreakHandler([this] {
-    keyboard_.Flush();
-    keyboard_.Push(breakKey);
-    console_.ReadKey();
-  });
+  display_->SetBreakHandler([this] { console_.Break(); });
 }
 
 std::uint8_t SkipMarkerFromText(const char* text) {
@@ -63,9 +59,12 @@ std::unique_ptr<Recorder> RecorderFromSettings(const Settings& settings) {
 // last snapshot and the recording being written however the program ends.
 void TakeStartValuesFromEnvironment(Machine& m) {
   const Settings& settings = ProgramSettings();
-  m.GetLowMemory().Write(skipMarkerAddress,
-                         SkipMarkerFromText(settings.skipMarker ? settings.skipMarker->c_str() : nullptr));
-  if (settings.snapshot) m.GetConsole().SetSnapshot(std::make_unique<Snapshot>(*settings.snapshot));
+  m.GetLowMemory().Write(
+      skipMarkerAddress,
+      SkipMarkerFromText(settings.skipMarker ? settings.skipMarker->c_str() : nullptr));
+  if (settings.snapshot) {
+    m.GetConsole().SetSnapshot(std::make_unique<Snapshot>(*settings.snapshot));
+  }
   if (auto recorder = RecorderFromSettings(settings)) {
     m.GetConsole().SetRecorder(std::move(recorder));
   }
@@ -77,7 +76,7 @@ void TakeStartValuesFromEnvironment(Machine& m) {
 }  // namespace
 
 Machine& DefaultMachine() {
-  static Machine& machine = [] () -> Machine& {
+  static Machine& machine = []() -> Machine& {
     static Machine m(ChooseDisplay());
     if (const auto& names = ProgramSettings().keys) {
       std::string bad;

@@ -22,7 +22,7 @@ std::uint64_t Hundredths(std::uint64_t ticks) {
 
 // The smallest rectangle holding every pixel in which two pictures of one size differ; empty
 // where they are the same.
-PixelRect ChangedRect(const RgbImage& before, const RgbImage& after) {
+Rect ChangedRect(const RgbImage& before, const RgbImage& after) {
   int left = after.width;
   int right = -1;
   int top = after.height;
@@ -153,8 +153,8 @@ void Recording::Look(const Adapter& adapter) {
 void Recording::Finish(const Adapter& picture, std::uint64_t hundredths) {
   RgbImage image = picture.Render();
   const bool whole = frames_.empty() || picture.Mode() != shownMode_ || image.width != shown_.width;
-  const PixelRect rect =
-      whole ? PixelRect{0, 0, image.width, image.height} : ChangedRect(shown_, image);
+  const Rect rect =
+      whole ? Rect{0, 0, image.width, image.height} : ChangedRect(shown_, image);
   if (rect.width == 0) {
     Lengthen(hundredths);
     return;

@@ -425,7 +425,7 @@ TEST(Recording, FramesHoldTheChangedRectangle) {
   struct Case {
     const char* what;
     std::function<void(Adapter&)> change;
-    PixelRect rect;
+    Rect rect;
     bool newColors;
   };
   const Case cases[] = {
@@ -484,7 +484,7 @@ TEST(Recording, FramesHoldTheChangedRectangle) {
     recording.End(adapter);
     const auto& frames = recording.Frames();
     ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames.front().rect, (PixelRect{0, 0, 320, 200}));
+    EXPECT_EQ(frames.front().rect, (Rect{0, 0, 320, 200}));
     if (c.rect.width == 0) {
       // Nothing shown changed: one frame, lasting both waits.
       EXPECT_EQ(frames.size(), 1u);
