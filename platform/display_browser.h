@@ -39,7 +39,8 @@ class BrowserDisplay final : public Display {
   void FrameDue(const Adapter& adapter) override;
   void WaitForKey(const Adapter& adapter, Keyboard& keyboard) override;
   void Wait(const Adapter& adapter, Keyboard& keyboard, std::uint16_t milliseconds) override;
-  void Close(const Adapter& adapter) override { Show(adapter); }
+  // Shows the picture as the run left it.
+  void ShowFinal(const Adapter& adapter) { Show(adapter); }
   std::uint64_t FramesShown() const override { return frames_; }
 
   // The run is over (Stop on the page, or the program ended): from now on waits and key reads

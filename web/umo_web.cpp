@@ -113,7 +113,7 @@ EMSCRIPTEN_KEEPALIVE int umo_run(const char* text, int pace) {
     display->FrameDue(machine.GetAdapter());
   }
   if (display->Halted()) result = exitCode != ranToEnd ? exitCode : stopped;
-  display->Close(machine.GetAdapter());
+  display->ShowFinal(machine.GetAdapter());
   return result;
 }
 

@@ -204,6 +204,30 @@ std::variant<Script, CheckError> Check(std::string_view text, std::span<const Op
   return script;
 }
 
+std::string ListOperations(std::span<const Operation> table) {
+  auto signature = [](const Operation& op) {
+    std::string text(op.name);
+    for (std::string_view parameter : op.parameters) {
+      text += ' ';
+      text += parameter;
+    }
+    return text;
+  };
+  std::size_t width = 0;
+  for (const Operation& op : table) width = std::max(width, signature(op).size());
+  std::string list;
+  for (const Operation& op : table) {
+    std::string line = signature(op);
+    if (!op.summary.empty()) {
+      line.resize(width + 2, ' ');
+      line += op.summary;
+    }
+    list += line;
+    list += '\n';
+  }
+  return list;
+}
+
 std::string Describe(const CheckError& error) {
   return "umo-script: line " + std::to_string(error.line) + ": " + error.message;
 }
