@@ -12,6 +12,7 @@ are here, so that the page's checks need no package beyond Chromium itself.
 import base64
 import json
 import os
+import shutil
 import socket
 import struct
 import subprocess
@@ -108,7 +109,6 @@ class WebSocket:
 
 def find_chromium(setting=None):
     """Chromium from the setting (a path or a name), else from PATH; None where there is none."""
-    import shutil
     for name in ([setting] if setting else []) + ["chromium", "chromium-browser"]:
         found = shutil.which(name)
         if found:
