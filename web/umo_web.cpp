@@ -101,18 +101,25 @@ EMSCRIPTEN_KEEPALIVE int umo_run(const char* text, int pace) {
     display->Halt();
   });
 
+  // Why the run ends early: the program ended (a break), or Stop.
+  const auto cut = [] { return exitCode != ranToEnd ? exitCode : stopped; };
   int result = ranToEnd;
   for (const umo::script::Line& line : script->lines) {
-    if (display->Halted()) break;
+    if (display->Halted()) {
+      result = cut();
+      break;
+    }
     umo_page_line(line.number);
     std::ostringstream out;
     session->RunLine(line, out);
     // A line cut short by Stop or a break prints nothing: its wait did not end as it would have.
-    if (display->Halted()) break;
+    if (display->Halted()) {
+      result = cut();
+      break;
+    }
     SendOutput(out.str());
     display->FrameDue(machine.GetAdapter());
   }
-  if (display->Halted()) result = exitCode != ranToEnd ? exitCode : stopped;
   display->ShowFinal(machine.GetAdapter());
   return result;
 }
