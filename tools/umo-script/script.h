@@ -142,7 +142,7 @@ std::string ListOperations(std::span<const Operation> table = Operations());
 
 // --- Checked scripts ----------------------------------------------------------------------
 
-enum class Command { Operation, Pattern, Block, ShowBlock, State, Adapter };
+enum class Command { Operation, Pattern, Block, ShowBlock, State, Adapter, ReadKey };
 
 struct Line {
   int number = 0;
@@ -173,16 +173,20 @@ std::string Describe(const CheckError& error);
 
 // --- Running ------------------------------------------------------------------------------
 
-// A headless machine with a unit of its own, and the named caller memory of one script run.
+// A machine with a unit of its own, and the named caller memory of one script run.
 class Session {
  public:
-  // Headless unless given another display (a test's, which need not sleep through the waits).
+  // Headless unless given another display (a test's, which need not sleep through the waits;
+  // the page's canvas).
   explicit Session(std::unique_ptr<platform::Display> display = platform::MakeHeadlessDisplay());
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   // Runs a checked script, writing its output lines to `out`.
   void Run(const Script& script, std::ostream& out);
+  // Runs one line of a checked script, writing its output line, if it has one, to `out`. A
+  // runner that shows the drawing as it goes calls this line by line.
+  void RunLine(const Line& line, std::ostream& out);
 
   platform::Machine& GetMachine() { return machine_; }
   const platform::Machine& GetMachine() const { return machine_; }
