@@ -75,7 +75,7 @@ TEST(PublicHeader, PictureBlockBytesFollowsTheSizeRule) {
   constexpr Case cases[] = {
       {10, 10, 2, 36}, {10, 10, 1, 26}, {1, 1, 2, 7},  {1, 1, 1, 7},         {4, 3, 2, 9},
       {5, 3, 2, 12},   {8, 2, 1, 8},    {9, 2, 1, 10}, {320, 200, 2, 16006}, {640, 200, 1, 16006},
-      {0, 10, 2, 6},   {10, 0, 2, 6},   {-3, 5, 2, 6},
+      {0, 10, 2, 6},   {10, 0, 2, 6},   {-3, 5, 2, 6}, {4, 4, 0, 6},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PictureBlockBytes(c.width, c.height, c.pixelBits), c.bytes)
