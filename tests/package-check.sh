@@ -12,10 +12,15 @@
 # fifth builds it without SDL2, libpng and giflib, for machines that have none of them. Each builds the
 # forty-operation program, a program with units of its own and an example, and runs them
 # headless, the example against its stored screen.
-set -euo pipefail
+# (Output is taken whole before it is searched: with pipefail, a grep -q that stops reading
+# early would fail the command that is still writing.)
+set -Eeuo pipefail
 how=$1 build=$2 source=$3 work=$4
 rm -rf "$work"
 mkdir -p "$work"
+# A failure names its line and shows the end of every log written so far.
+trap 'echo "package-check.sh $how: failed at line $LINENO: $BASH_COMMAND"
+      for log in "$work"/*.log "$work"/*.err; do [[ -f $log ]] && { echo "== $log"; tail -n 15 "$log"; }; done' ERR
 prefix=$work/prefix
 user=$source/tests/package
 example=bounce
@@ -85,11 +90,13 @@ PY
       ls "$prefix"/lib*/lib$library.so.* >/dev/null
     done
     # The installed programs find the installed libraries wherever the prefix is.
-    printf 'EnterMode4\nPutDot 1 1 3\nReadDot 1 1\n' | "$prefix/bin/umo-script" | grep -qx 'ReadDot 1 1 = 3'
+    result=$(printf 'EnterMode4\nPutDot 1 1 3\nReadDot 1 1\n' | "$prefix/bin/umo-script")
+    [[ $result == 'ReadDot 1 1 = 3' ]]
     cmake -S "$user" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
       -DUMO_EXAMPLE="$source/examples/$example.cpp" >"$work/configure.log"
     cmake --build "$work/build" >"$work/build.log"
-    ldd "$work/build/forty" | grep -q "$prefix/lib.*/libumo.so"
+    libraries=$(ldd "$work/build/forty")
+    grep -q "$prefix/lib.*/libumo.so" <<<"$libraries"
     run_programs "$work/build/forty" "$work/build/own_unit" "$work/build/example"
     ;;
   minimal)
@@ -97,17 +104,18 @@ PY
       -DUMO_BUILD_BENCHMARKS=OFF -DUMO_WINDOW=OFF -DUMO_PNG=OFF -DUMO_GIF=OFF >"$work/umo.log"
     cmake --build "$work/umo" >>"$work/umo.log"
     for program in "$work/umo/tools/umo-script/umo-script" "$work/umo/examples/$example"; do
-      if ldd "$program" | grep -E 'SDL2|png|gif'; then echo "$program: linked with them"; exit 1; fi
+      libraries=$(ldd "$program")
+      if grep -E 'SDL2|png|gif' <<<"$libraries"; then echo "$program: linked with them"; exit 1; fi
     done
     # Drawing works as ever; a PNG is refused with the reason and nothing is written.
     printf 'EnterMode4\nPutDot 1 1 3\nReadDot 1 1\n' >"$work/dot.script"
-    "$work/umo/tools/umo-script/umo-script" "$work/dot.script" | grep -qx 'ReadDot 1 1 = 3'
+    [[ $("$work/umo/tools/umo-script/umo-script" "$work/dot.script") == 'ReadDot 1 1 = 3' ]]
     if "$work/umo/tools/umo-script/umo-script" --png "$work/dot.png" "$work/dot.script" \
          2>"$work/png.err" >/dev/null; then
       echo "a PNG was written without libpng"; exit 1
     fi
     grep -q "built without libpng" "$work/png.err"
-    [[ ! -e $work/dot.png ]]
+    [[ ! -e $work/dot.png ]] || { echo "dot.png written"; exit 1; }
     bash "$source/tests/run-example.sh" "$work/umo/examples/$example" \
       "$source/examples/expected/$example.screen" "$work/screens" 2>"$work/snapshot.err"
     grep -q "built without libpng" "$work/snapshot.err"
