@@ -1,4 +1,5 @@
-// The PNG writer of a build made without libpng: it can only say so, and writes no file.
+// The PNG writer of a build made without libpng (the page's, which makes its PNG files from the
+// canvas, or a machine without libpng): it can only say so, and writes no file.
 #include "platform/png.h"
 
 namespace umo::platform {
