@@ -181,6 +181,7 @@ TEST_F(Mode4Test, ReadDotInsideAndJustOutside) {
     std::int16_t x, y;
     int value;
   };
+  // clang-format off
   const Case cases[] = {
       {-1, 0, -1},    {0, -1, -1},    {101, 0, -1},         {0, 101, -1},  {-1, 101, -1},
       {101, 50, -1},  {50, -1, -1},   {-32768, -32768, -1}, {0, 0, 0b01},  // column 100: the first
@@ -188,6 +189,7 @@ TEST_F(Mode4Test, ReadDotInsideAndJustOutside) {
       {100, 0, 0b01},                                                      // column 200
       {0, 100, 0b01}, {1, 100, 0b10}, {2, 50, 0b11},        {3, 50, 0b10},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(ReadDot(unit, c.x, c.y), c.value) << c.x << "," << c.y;
   EXPECT_EQ(screen, before);
 }
