@@ -1,5 +1,6 @@
 // umo-script [--screen FILE] [--png FILE] [--scale N] [--pic FILE] [--record FILE.gif]
 //            [--size screen|4:3] [SCRIPT]
+// umo-script --list
 //
 // Runs a script of graphics unit operations on a headless machine. Exit codes: 0 success,
 // 1 a file that cannot be read or written, 2 a bad script or command line (nothing runs and
@@ -38,7 +39,8 @@ constexpr std::string_view usage =
     "                 script's own time (its step delays); UMO_RECORD_HOLD and UMO_RECORD_MAX\n"
     "                 as for every umo program\n"
     "  --size SIZE    the recording's size: screen (one pixel per screen pixel, the default)\n"
-    "                 or 4:3 (1600 by 1200, or 3200 by 2400 in the 640-pixel mode)\n";
+    "                 or 4:3 (1600 by 1200, or 3200 by 2400 in the 640-pixel mode)\n"
+    "  --list         list the operations with their parameters, and end\n";
 
 struct Options {
   std::string screen;
@@ -67,6 +69,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     if (arg == "--help" || arg == "-h") {
       std::cout << usage;
       return 0;
+    }
+    if (arg == "--list") {
+      std::cout << umo::script::ListOperations();
+      return std::cout.flush() ? 0 : 1;
     }
     if (arg.starts_with("--") && arg.size() > 2) {
       std::string_view name = arg;
