@@ -1,0 +1,425 @@
+#include "tools/umo-pic/convert.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/adapter.h"
+
+namespace umo::pic {
+
+namespace {
+
+constexpr int screenHeight = 200;
+
+// --- Colour spaces ---------------------------------------------------------------------------
+
+// Linear light of each 8-bit sRGB value.
+const std::array<float, 256>& LinearTable() {
+  static const std::array<float, 256> table = [] {
+    std::array<float, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+      const double c = i / 255.0;
+      t[static_cast<std::size_t>(i)] =
+          static_cast<float>(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return t;
+  }();
+  return table;
+}
+
+struct Rgb {
+  float r = 0;
+  float g = 0;
+  float b = 0;
+};
+
+Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
+Rgb operator-(Rgb a, Rgb b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
+Rgb operator*(float k, Rgb a) { return {k * a.r, k * a.g, k * a.b}; }
+float Dot(Rgb a, Rgb b) { return a.r * b.r + a.g * b.g + a.b * b.b; }
+
+Rgb LinearOf(std::uint32_t rgb) {
+  const auto& linear = LinearTable();
+  return {linear[(rgb >> 16) & 0xFF], linear[(rgb >> 8) & 0xFF], linear[rgb & 0xFF]};
+}
+
+// OKLab: lightness and two opponent axes, near enough to what the eye sees that plain distances
+// between colours rank them as a person would.
+struct Lab {
+  float l = 0;
+  float a = 0;
+  float b = 0;
+};
+
+Lab LabOf(Rgb c) {
+  const float l = std::cbrt(0.4122214708f * c.r + 0.5363325363f * c.g + 0.0514459929f * c.b);
+  const float m = std::cbrt(0.2119034982f * c.r + 0.6806995451f * c.g + 0.1073969566f * c.b);
+  const float s = std::cbrt(0.0883024619f * c.r + 0.2817188376f * c.g + 0.6299787005f * c.b);
+  return {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
+          1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
+          0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
+}
+
+float Distance2(Lab x, Lab y) {
+  const float dl = x.l - y.l, da = x.a - y.a, db = x.b - y.b;
+  return dl * dl + da * da + db * db;
+}
+
+Rgb Clamped(Rgb c) {
+  return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
+}
+
+// --- The mode's colours ----------------------------------------------------------------------
+
+struct Palette {
+  int count = 0;  // 2 or 4
+  std::array<Rgb, 4> rgb{};
+  std::array<Lab, 4> lab{};
+  std::array<std::uint8_t, 4> numbers{};
+};
+
+Palette PaletteOf(const ViewSettings& settings) {
+  Palette p;
+  p.count = settings.Colors();
+  p.numbers = ShownColors(settings);
+  for (int v = 0; v < p.count; ++v) {
+    const auto i = static_cast<std::size_t>(v);
+    p.rgb[i] = LinearOf(platform::colorRgb[p.numbers[i]]);
+    p.lab[i] = LabOf(p.rgb[i]);
+  }
+  return p;
+}
+
+// The nearest colour; of equal ones the lowest pixel value.
+std::uint8_t Nearest(const Palette& p, Lab c, float* distance = nullptr) {
+  std::uint8_t best = 0;
+  float bestDistance = std::numeric_limits<float>::max();
+  for (int v = 0; v < p.count; ++v) {
+    const float d = Distance2(c, p.lab[static_cast<std::size_t>(v)]);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = static_cast<std::uint8_t>(v);
+    }
+  }
+  if (distance) *distance = bestDistance;
+  return best;
+}
+
+// Two colours and how much of the second a dithered area needs to show a colour best: its
+// point on the line between them in linear light. Mixing far-apart colours is charged for how
+// grainy the mix looks, so that a near colour alone wins over a mix of two distant ones.
+struct Mix {
+  std::uint8_t first = 0;
+  std::uint8_t second = 0;
+  float amount = 0;  // of `second`, 0 to 1
+  float cost = 0;
+};
+
+constexpr float grainCharge = 0.5f;
+
+Mix BestMix(const Palette& p, Rgb c) {
+  const Lab target = LabOf(c);
+  Mix best;
+  best.first = best.second = Nearest(p, target, &best.cost);
+  for (int i = 0; i < p.count; ++i) {
+    for (int j = i + 1; j < p.count; ++j) {
+      const Rgb& a = p.rgb[static_cast<std::size_t>(i)];
+      const Rgb& b = p.rgb[static_cast<std::size_t>(j)];
+      const Rgb span = b - a;
+      const float length2 = Dot(span, span);
+      if (length2 <= 0) continue;
+      const float t = std::clamp(Dot(c - a, span) / length2, 0.0f, 1.0f);
+      if (t <= 0 || t >= 1) continue;  // no better than one of the two alone
+      const float cost =
+          Distance2(target, LabOf(a + t * span)) +
+          grainCharge * t * (1 - t) *
+              Distance2(p.lab[static_cast<std::size_t>(i)], p.lab[static_cast<std::size_t>(j)]);
+      if (cost < best.cost) best = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j), t, cost};
+    }
+  }
+  return best;
+}
+
+Rgb Composed(const Light& light, Rgb under) {
+  return Clamped(Rgb{light.r, light.g, light.b} + (1 - light.alpha) * under);
+}
+
+// --- Area averaging --------------------------------------------------------------------------
+
+struct Weight {
+  int index;
+  float weight;
+};
+
+// For each of `to` result pixels along one side, the `from` image pixels it covers and how much
+// of it each one makes. Image pixel i spans [i * to, (i + 1) * to) and result pixel d spans
+// [d * from, (d + 1) * from), so that every overlap is a whole number.
+std::vector<std::vector<Weight>> Spans(int from, int to) {
+  std::vector<std::vector<Weight>> spans(static_cast<std::size_t>(to));
+  for (int d = 0; d < to; ++d) {
+    const std::int64_t start = std::int64_t{d} * from;
+    const std::int64_t end = start + from;
+    for (auto i = static_cast<int>(start / to); std::int64_t{i} * to < end; ++i) {
+      const std::int64_t overlap =
+          std::min(end, std::int64_t{i + 1} * to) - std::max(start, std::int64_t{i} * to);
+      if (overlap > 0) {
+        spans[static_cast<std::size_t>(d)].push_back(
+            {i, static_cast<float>(static_cast<double>(overlap) / static_cast<double>(from))});
+      }
+    }
+  }
+  return spans;
+}
+
+// --- Choosing pixel values -------------------------------------------------------------------
+
+// The 8 by 8 threshold pattern: each step of a mix's amount lights one more of its 64 places,
+// spread as evenly as they can be.
+constexpr std::array<std::array<std::uint8_t, 8>, 8> bayer = {{
+    {0, 32, 8, 40, 2, 34, 10, 42},
+    {48, 16, 56, 24, 50, 18, 58, 26},
+    {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22},
+    {3, 35, 11, 43, 1, 33, 9, 41},
+    {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37},
+    {63, 31, 55, 23, 61, 29, 53, 21},
+}};
+
+std::vector<std::uint8_t> Diffuse(const std::vector<Light>& light, int width, int height,
+                                  const Palette& p) {
+  std::vector<std::uint8_t> values(light.size());
+  // This row's and the next row's error, with a spare pixel at each end.
+  std::vector<Rgb> here(static_cast<std::size_t>(width) + 2), next(here.size());
+  for (int y = 0; y < height; ++y) {
+    std::fill(next.begin(), next.end(), Rgb{});
+    // Every other row right to left, so that the error does not drift one way.
+    const bool leftward = y % 2 == 1;
+    for (int step = 0; step < width; ++step) {
+      const int x = leftward ? width - 1 - step : step;
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                             static_cast<std::size_t>(x);
+      const auto e = static_cast<std::size_t>(x + 1);  // x in the error rows
+      const Rgb wanted = Clamped(Composed(light[at], p.rgb[0]) + here[e]);
+      const std::uint8_t v = Nearest(p, LabOf(wanted));
+      values[at] = v;
+      const Rgb error = wanted - p.rgb[v];
+      const std::size_t ahead = leftward ? e - 1 : e + 1;
+      const std::size_t behind = leftward ? e + 1 : e - 1;
+      here[ahead] = here[ahead] + (7.0f / 16) * error;
+      next[behind] = next[behind] + (3.0f / 16) * error;
+      next[e] = next[e] + (5.0f / 16) * error;
+      next[ahead] = next[ahead] + (1.0f / 16) * error;
+    }
+    std::swap(here, next);
+  }
+  return values;
+}
+
+// What a candidate's colours cost for the whole image, summed over groups of like pixels.
+struct LikePixels {
+  Light sum;
+  std::uint32_t count = 0;
+};
+
+std::vector<LikePixels> GroupLikePixels(const std::vector<Light>& light) {
+  // Pixels fall into one group where their light, in 6 bits a channel of the encoded value,
+  // and their cover, in 4 bits, agree.
+  auto level = [](float linear, int bits) {
+    const float encoded = linear <= 0.0031308f ? 12.92f * linear
+                                               : 1.055f * std::pow(linear, 1 / 2.4f) - 0.055f;
+    return static_cast<std::uint32_t>(std::clamp(encoded, 0.0f, 1.0f) * static_cast<float>((1 << bits) - 1) + 0.5f);
+  };
+  std::unordered_map<std::uint32_t, LikePixels> groups;
+  for (const Light& l : light) {
+    const std::uint32_t key = level(l.r, 6) << 16 | level(l.g, 6) << 10 | level(l.b, 6) << 4 |
+                              level(l.alpha, 4);
+    LikePixels& group = groups[key];
+    group.sum.r += l.r;
+    group.sum.g += l.g;
+    group.sum.b += l.b;
+    group.sum.alpha += l.alpha;
+    ++group.count;
+  }
+  std::vector<LikePixels> list;
+  list.reserve(groups.size());
+  for (auto& [key, group] : groups) list.push_back(group);
+  // The same order on every run, whatever the hash does.
+  std::sort(list.begin(), list.end(), [](const LikePixels& a, const LikePixels& b) {
+    return std::tie(a.sum.r, a.sum.g, a.sum.b, a.sum.alpha, a.count) <
+           std::tie(b.sum.r, b.sum.g, b.sum.b, b.sum.alpha, b.count);
+  });
+  return list;
+}
+
+double CostOf(const std::vector<LikePixels>& groups, const Palette& p, Dither dither) {
+  double cost = 0;
+  for (const LikePixels& group : groups) {
+    const float n = static_cast<float>(group.count);
+    const Light mean{group.sum.r / n, group.sum.g / n, group.sum.b / n, group.sum.alpha / n};
+    const Rgb c = Composed(mean, p.rgb[0]);
+    float d = 0;
+    if (dither == Dither::none) {
+      Nearest(p, LabOf(c), &d);
+    } else {
+      d = BestMix(p, c).cost;
+    }
+    cost += static_cast<double>(d) * group.count;
+  }
+  return cost;
+}
+
+// The values a setting may take when it is chosen: the one used when nothing is said first, so
+// that it is kept wherever another does no better.
+std::vector<std::optional<std::uint8_t>> Candidates(bool chosen, std::optional<std::uint8_t> given,
+                                                    std::optional<std::uint8_t> usual, int count) {
+  if (!chosen) return {given};
+  std::vector<std::optional<std::uint8_t>> values;
+  if (usual) values.push_back(usual);
+  for (int v = 0; v < count; ++v) {
+    if (v != usual) values.push_back(static_cast<std::uint8_t>(v));
+  }
+  return values;
+}
+
+ViewSettings ChooseSettings(const std::vector<Light>& light, const MakeOptions& options) {
+  const std::uint8_t mode = options.view.mode;
+  const ViewSettings usual = ViewSettings::Defaults(mode);
+  // In the two-colour mode the backdrop is the foreground colour, white after mode entry;
+  // the palette changes nothing there.
+  const auto backdrops = Candidates(options.autoBackdrop, options.view.backdrop,
+                                    mode == 6 ? std::optional<std::uint8_t>(15) : usual.backdrop, 16);
+  const auto palettes =
+      Candidates(options.autoPalette, options.view.palette,
+                 mode == 6 ? std::optional<std::uint8_t>(0) : usual.palette, mode == 6 ? 1 : 4);
+  const std::vector<LikePixels> groups = GroupLikePixels(light);
+
+  ViewSettings best = options.view;
+  double bestCost = std::numeric_limits<double>::infinity();
+  std::vector<std::array<std::uint8_t, 4>> tried;
+  for (const auto& backdrop : backdrops) {
+    for (const auto& palette : palettes) {
+      const ViewSettings candidate{mode, backdrop, palette};
+      const Palette p = PaletteOf(candidate);
+      if (std::find(tried.begin(), tried.end(), p.numbers) != tried.end()) continue;
+      tried.push_back(p.numbers);
+      const double cost = CostOf(groups, p, options.dither);
+      // Equal within rounding counts as no better.
+      if (cost < bestCost * (1 - 1e-6) || bestCost == std::numeric_limits<double>::infinity()) {
+        best = candidate;
+        bestCost = cost;
+      }
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+std::vector<Light> AreaAverage(const platform::RgbaImage& image, int width, int height) {
+  const auto across = Spans(image.width, width);
+  const auto down = Spans(image.height, height);
+  // Which result rows each image row adds to, and how much.
+  std::vector<std::vector<Weight>> intoRows(static_cast<std::size_t>(image.height));
+  for (int d = 0; d < height; ++d) {
+    for (const Weight& w : down[static_cast<std::size_t>(d)]) {
+      intoRows[static_cast<std::size_t>(w.index)].push_back({d, w.weight});
+    }
+  }
+  const auto& linear = LinearTable();
+  std::vector<Light> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  std::vector<Light> source(static_cast<std::size_t>(image.width));
+  std::vector<Light> row(static_cast<std::size_t>(width));
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint32_t argb = image.At(x, y);
+      const float alpha = static_cast<float>(argb >> 24) / 255.0f;
+      source[static_cast<std::size_t>(x)] = {linear[(argb >> 16) & 0xFF] * alpha,
+                                             linear[(argb >> 8) & 0xFF] * alpha,
+                                             linear[argb & 0xFF] * alpha, alpha};
+    }
+    for (int d = 0; d < width; ++d) {
+      Light sum;
+      for (const Weight& w : across[static_cast<std::size_t>(d)]) {
+        const Light& s = source[static_cast<std::size_t>(w.index)];
+        sum.r += w.weight * s.r;
+        sum.g += w.weight * s.g;
+        sum.b += w.weight * s.b;
+        sum.alpha += w.weight * s.alpha;
+      }
+      row[static_cast<std::size_t>(d)] = sum;
+    }
+    for (const Weight& into : intoRows[static_cast<std::size_t>(y)]) {
+      Light* target = &out[static_cast<std::size_t>(into.index) * static_cast<std::size_t>(width)];
+      for (std::size_t x = 0; x < row.size(); ++x) {
+        target[x].r += into.weight * row[x].r;
+        target[x].g += into.weight * row[x].g;
+        target[x].b += into.weight * row[x].b;
+        target[x].alpha += into.weight * row[x].alpha;
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> ChooseValues(const std::vector<Light>& light, int width, int height,
+                                       const ViewSettings& settings, Dither dither) {
+  const Palette p = PaletteOf(settings);
+  if (dither == Dither::diffusion) return Diffuse(light, width, height, p);
+  std::vector<std::uint8_t> values(light.size());
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                             static_cast<std::size_t>(x);
+      const Rgb c = Composed(light[at], p.rgb[0]);
+      if (dither == Dither::none) {
+        values[at] = Nearest(p, LabOf(c));
+      } else {
+        const Mix mix = BestMix(p, c);
+        const float threshold =
+            (static_cast<float>(bayer[static_cast<std::size_t>(y % 8)][static_cast<std::size_t>(x % 8)]) + 0.5f) / 64;
+        values[at] = mix.amount > threshold ? mix.second : mix.first;
+      }
+    }
+  }
+  return values;
+}
+
+platform::ScreenImage PackScreen(const std::vector<std::uint8_t>& values, int width, int height,
+                                 int bitsPerPixel) {
+  platform::ScreenImage screen{};
+  const int perByte = 8 / bitsPerPixel;
+  for (int y = 0; y < height; ++y) {
+    const std::size_t start =
+        8192 * static_cast<std::size_t>(y % 2) + 80 * static_cast<std::size_t>(y / 2);
+    for (int x = 0; x < width; ++x) {
+      const int shift = (perByte - 1 - x % perByte) * bitsPerPixel;
+      const std::uint8_t value =
+          values[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                 static_cast<std::size_t>(x)];
+      std::uint8_t& byte = screen[start + static_cast<std::size_t>(x / perByte)];
+      byte = static_cast<std::uint8_t>(byte | value << shift);
+    }
+  }
+  return screen;
+}
+
+MadePicture MakePicture(const platform::RgbaImage& image, const MakeOptions& options) {
+  MadePicture made;
+  const int width = options.view.Width();
+  const std::vector<Light> light = AreaAverage(image, width, screenHeight);
+  made.view = options.autoBackdrop || options.autoPalette ? ChooseSettings(light, options)
+                                                          : options.view;
+  const std::vector<std::uint8_t> values =
+      ChooseValues(light, width, screenHeight, made.view, options.dither);
+  made.screen = PackScreen(values, width, screenHeight, made.view.mode == 6 ? 1 : 2);
+  return made;
+}
+
+}  // namespace umo::pic
