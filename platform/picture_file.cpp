@@ -63,8 +63,7 @@ bool ReadPictureFile(const std::string& path, PictureRead& picture, std::string&
   struct stat status {};
   if (::fstat(fd, &status) != 0) return fail(std::strerror(errno));
   if (!S_ISREG(status.st_mode)) {
-    return fail(S_ISDIR(status.st_mode) ? "a directory, not a picture file"
-                                        : "not a regular file");
+    return fail(S_ISDIR(status.st_mode) ? "a directory, not a picture file" : "not a regular file");
   }
   picture.fileBytes = static_cast<std::uint64_t>(status.st_size);
 

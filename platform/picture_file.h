@@ -36,8 +36,8 @@ struct PictureHeader {
 struct PictureRead {
   PictureHeader header;
   ScreenImage screen{};
-  std::uint64_t fileBytes = 0;     // the file's whole length
-  std::size_t bytesRead = 0;       // of the 16,391 that header and picture take
+  std::uint64_t fileBytes = 0;      // the file's whole length
+  std::size_t bytesRead = 0;        // of the 16,391 that header and picture take
   std::vector<std::uint8_t> after;  // the first bytes after the picture, as many as were asked for
 
   bool IsShort() const { return bytesRead < pictureFileBytes; }

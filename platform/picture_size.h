@@ -19,7 +19,7 @@ namespace umo::platform {
 struct PictureSize {
   enum class Kind { screen, fourByThree, exact };
   Kind kind = Kind::screen;
-  int width = 0;   // exact sizes only
+  int width = 0;  // exact sizes only
   int height = 0;
 
   friend bool operator==(const PictureSize&, const PictureSize&) = default;

@@ -20,7 +20,9 @@ namespace {
 
 // libpng's own messages would reach standard error beside umo's one line; the reason is told
 // by the caller instead.
-[[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void QuietError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
 void QuietWarning(png_structp, png_const_charp) {}
 
 // While reading, libpng's message is kept as the reason for the caller's one line.
@@ -40,7 +42,8 @@ bool ReadPng(std::FILE* file, RgbaImage& image, std::string& why) {
     return false;
   }
   std::string message;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, KeptError, QuietWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, KeptError, QuietWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_read_struct(&png, &info, nullptr);
@@ -95,8 +98,8 @@ bool ReadPng(std::FILE* file, RgbaImage& image, std::string& why) {
   image.pixels.resize(std::size_t{width} * height);
   for (std::size_t i = 0; i < image.pixels.size(); ++i) {
     const png_byte* p = &data[i * 4];
-    image.pixels[i] = std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 |
-                      std::uint32_t{p[1]} << 8 | p[2];
+    image.pixels[i] =
+        std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
   }
   return true;
 }
@@ -136,7 +139,8 @@ bool WritePng(std::FILE* file, const RgbImage& image, int scaleX, int scaleY, st
     error = "bad picture size";
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);

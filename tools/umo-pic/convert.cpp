@@ -39,10 +39,18 @@ struct Rgb {
   float b = 0;
 };
 
-Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-Rgb operator-(Rgb a, Rgb b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
-Rgb operator*(float k, Rgb a) { return {k * a.r, k * a.g, k * a.b}; }
-float Dot(Rgb a, Rgb b) { return a.r * b.r + a.g * b.g + a.b * b.b; }
+Rgb operator+(Rgb a, Rgb b) {
+  return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+Rgb operator-(Rgb a, Rgb b) {
+  return {a.r - b.r, a.g - b.g, a.b - b.b};
+}
+Rgb operator*(float k, Rgb a) {
+  return {k * a.r, k * a.g, k * a.b};
+}
+float Dot(Rgb a, Rgb b) {
+  return a.r * b.r + a.g * b.g + a.b * b.b;
+}
 
 Rgb LinearOf(std::uint32_t rgb) {
   const auto& linear = LinearTable();
@@ -111,39 +119,126 @@ std::uint8_t Nearest(const Palette& p, Lab c, float* distance = nullptr) {
   return best;
 }
 
-// Two colours and how much of the second a dithered area needs to show a colour best: its
-// point on the line between them in linear light. Mixing far-apart colours is charged for how
-// grainy the mix looks, so that a near colour alone wins over a mix of two distant ones.
+// The nearest colour in linear light, the measure the spread error is kept in: an area's pixels
+// then average to its colour. Of equal ones the lowest pixel value.
+std::uint8_t NearestLight(const Palette& p, Rgb c) {
+  std::uint8_t best = 0;
+  float bestDistance = std::numeric_limits<float>::max();
+  for (int v = 0; v < p.count; ++v) {
+    const Rgb d = c - p.rgb[static_cast<std::size_t>(v)];
+    if (Dot(d, d) < bestDistance) {
+      bestDistance = Dot(d, d);
+      best = static_cast<std::uint8_t>(v);
+    }
+  }
+  return best;
+}
+
+// Up to four of the mode's colours and how much of each a dithered area needs to show a colour
+// best: the point nearest to it among the colours' mixes in linear light (on the line between
+// two, in the triangle of three, in the body of four). Of mixes that come as near, the one of
+// fewer and nearer colours wins, as it looks less grainy.
 struct Mix {
-  std::uint8_t first = 0;
-  std::uint8_t second = 0;
-  float amount = 0;  // of `second`, 0 to 1
+  int count = 0;
+  std::array<std::uint8_t, 4> values{};
+  std::array<float, 4> amounts{};  // adding up to 1
   float cost = 0;
 };
 
-constexpr float grainCharge = 0.5f;
+constexpr float grainCharge = 0.05f;
+
+// The amounts of colours values[1..k] that, added to values[0], bring it nearest to `c` (least
+// squares over red, green and blue). False where the colours lie in fewer dimensions than there
+// are of them less one, or where the nearest point lies outside their mixes (a smaller set of
+// them then does at least as well).
+bool MixAmounts(const Palette& p, const std::array<std::uint8_t, 4>& values, std::size_t k, Rgb c,
+                std::array<float, 4>& amounts) {
+  const Rgb base = p.rgb[values[0]];
+  std::array<Rgb, 3> edge{};
+  for (std::size_t j = 0; j < k; ++j) edge[j] = p.rgb[values[j + 1]] - base;
+  // The normal equations, solved by elimination with the largest pivot.
+  std::array<std::array<double, 4>, 3> m{};
+  double scale = 0;
+  for (std::size_t i = 0; i < k; ++i) {
+    for (std::size_t j = 0; j < k; ++j) m[i][j] = Dot(edge[i], edge[j]);
+    m[i][3] = Dot(edge[i], c - base);
+    scale = std::max(scale, m[i][i]);
+  }
+  if (scale <= 0) return false;
+  for (std::size_t col = 0; col < k; ++col) {
+    std::size_t pivot = col;
+    for (std::size_t r = col + 1; r < k; ++r) {
+      if (std::abs(m[r][col]) > std::abs(m[pivot][col])) pivot = r;
+    }
+    if (std::abs(m[pivot][col]) < 1e-6 * scale) return false;
+    std::swap(m[pivot], m[col]);
+    for (std::size_t r = 0; r < k; ++r) {
+      if (r == col) continue;
+      const double f = m[r][col] / m[col][col];
+      for (std::size_t j = col; j < 4; ++j) m[r][j] -= f * m[col][j];
+    }
+  }
+  double rest = 1;
+  for (std::size_t j = 0; j < k; ++j) {
+    const double w = m[j][3] / m[j][j];
+    if (w <= 0) return false;
+    amounts[j + 1] = static_cast<float>(w);
+    rest -= w;
+  }
+  if (rest <= 0) return false;
+  amounts[0] = static_cast<float>(rest);
+  return true;
+}
 
 Mix BestMix(const Palette& p, Rgb c) {
   const Lab target = LabOf(c);
   Mix best;
-  best.first = best.second = Nearest(p, target, &best.cost);
-  for (int i = 0; i < p.count; ++i) {
-    for (int j = i + 1; j < p.count; ++j) {
-      const Rgb& a = p.rgb[static_cast<std::size_t>(i)];
-      const Rgb& b = p.rgb[static_cast<std::size_t>(j)];
-      const Rgb span = b - a;
-      const float length2 = Dot(span, span);
-      if (length2 <= 0) continue;
-      const float t = std::clamp(Dot(c - a, span) / length2, 0.0f, 1.0f);
-      if (t <= 0 || t >= 1) continue;  // no better than one of the two alone
-      const float cost =
-          Distance2(target, LabOf(a + t * span)) +
-          grainCharge * t * (1 - t) *
-              Distance2(p.lab[static_cast<std::size_t>(i)], p.lab[static_cast<std::size_t>(j)]);
-      if (cost < best.cost) best = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j), t, cost};
+  best.count = 1;
+  best.values[0] = Nearest(p, target, &best.cost);
+  best.amounts[0] = 1;
+  const auto colors = static_cast<std::size_t>(p.count);
+  // Every set of two or more of the mode's colours, as a bit mask.
+  for (unsigned set = 1; set < (1u << colors); ++set) {
+    Mix mix;
+    std::size_t n = 0;
+    for (std::size_t v = 0; v < colors; ++v) {
+      if (set & (1u << v)) mix.values[n++] = static_cast<std::uint8_t>(v);
+    }
+    if (n < 2 || !MixAmounts(p, mix.values, n - 1, c, mix.amounts)) continue;
+    mix.count = static_cast<int>(n);
+    Rgb mixed;
+    float grain = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      mixed = mixed + mix.amounts[i] * p.rgb[mix.values[i]];
+      for (std::size_t j = i + 1; j < n; ++j) {
+        const float both = mix.amounts[i] * mix.amounts[j];
+        grain += both * both * Distance2(p.lab[mix.values[i]], p.lab[mix.values[j]]);
+      }
+    }
+    mix.cost = Distance2(target, LabOf(mixed)) + grainCharge * grain;
+    if (mix.cost < best.cost) best = mix;
+  }
+  // Darkest first, so that the threshold pattern lights the lighter colours in a steady order.
+  const auto n = static_cast<std::size_t>(best.count);
+  for (std::size_t i = 1; i < n; ++i) {
+    for (std::size_t j = i; j > 0 && p.lab[best.values[j]].l < p.lab[best.values[j - 1]].l; --j) {
+      std::swap(best.values[j], best.values[j - 1]);
+      std::swap(best.amounts[j], best.amounts[j - 1]);
     }
   }
   return best;
+}
+
+// The colour of a mix that a place of the threshold pattern shows: the amounts laid end to end
+// from 0 to 1, and the one under the threshold.
+std::uint8_t Pick(const Mix& mix, float threshold) {
+  const auto last = static_cast<std::size_t>(mix.count - 1);
+  float end = 0;
+  for (std::size_t i = 0; i < last; ++i) {
+    end += mix.amounts[i];
+    if (threshold < end) return mix.values[i];
+  }
+  return mix.values[last];
 }
 
 Rgb Composed(const Light& light, Rgb under) {
@@ -207,7 +302,7 @@ std::vector<std::uint8_t> Diffuse(const std::vector<Light>& light, int width, in
                              static_cast<std::size_t>(x);
       const auto e = static_cast<std::size_t>(x + 1);  // x in the error rows
       const Rgb wanted = Clamped(Composed(light[at], p.rgb[0]) + here[e]);
-      const std::uint8_t v = Nearest(p, LabOf(wanted));
+      const std::uint8_t v = NearestLight(p, wanted);
       values[at] = v;
       const Rgb error = wanted - p.rgb[v];
       const std::size_t ahead = leftward ? e - 1 : e + 1;
@@ -229,17 +324,18 @@ struct LikePixels {
 };
 
 std::vector<LikePixels> GroupLikePixels(const std::vector<Light>& light) {
-  // Pixels fall into one group where their light, in 6 bits a channel of the encoded value,
+  // Pixels fall into one group where their light, in 4 bits a channel of the encoded value,
   // and their cover, in 4 bits, agree.
   auto level = [](float linear, int bits) {
-    const float encoded = linear <= 0.0031308f ? 12.92f * linear
-                                               : 1.055f * std::pow(linear, 1 / 2.4f) - 0.055f;
-    return static_cast<std::uint32_t>(std::clamp(encoded, 0.0f, 1.0f) * static_cast<float>((1 << bits) - 1) + 0.5f);
+    const float encoded =
+        linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1 / 2.4f) - 0.055f;
+    return static_cast<std::uint32_t>(
+        std::clamp(encoded, 0.0f, 1.0f) * static_cast<float>((1 << bits) - 1) + 0.5f);
   };
   std::unordered_map<std::uint32_t, LikePixels> groups;
   for (const Light& l : light) {
-    const std::uint32_t key = level(l.r, 6) << 16 | level(l.g, 6) << 10 | level(l.b, 6) << 4 |
-                              level(l.alpha, 4);
+    const std::uint32_t key =
+        level(l.r, 4) << 12 | level(l.g, 4) << 8 | level(l.b, 4) << 4 | level(l.alpha, 4);
     LikePixels& group = groups[key];
     group.sum.r += l.r;
     group.sum.g += l.g;
@@ -293,8 +389,9 @@ ViewSettings ChooseSettings(const std::vector<Light>& light, const MakeOptions& 
   const ViewSettings usual = ViewSettings::Defaults(mode);
   // In the two-colour mode the backdrop is the foreground colour, white after mode entry;
   // the palette changes nothing there.
-  const auto backdrops = Candidates(options.autoBackdrop, options.view.backdrop,
-                                    mode == 6 ? std::optional<std::uint8_t>(15) : usual.backdrop, 16);
+  const auto backdrops =
+      Candidates(options.autoBackdrop, options.view.backdrop,
+                 mode == 6 ? std::optional<std::uint8_t>(15) : usual.backdrop, 16);
   const auto palettes =
       Candidates(options.autoPalette, options.view.palette,
                  mode == 6 ? std::optional<std::uint8_t>(0) : usual.palette, mode == 6 ? 1 : 4);
@@ -383,8 +480,11 @@ std::vector<std::uint8_t> ChooseValues(const std::vector<Light>& light, int widt
       } else {
         const Mix mix = BestMix(p, c);
         const float threshold =
-            (static_cast<float>(bayer[static_cast<std::size_t>(y % 8)][static_cast<std::size_t>(x % 8)]) + 0.5f) / 64;
-        values[at] = mix.amount > threshold ? mix.second : mix.first;
+            (static_cast<float>(
+                 bayer[static_cast<std::size_t>(y % 8)][static_cast<std::size_t>(x % 8)]) +
+             0.5f) /
+            64;
+        values[at] = Pick(mix, threshold);
       }
     }
   }
@@ -414,8 +514,8 @@ MadePicture MakePicture(const platform::RgbaImage& image, const MakeOptions& opt
   MadePicture made;
   const int width = options.view.Width();
   const std::vector<Light> light = AreaAverage(image, width, screenHeight);
-  made.view = options.autoBackdrop || options.autoPalette ? ChooseSettings(light, options)
-                                                          : options.view;
+  made.view =
+      options.autoBackdrop || options.autoPalette ? ChooseSettings(light, options) : options.view;
   const std::vector<std::uint8_t> values =
       ChooseValues(light, width, screenHeight, made.view, options.dither);
   made.screen = PackScreen(values, width, screenHeight, made.view.mode == 6 ? 1 : 2);

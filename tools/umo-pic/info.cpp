@@ -9,10 +9,10 @@ namespace umo::pic {
 
 namespace {
 
-using platform::PictureHeader;
-using platform::PictureRead;
 using platform::pictureFileBytes;
+using platform::PictureHeader;
 using platform::pictureHeaderBytes;
+using platform::PictureRead;
 using platform::screenBytes;
 
 constexpr std::uint8_t endOfFileMark = 0x1A;
@@ -60,7 +60,9 @@ EdgeCount CountEdges(const platform::ScreenImage& screen) {
   return count;
 }
 
-std::string Address(const PictureHeader& h) { return Hex(h.segment, 4) + ":" + Hex(h.offset, 4); }
+std::string Address(const PictureHeader& h) {
+  return Hex(h.segment, 4) + ":" + Hex(h.offset, 4);
+}
 
 // What does not match a screen dump's usual header, field by field.
 std::string Unusual(const PictureHeader& h) {
@@ -83,17 +85,15 @@ std::string DescribeAfter(const PictureRead& picture) {
   if (after == 0) return "nothing";
   // Bytes that the header says belong to the saved memory, then whatever comes after the save.
   const std::uint64_t saveEnd = pictureHeaderBytes + std::uint64_t{picture.header.length};
-  const std::uint64_t saved = saveEnd > pictureFileBytes
-                                  ? std::min<std::uint64_t>(saveEnd - pictureFileBytes, after)
-                                  : 0;
+  const std::uint64_t saved =
+      saveEnd > pictureFileBytes ? std::min<std::uint64_t>(saveEnd - pictureFileBytes, after) : 0;
   std::vector<std::string> parts;
   if (saved > 0) {
     parts.push_back(saved == saveEnd - pictureFileBytes
                         ? "the other " + Grouped(saved) + " of the " +
                               Grouped(picture.header.length) + " saved bytes"
-                        : Grouped(saved) + " of the other " +
-                              Grouped(saveEnd - pictureFileBytes) + " saved bytes (the file " +
-                              "ends before the save does)");
+                        : Grouped(saved) + " of the other " + Grouped(saveEnd - pictureFileBytes) +
+                              " saved bytes (the file " + "ends before the save does)");
   }
   const std::uint64_t rest = after - saved;
   if (rest > 0) {

@@ -131,9 +131,9 @@ std::optional<int> Parse(int argc, char** argv, CommandLine& line) {
       name.resize(eq);
     }
     if (!known->second.contains(name)) {
-      const bool anyCommandTakesIt = std::any_of(
-          commandOptions.begin(), commandOptions.end(),
-          [&](const auto& command) { return command.second.contains(name); });
+      const bool anyCommandTakesIt =
+          std::any_of(commandOptions.begin(), commandOptions.end(),
+                      [&](const auto& command) { return command.second.contains(name); });
       return UsageError(anyCommandTakesIt ? "'" + line.command + "' takes no --" + name
                                           : "unknown option '--" + name + "'");
     }
@@ -285,7 +285,8 @@ int Png(const CommandLine& line) {
 int Make(const CommandLine& line) {
   pic::MakeOptions options;
   if (auto code = ExpectFiles(line, 2, "IN.png and OUT.pic")) return *code;
-  if (auto code = ParseView(line, options.view, true, &options.autoBackdrop, &options.autoPalette)) {
+  if (auto code =
+          ParseView(line, options.view, true, &options.autoBackdrop, &options.autoPalette)) {
     return *code;
   }
   if (const auto it = line.options.find("dither"); it != line.options.end()) {

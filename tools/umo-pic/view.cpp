@@ -45,7 +45,8 @@ std::array<std::uint8_t, 4> ShownColors(const ViewSettings& settings) {
   return colors;
 }
 
-platform::RgbImage RenderPicture(const platform::ScreenImage& screen, const ViewSettings& settings) {
+platform::RgbImage RenderPicture(const platform::ScreenImage& screen,
+                                 const ViewSettings& settings) {
   ViewMachine view(settings);
   view.machine.GetAdapter().Memory() = screen;
   return view.machine.GetAdapter().Render();

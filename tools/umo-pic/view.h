@@ -14,9 +14,9 @@
 namespace umo::pic {
 
 struct ViewSettings {
-  std::uint8_t mode = 4;                  // 4, 5 or 6
-  std::optional<std::uint8_t> backdrop;   // SetBackdrop's argument; nothing: not called
-  std::optional<std::uint8_t> palette;    // SelectPalette's argument; nothing: not called
+  std::uint8_t mode = 4;                 // 4, 5 or 6
+  std::optional<std::uint8_t> backdrop;  // SetBackdrop's argument; nothing: not called
+  std::optional<std::uint8_t> palette;   // SelectPalette's argument; nothing: not called
 
   // The title program's: mode 4, backdrop 1, palette 1.
   static ViewSettings Title() { return {4, 1, 1}; }
