@@ -20,14 +20,19 @@ namespace {
 
 // libpng's own messages would reach standard error beside umo's one line; the reason is told
 // by the caller instead.
-[[noreturn]] void QuietError(png_structp png, png_const_charp) {
-  png_longjmp(png, 1);
-}
+[[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void QuietWarning(png_structp, png_const_charp) {}
 
-// While reading, libpng's message is kept as the reason for the caller's one line.
+// What a read keeps while libpng works. libpng holds its address (as its error pointer), so
+// that the buffers are as the read left them when an error jumps back, and are freed.
+struct ReadState {
+  std::string message;  // libpng's reason, for the caller's one line
+  std::vector<png_byte> data;
+  std::vector<png_bytep> rows;
+};
+
 [[noreturn]] void KeptError(png_structp png, png_const_charp message) {
-  if (auto* kept = static_cast<std::string*>(png_get_error_ptr(png))) *kept = message;
+  if (auto* state = static_cast<ReadState*>(png_get_error_ptr(png))) state->message = message;
   png_longjmp(png, 1);
 }
 
@@ -41,35 +46,33 @@ bool ReadPng(std::FILE* file, RgbaImage& image, std::string& why) {
     why = std::ferror(file) ? std::strerror(errno) : "not a PNG file";
     return false;
   }
-  std::string message;
-  png_structp png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, KeptError, QuietWarning);
+  ReadState state;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, KeptError, QuietWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_read_struct(&png, &info, nullptr);
     why = "out of memory";
     return false;
   }
-  std::vector<png_bytep> rows;
   errno = 0;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     image = RgbaImage{};
     why = std::ferror(file) && errno != 0 ? std::string(std::strerror(errno))
-          : message.empty()               ? std::string("damaged PNG data")
-                                          : "damaged PNG data (" + message + ")";
+          : state.message.empty()         ? std::string("damaged PNG data")
+                                          : "damaged PNG data (" + state.message + ")";
     return false;
   }
   png_init_io(png, file);
   png_set_sig_bytes(png, static_cast<int>(signature.size()));
-  png_set_user_limits(png, pngMaxSide, pngMaxSide);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
-  if (std::uint64_t{width} * height > pngMaxPixels) {
+  if (width > pngMaxSide || height > pngMaxSide || std::uint64_t{width} * height > pngMaxPixels) {
     png_destroy_read_struct(&png, &info, nullptr);
     why = "too large: " + std::to_string(width) + " by " + std::to_string(height) +
-          " pixels (at most " + std::to_string(pngMaxPixels) + " in all)";
+          " pixels (at most " + std::to_string(pngMaxSide) + " across and down, " +
+          std::to_string(pngMaxPixels) + " in all)";
     return false;
   }
   // Everything becomes 8-bit RGBA: palettes and small greys expanded, a transparent colour
@@ -86,10 +89,11 @@ bool ReadPng(std::FILE* file, RgbaImage& image, std::string& why) {
     return false;
   }
 
-  std::vector<png_byte> data(std::size_t{width} * height * 4);
-  rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = data.data() + std::size_t{y} * width * 4;
-  png_read_image(png, rows.data());
+  std::vector<png_byte>& data = state.data;
+  data.resize(std::size_t{width} * height * 4);
+  state.rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) state.rows[y] = data.data() + std::size_t{y} * width * 4;
+  png_read_image(png, state.rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
 
@@ -139,8 +143,7 @@ bool WritePng(std::FILE* file, const RgbImage& image, int scaleX, int scaleY, st
     error = "bad picture size";
     return false;
   }
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);

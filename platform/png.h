@@ -34,7 +34,7 @@ struct RgbaImage {
 
 // The largest PNG that is read: 16,384 pixels across or down, 32 million pixels in all (128 MiB
 // as it is held).
-inline constexpr int pngMaxSide = 16384;
+inline constexpr std::uint32_t pngMaxSide = 16384;
 inline constexpr std::uint64_t pngMaxPixels = std::uint64_t{1} << 25;
 
 // Reads a PNG of any colour type (palette, grey, RGB, with or without alpha or a transparent
