@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-using platform::PictureRead;
 using platform::pictureFileBytes;
+using platform::PictureRead;
 
 // --- Picture files ---------------------------------------------------------------------------
 
@@ -58,9 +58,11 @@ TEST(PictureFile, ReadsTheFirst16391BytesAndNotesAShortFile) {
     EXPECT_EQ(Bytes(got.begin(), got.end()), header);
     EXPECT_EQ(Bytes(picture.screen.begin(), picture.screen.end()), screen);
     // The bytes after the picture, at most the 10 asked for; none from a short file.
-    const Bytes after = size > 16391 ? Bytes(file.begin() + 16391, file.begin() + 16391 +
-                                                 std::min<long>(static_cast<long>(size) - 16391, 10))
-                                     : Bytes{};
+    const Bytes after =
+        size > 16391
+            ? Bytes(file.begin() + 16391,
+                    file.begin() + 16391 + std::min<long>(static_cast<long>(size) - 16391, 10))
+            : Bytes{};
     EXPECT_EQ(picture.after, after);
   }
 }
@@ -109,10 +111,10 @@ struct PngSpec {
   int colorType = PNG_COLOR_TYPE_RGB;
   int bitDepth = 8;
   std::vector<png_color> palette;
-  std::vector<png_byte> paletteAlpha;         // tRNS for a palette
-  std::optional<png_color_16> transparent;   // tRNS for grey or RGB
+  std::vector<png_byte> paletteAlpha;       // tRNS for a palette
+  std::optional<png_color_16> transparent;  // tRNS for grey or RGB
   bool interlaced = false;
-  std::vector<Bytes> rows;                    // packed as the file holds them
+  std::vector<Bytes> rows;  // packed as the file holds them
 };
 
 bool WriteSpec(const fs::path& path, const PngSpec& spec) {
@@ -165,75 +167,145 @@ struct PngCase {
 // the nearest 8-bit value (0x1234 -> 0x12, 0x12B0 -> 0x13) and no gamma is applied.
 std::vector<PngCase> PngCases() {
   std::vector<PngCase> cases;
-  const std::vector<png_color> palette = {{0, 0, 0}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF},
-                                          {0xAA, 0x55, 0x00}};
-  cases.push_back({"palette 8-bit, alpha for some entries",
-                   {3, 2, PNG_COLOR_TYPE_PALETTE, 8, palette, {0xFF, 0x80, 0x00}, {}, false,
-                    {{0, 1, 2}, {3, 2, 1}}},
-                   {Argb(255, 0, 0, 0), Argb(0x80, 0x55, 0xFF, 0xFF), Argb(0, 0xFF, 0x55, 0xFF),
-                    Argb(255, 0xAA, 0x55, 0), Argb(0, 0xFF, 0x55, 0xFF),
-                    Argb(0x80, 0x55, 0xFF, 0xFF)}});
-  cases.push_back({"palette 2-bit",
-                   {3, 2, PNG_COLOR_TYPE_PALETTE, 2, palette, {}, {}, false,
-                    {{0b00'01'10'00}, {0b11'10'01'00}}},
-                   {Argb(255, 0, 0, 0), Argb(255, 0x55, 0xFF, 0xFF), Argb(255, 0xFF, 0x55, 0xFF),
-                    Argb(255, 0xAA, 0x55, 0), Argb(255, 0xFF, 0x55, 0xFF),
-                    Argb(255, 0x55, 0xFF, 0xFF)}});
-  cases.push_back({"grey 1-bit",
-                   {3, 2, PNG_COLOR_TYPE_GRAY, 1, {}, {}, {}, false, {{0b101'00000}, {0b010'00000}}},
-                   {Argb(255, 255, 255, 255), Argb(255, 0, 0, 0), Argb(255, 255, 255, 255),
-                    Argb(255, 0, 0, 0), Argb(255, 255, 255, 255), Argb(255, 0, 0, 0)}});
-  cases.push_back({"grey 4-bit",
-                   {3, 2, PNG_COLOR_TYPE_GRAY, 4, {}, {}, {}, false, {{0x05, 0xF0}, {0xA3, 0x10}}},
-                   {Argb(255, 0, 0, 0), Argb(255, 0x55, 0x55, 0x55), Argb(255, 255, 255, 255),
-                    Argb(255, 0xAA, 0xAA, 0xAA), Argb(255, 0x33, 0x33, 0x33),
-                    Argb(255, 0x11, 0x11, 0x11)}});
-  cases.push_back({"grey 8-bit with a transparent grey",
-                   {3, 2, PNG_COLOR_TYPE_GRAY, 8, {}, {}, png_color_16{0, 0, 0, 0, 0x40}, false,
-                    {{0x00, 0x40, 0x80}, {0xC0, 0xFF, 0x40}}},
-                   {Argb(255, 0, 0, 0), Argb(0, 0x40, 0x40, 0x40), Argb(255, 0x80, 0x80, 0x80),
-                    Argb(255, 0xC0, 0xC0, 0xC0), Argb(255, 255, 255, 255),
-                    Argb(0, 0x40, 0x40, 0x40)}});
-  cases.push_back({"grey 16-bit",
-                   {3, 2, PNG_COLOR_TYPE_GRAY, 16, {}, {}, {}, false,
-                    {{0x12, 0x34, 0x12, 0xB0, 0xFF, 0xFF}, {0x00, 0x7F, 0x00, 0x81, 0x80, 0x00}}},
-                   {Argb(255, 0x12, 0x12, 0x12), Argb(255, 0x13, 0x13, 0x13),
-                    Argb(255, 255, 255, 255), Argb(255, 0, 0, 0), Argb(255, 1, 1, 1),
-                    Argb(255, 0x80, 0x80, 0x80)}});
+  const std::vector<png_color> palette = {
+      {0, 0, 0}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF}, {0xAA, 0x55, 0x00}};
+  cases.push_back(
+      {"palette 8-bit, alpha for some entries",
+       {3,
+        2,
+        PNG_COLOR_TYPE_PALETTE,
+        8,
+        palette,
+        {0xFF, 0x80, 0x00},
+        {},
+        false,
+        {{0, 1, 2}, {3, 2, 1}}},
+       {Argb(255, 0, 0, 0), Argb(0x80, 0x55, 0xFF, 0xFF), Argb(0, 0xFF, 0x55, 0xFF),
+        Argb(255, 0xAA, 0x55, 0), Argb(0, 0xFF, 0x55, 0xFF), Argb(0x80, 0x55, 0xFF, 0xFF)}});
+  cases.push_back(
+      {"palette 2-bit",
+       {3,
+        2,
+        PNG_COLOR_TYPE_PALETTE,
+        2,
+        palette,
+        {},
+        {},
+        false,
+        {{0b00'01'10'00}, {0b11'10'01'00}}},
+       {Argb(255, 0, 0, 0), Argb(255, 0x55, 0xFF, 0xFF), Argb(255, 0xFF, 0x55, 0xFF),
+        Argb(255, 0xAA, 0x55, 0), Argb(255, 0xFF, 0x55, 0xFF), Argb(255, 0x55, 0xFF, 0xFF)}});
+  cases.push_back(
+      {"grey 1-bit",
+       {3, 2, PNG_COLOR_TYPE_GRAY, 1, {}, {}, {}, false, {{0b101'00000}, {0b010'00000}}},
+       {Argb(255, 255, 255, 255), Argb(255, 0, 0, 0), Argb(255, 255, 255, 255), Argb(255, 0, 0, 0),
+        Argb(255, 255, 255, 255), Argb(255, 0, 0, 0)}});
+  cases.push_back(
+      {"grey 4-bit",
+       {3, 2, PNG_COLOR_TYPE_GRAY, 4, {}, {}, {}, false, {{0x05, 0xF0}, {0xA3, 0x10}}},
+       {Argb(255, 0, 0, 0), Argb(255, 0x55, 0x55, 0x55), Argb(255, 255, 255, 255),
+        Argb(255, 0xAA, 0xAA, 0xAA), Argb(255, 0x33, 0x33, 0x33), Argb(255, 0x11, 0x11, 0x11)}});
+  cases.push_back(
+      {"grey 8-bit with a transparent grey",
+       {3,
+        2,
+        PNG_COLOR_TYPE_GRAY,
+        8,
+        {},
+        {},
+        png_color_16{0, 0, 0, 0, 0x40},
+        false,
+        {{0x00, 0x40, 0x80}, {0xC0, 0xFF, 0x40}}},
+       {Argb(255, 0, 0, 0), Argb(0, 0x40, 0x40, 0x40), Argb(255, 0x80, 0x80, 0x80),
+        Argb(255, 0xC0, 0xC0, 0xC0), Argb(255, 255, 255, 255), Argb(0, 0x40, 0x40, 0x40)}});
+  cases.push_back(
+      {"grey 16-bit",
+       {3,
+        2,
+        PNG_COLOR_TYPE_GRAY,
+        16,
+        {},
+        {},
+        {},
+        false,
+        {{0x12, 0x34, 0x12, 0xB0, 0xFF, 0xFF}, {0x00, 0x7F, 0x00, 0x81, 0x80, 0x00}}},
+       {Argb(255, 0x12, 0x12, 0x12), Argb(255, 0x13, 0x13, 0x13), Argb(255, 255, 255, 255),
+        Argb(255, 0, 0, 0), Argb(255, 1, 1, 1), Argb(255, 0x80, 0x80, 0x80)}});
   cases.push_back({"grey and alpha 8-bit",
-                   {3, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {}, {}, {}, false,
+                   {3,
+                    2,
+                    PNG_COLOR_TYPE_GRAY_ALPHA,
+                    8,
+                    {},
+                    {},
+                    {},
+                    false,
                     {{10, 255, 20, 128, 30, 0}, {40, 1, 50, 2, 60, 3}}},
                    {Argb(255, 10, 10, 10), Argb(128, 20, 20, 20), Argb(0, 30, 30, 30),
                     Argb(1, 40, 40, 40), Argb(2, 50, 50, 50), Argb(3, 60, 60, 60)}});
   cases.push_back({"RGB 8-bit with a transparent colour",
-                   {3, 2, PNG_COLOR_TYPE_RGB, 8, {}, {}, png_color_16{0, 1, 2, 3, 0}, false,
+                   {3,
+                    2,
+                    PNG_COLOR_TYPE_RGB,
+                    8,
+                    {},
+                    {},
+                    png_color_16{0, 1, 2, 3, 0},
+                    false,
                     {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {0xFF, 0, 0x80, 1, 2, 3, 3, 2, 1}}},
                    {Argb(0, 1, 2, 3), Argb(255, 4, 5, 6), Argb(255, 7, 8, 9),
                     Argb(255, 0xFF, 0, 0x80), Argb(0, 1, 2, 3), Argb(255, 3, 2, 1)}});
   cases.push_back({"RGB 16-bit",
-                   {3, 2, PNG_COLOR_TYPE_RGB, 16, {}, {}, {}, false,
-                    {{0xFF, 0xFF, 0, 0, 0x12, 0x34, 0, 0x7F, 0, 0x81, 0xAB, 0xCD,
-                      1, 2, 3, 4, 5, 6},
-                     {0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                      0x55, 0x55, 0xAA, 0xAA, 0x80, 0x80}}},
+                   {3,
+                    2,
+                    PNG_COLOR_TYPE_RGB,
+                    16,
+                    {},
+                    {},
+                    {},
+                    false,
+                    {{0xFF, 0xFF, 0, 0, 0x12, 0x34, 0, 0x7F, 0, 0x81, 0xAB, 0xCD, 1, 2, 3, 4, 5, 6},
+                     {0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x55, 0x55, 0xAA, 0xAA,
+                      0x80, 0x80}}},
                    {Argb(255, 255, 0, 0x12), Argb(255, 0, 1, 0xAB), Argb(255, 1, 3, 5),
                     Argb(255, 0, 0, 0), Argb(255, 255, 255, 255), Argb(255, 0x55, 0xAA, 0x80)}});
   cases.push_back({"RGBA 8-bit",
-                   {3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, {}, {}, {}, false,
+                   {3,
+                    2,
+                    PNG_COLOR_TYPE_RGB_ALPHA,
+                    8,
+                    {},
+                    {},
+                    {},
+                    false,
                     {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
                      {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}}},
                    {Argb(4, 1, 2, 3), Argb(8, 5, 6, 7), Argb(12, 9, 10, 11), Argb(16, 13, 14, 15),
                     Argb(20, 17, 18, 19), Argb(24, 21, 22, 23)}});
-  cases.push_back({"RGBA 16-bit",
-                   {3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 16, {}, {}, {}, false,
-                    {{0xFF, 0xFF, 0, 0, 0, 0, 0x80, 0x00, 1, 0, 2, 0, 3, 0, 4, 0,
-                      0, 0, 0, 0, 0, 0, 0, 0},
-                     {9, 0, 9, 0, 9, 0, 0xFF, 0xFF, 8, 0, 8, 0, 8, 0, 0xFF, 0xFF,
-                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}},
-                   {Argb(0x80, 255, 0, 0), Argb(4, 1, 2, 3), Argb(0, 0, 0, 0), Argb(255, 9, 9, 9),
-                    Argb(255, 8, 8, 8), Argb(255, 255, 255, 255)}});
+  cases.push_back(
+      {"RGBA 16-bit",
+       {3,
+        2,
+        PNG_COLOR_TYPE_RGB_ALPHA,
+        16,
+        {},
+        {},
+        {},
+        false,
+        {{0xFF, 0xFF, 0, 0, 0, 0, 0x80, 0x00, 1, 0, 2, 0, 3, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {9, 0, 9,    0,    9,    0,    0xFF, 0xFF, 8,    0,    8,    0,
+          8, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}},
+       {Argb(0x80, 255, 0, 0), Argb(4, 1, 2, 3), Argb(0, 0, 0, 0), Argb(255, 9, 9, 9),
+        Argb(255, 8, 8, 8), Argb(255, 255, 255, 255)}});
   cases.push_back({"RGB 8-bit interlaced",
-                   {3, 2, PNG_COLOR_TYPE_RGB, 8, {}, {}, {}, true,
+                   {3,
+                    2,
+                    PNG_COLOR_TYPE_RGB,
+                    8,
+                    {},
+                    {},
+                    {},
+                    true,
                     {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}}},
                    {Argb(255, 1, 2, 3), Argb(255, 4, 5, 6), Argb(255, 7, 8, 9),
                     Argb(255, 10, 11, 12), Argb(255, 13, 14, 15), Argb(255, 16, 17, 18)}});
@@ -277,7 +349,8 @@ Bytes HeaderOnlyPng(std::uint32_t width, std::uint32_t height) {
   Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   auto chunk = [&](const char* type, const Bytes& data) {
     auto word = [&](std::uint32_t v) {
-      for (int shift = 24; shift >= 0; shift -= 8) file.push_back(static_cast<std::uint8_t>(v >> shift));
+      for (int shift = 24; shift >= 0; shift -= 8)
+        file.push_back(static_cast<std::uint8_t>(v >> shift));
     };
     word(static_cast<std::uint32_t>(data.size()));
     Bytes typed(type, type + 4);
@@ -287,7 +360,8 @@ Bytes HeaderOnlyPng(std::uint32_t width, std::uint32_t height) {
   };
   Bytes header;
   for (std::uint32_t v : {width, height}) {
-    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<std::uint8_t>(v >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+      header.push_back(static_cast<std::uint8_t>(v >> shift));
   }
   header.insert(header.end(), {8, 2, 0, 0, 0});
   chunk("IHDR", header);
@@ -441,7 +515,8 @@ TEST(PictureSize, SizedPngFiles) {
   for (const int screenWidth : {320, 640}) {
     platform::RgbImage screen{screenWidth, 200, {}};
     for (int i = 0; i < screenWidth * 200; ++i) {
-      screen.pixels.push_back(platform::colorRgb[static_cast<std::size_t>((i + i / screenWidth) % 16)]);
+      screen.pixels.push_back(
+          platform::colorRgb[static_cast<std::size_t>((i + i / screenWidth) % 16)]);
     }
     struct Case {
       platform::PictureSize size;
@@ -450,8 +525,10 @@ TEST(PictureSize, SizedPngFiles) {
     };
     const Case cases[] = {
         {{}, screenWidth, 200, true},
-        {{Kind::fourByThree, 0, 0}, screenWidth == 320 ? 1600 : 3200,
-         screenWidth == 320 ? 1200 : 2400, false},
+        {{Kind::fourByThree, 0, 0},
+         screenWidth == 320 ? 1600 : 3200,
+         screenWidth == 320 ? 1200 : 2400,
+         false},
         {{Kind::exact, 2 * screenWidth, 400}, 2 * screenWidth, 400, false},
         {{Kind::exact, 100, 75}, 100, 75, false},
     };
@@ -467,13 +544,15 @@ TEST(PictureSize, SizedPngFiles) {
       EXPECT_EQ(height, c.height);
       EXPECT_EQ(aspect.has_value(), c.aspect);
       if (aspect) {
-        EXPECT_EQ(*aspect, std::make_pair(png_uint_32(screenWidth == 320 ? 6 : 12), png_uint_32(5)));
+        EXPECT_EQ(*aspect,
+                  std::make_pair(png_uint_32(screenWidth == 320 ? 6 : 12), png_uint_32(5)));
       }
       platform::RgbaImage image;
       ASSERT_TRUE(platform::ReadPngFile(path.string(), image, error)) << error;
       for (int y = 0; y < c.height; y += 7) {
         for (int x = 0; x < c.width; x += 3) {
-          const int fromX = static_cast<int>((2 * x + 1) * std::int64_t{screenWidth} / (2 * c.width));
+          const int fromX =
+              static_cast<int>((2 * x + 1) * std::int64_t{screenWidth} / (2 * c.width));
           const int fromY = static_cast<int>((2 * y + 1) * std::int64_t{200} / (2 * c.height));
           ASSERT_EQ(image.At(x, y), 0xFF000000u | screen.At(fromX, fromY)) << x << "," << y;
         }

@@ -301,6 +301,11 @@ std::vector<std::uint8_t> Diffuse(const std::vector<Light>& light, int width, in
       const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                              static_cast<std::size_t>(x);
       const auto e = static_cast<std::size_t>(x + 1);  // x in the error rows
+      if (light[at].alpha <= 0) {
+        // Nothing there: the backdrop, and no error to pass on.
+        values[at] = 0;
+        continue;
+      }
       const Rgb wanted = Clamped(Composed(light[at], p.rgb[0]) + here[e]);
       const std::uint8_t v = NearestLight(p, wanted);
       values[at] = v;

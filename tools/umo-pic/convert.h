@@ -34,9 +34,10 @@ struct MadePicture {
   ViewSettings view;  // what it was made for, chosen values included
 };
 
-// Transparent parts of the image show the colour of pixel value 0 (the backdrop in the
-// four-colour modes, black in the two-colour mode). Exact colours of the mode at the screen's
-// size, or at a whole multiple of it, give back the screen bytes that show them.
+// Fully transparent parts of the image are pixel value 0 (the backdrop in the four-colour
+// modes, black in the two-colour mode); partly transparent ones are laid over its colour. Exact
+// colours of the mode at the screen's size, or at a whole multiple of it, give back the screen
+// bytes that show them.
 MadePicture MakePicture(const platform::RgbaImage& image, const MakeOptions& options);
 
 // One pixel's light: linear red, green and blue from 0 to 1, premultiplied by `alpha`.

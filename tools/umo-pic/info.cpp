@@ -98,6 +98,9 @@ std::string DescribeAfter(const PictureRead& picture) {
   const std::uint64_t rest = after - saved;
   if (rest > 0) {
     const bool mark = saved < picture.after.size() && picture.after[saved] == endOfFileMark;
+    if (!mark && saved == 0) {
+      return Bytes(rest) + (rest == 1 ? " that belongs" : " that belong") + " to no picture";
+    }
     if (mark) {
       parts.push_back("the end-of-file mark 1A");
       if (rest > 1) parts.push_back(Bytes(rest - 1) + " more");
