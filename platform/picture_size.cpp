@@ -24,17 +24,19 @@ std::optional<int> Side(std::string_view digits) {
 
 }  // namespace
 
-std::optional<PictureSize> ParsePictureSize(std::string_view text, std::string& why) {
+std::optional<PictureSize> ParsePictureSize(std::string_view text, std::string& why,
+                                            bool exactToo) {
   if (text == "screen") return PictureSize{};
   if (text == "4:3") return PictureSize{PictureSize::Kind::fourByThree, 0, 0};
   const std::size_t x = text.find('x');
-  if (x != std::string_view::npos) {
+  if (exactToo && x != std::string_view::npos) {
     const auto width = Side(text.substr(0, x));
     const auto height = Side(text.substr(x + 1));
     if (width && height) return PictureSize{PictureSize::Kind::exact, *width, *height};
   }
-  why = "the size must be screen, 4:3 or WxH (each 1 to " + std::to_string(pictureMaxSide) +
-        "), not '" + std::string(text) + "'";
+  why = exactToo ? "the size must be screen, 4:3 or WxH (each 1 to " +
+                       std::to_string(pictureMaxSide) + "), not '" + std::string(text) + "'"
+                 : "the size must be screen or 4:3, not '" + std::string(text) + "'";
   return std::nullopt;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// The size of a picture file made of the screen, as the tools' --size option names it:
-//   screen  one file pixel per screen pixel (320 or 640 by 200), the pixel aspect recorded in the
-//           PNG so that viewers which honour it show the 4:3 picture;
+// The size of a picture made of the screen, as the tools' --size option names it:
+//   screen  one picture pixel per screen pixel (320 or 640 by 200), the pixel aspect recorded in
+//           a PNG so that viewers which honour it show the 4:3 picture;
 //   4:3     the screenshot size, every screen pixel a whole block: 1600 by 1200 for the
 //           320-pixel screens (5 by 6 blocks), 3200 by 2400 for the 640-pixel one (5 by 12);
-//   WxH     exactly W by H pixels (1 to 4,096 each), whole blocks where W and H are whole
-//           multiples of the screen, else each file pixel the screen pixel under its centre.
+//   WxH     exactly W by H pixels (1 to 4,096 each), where a tool takes it: whole blocks where W
+//           and H are whole multiples of the screen, else each pixel the screen pixel under its
+//           centre.
 // Pixels stay sharp at every size: nothing is blurred.
 
 #include <optional>
@@ -27,11 +28,13 @@ struct PictureSize {
 
 inline constexpr int pictureMaxSide = 4096;
 
-// "screen", "4:3" or "WxH"; nothing, with the reason in `why`, for any other text.
-std::optional<PictureSize> ParsePictureSize(std::string_view text, std::string& why);
+// "screen" or "4:3", and with `exactToo` "WxH"; nothing, with the reason in `why`, for any other
+// text.
+std::optional<PictureSize> ParsePictureSize(std::string_view text, std::string& why,
+                                            bool exactToo = false);
 
 // The blocks (scaleX across, scaleY down, 1 to 16 each) that make a screen of this size into a
-// picture of the asked size, where whole blocks make it; false where they do not.
+// picture of the asked size; false where whole blocks cannot make it.
 bool BlockScale(const PictureSize& size, int screenWidth, int screenHeight, int& scaleX,
                 int& scaleY);
 

@@ -435,9 +435,16 @@ TEST(PictureSize, ParsesScreenFourByThreeAndExactSizes) {
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
     std::string why;
-    EXPECT_EQ(platform::ParsePictureSize(text, why), expected);
+    EXPECT_EQ(platform::ParsePictureSize(text, why, true), expected);
     if (!expected) {
       EXPECT_NE(why.find("'" + text + "'"), std::string::npos) << why;
+    }
+    // Where exact sizes are not taken, only screen and 4:3 are sizes.
+    const bool exact = expected && expected->kind == Kind::exact;
+    why.clear();
+    EXPECT_EQ(platform::ParsePictureSize(text, why), exact ? std::nullopt : expected);
+    if (!expected || exact) {
+      EXPECT_EQ(why, "the size must be screen or 4:3, not '" + text + "'");
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <umo/version.hpp>
 
 #include "platform/adapter.h"
 #include "platform/picture_file.h"
@@ -344,7 +345,7 @@ TEST_F(PicRun, HelpAndVersion) {
   }
   const ProgramResult version = Run({"--version"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.standardOutput.rfind("umo-pic ", 0), 0u);
+  EXPECT_EQ(version.standardOutput, "umo-pic " + std::string(umo::version) + "\n");
 }
 
 }  // namespace

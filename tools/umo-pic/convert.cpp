@@ -10,12 +10,13 @@
 #include <utility>
 
 #include "platform/adapter.h"
+#include "platform/screen.h"
 
 namespace umo::pic {
 
 namespace {
 
-constexpr int screenHeight = 200;
+constexpr int screenHeight = platform::screenRows;
 
 // --- Colour spaces ---------------------------------------------------------------------------
 
@@ -501,8 +502,7 @@ platform::ScreenImage PackScreen(const std::vector<std::uint8_t>& values, int wi
   platform::ScreenImage screen{};
   const int perByte = 8 / bitsPerPixel;
   for (int y = 0; y < height; ++y) {
-    const std::size_t start =
-        8192 * static_cast<std::size_t>(y % 2) + 80 * static_cast<std::size_t>(y / 2);
+    const std::size_t start = platform::RowStart(y);
     for (int x = 0; x < width; ++x) {
       const int shift = (perByte - 1 - x % perByte) * bitsPerPixel;
       const std::uint8_t value =

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/screen.h"
+
 namespace umo::pic {
 
 namespace {
@@ -39,9 +41,8 @@ struct EdgeCount {
 EdgeCount CountEdges(const platform::ScreenImage& screen) {
   EdgeCount count;
   std::array<std::uint8_t, 320> row{};
-  for (int y = 0; y < 200; ++y) {
-    const std::size_t start =
-        8192 * static_cast<std::size_t>(y % 2) + 80 * static_cast<std::size_t>(y / 2);
+  for (int y = 0; y < platform::screenRows; ++y) {
+    const std::size_t start = platform::RowStart(y);
     for (std::size_t x = 0; x < row.size(); ++x) {
       row[x] = static_cast<std::uint8_t>((screen[start + x / 4] >> (6 - 2 * (x % 4))) & 3);
       ++count.values[row[x]];

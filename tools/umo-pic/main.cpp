@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <umo/version.hpp>
 
 #include "graphics/state.h"
 #include "platform/machine.h"
@@ -65,8 +66,6 @@ constexpr std::string_view help =
     "\n"
     "Exit codes: 0 done, 1 a file that cannot be read or written, 2 a bad command line.\n";
 
-constexpr const char* versionText = "umo-pic 1.0\n";
-
 int UsageError(const std::string& message) {
   std::cerr << "umo-pic: " << message << " (umo-pic --help tells more)\n";
   return 2;
@@ -100,7 +99,7 @@ std::optional<int> Parse(int argc, char** argv, CommandLine& line) {
       return 0;
     }
     if (arg == "--version") {
-      std::cout << versionText;
+      std::cout << "umo-pic " << umo::version << '\n';
       return 0;
     }
   }
@@ -268,7 +267,7 @@ int Png(const CommandLine& line) {
   platform::PictureSize size;
   if (const auto it = line.options.find("size"); it != line.options.end()) {
     std::string why;
-    const auto parsed = platform::ParsePictureSize(it->second, why);
+    const auto parsed = platform::ParsePictureSize(it->second, why, true);
     if (!parsed) return UsageError("--size: " + why);
     size = *parsed;
   }
