@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <tuple>
 #include <unordered_map>
@@ -86,21 +88,79 @@ Rgb Clamped(Rgb c) {
 
 // --- The mode's colours ----------------------------------------------------------------------
 
+// Two or more of the mode's colours that a dithered area may mix: how far each lies from the
+// first in linear light, and what turns a colour's reach along those directions into the
+// amounts of each (the inverse of their Gram matrix), worked out once for every colour asked.
+struct MixSet {
+  std::size_t count = 0;  // colours in the set, 2 to 4
+  std::array<std::uint8_t, 4> values{};
+  std::array<Rgb, 3> edge{};  // colour j + 1 less colour 0
+  std::array<std::array<double, 3>, 3> inverse{};
+};
+
 struct Palette {
   int count = 0;  // 2 or 4
   std::array<Rgb, 4> rgb{};
   std::array<Lab, 4> lab{};
   std::array<std::uint8_t, 4> numbers{};
+  std::vector<MixSet> sets;  // those whose colours span as many directions as they can
 };
+
+// Inverts the k by k matrix in place by elimination with the largest pivot; false where it is
+// singular, or so near it that the colours lie in fewer directions than there are of them.
+bool Invert(std::array<std::array<double, 3>, 3>& m, std::size_t k) {
+  std::array<std::array<double, 6>, 3> work{};
+  double scale = 0;
+  for (std::size_t i = 0; i < k; ++i) {
+    for (std::size_t j = 0; j < k; ++j) work[i][j] = m[i][j];
+    work[i][k + i] = 1;
+    scale = std::max(scale, m[i][i]);
+  }
+  if (scale <= 0) return false;
+  for (std::size_t col = 0; col < k; ++col) {
+    std::size_t pivot = col;
+    for (std::size_t r = col + 1; r < k; ++r) {
+      if (std::abs(work[r][col]) > std::abs(work[pivot][col])) pivot = r;
+    }
+    if (std::abs(work[pivot][col]) < 1e-6 * scale) return false;
+    std::swap(work[pivot], work[col]);
+    const double lead = work[col][col];
+    for (std::size_t j = 0; j < 2 * k; ++j) work[col][j] /= lead;
+    for (std::size_t r = 0; r < k; ++r) {
+      if (r == col) continue;
+      const double f = work[r][col];
+      for (std::size_t j = 0; j < 2 * k; ++j) work[r][j] -= f * work[col][j];
+    }
+  }
+  for (std::size_t i = 0; i < k; ++i) {
+    for (std::size_t j = 0; j < k; ++j) m[i][j] = work[i][k + j];
+  }
+  return true;
+}
 
 Palette PaletteOf(const ViewSettings& settings) {
   Palette p;
   p.count = settings.Colors();
   p.numbers = ShownColors(settings);
-  for (int v = 0; v < p.count; ++v) {
-    const auto i = static_cast<std::size_t>(v);
-    p.rgb[i] = LinearOf(platform::colorRgb[p.numbers[i]]);
-    p.lab[i] = LabOf(p.rgb[i]);
+  const auto colors = static_cast<std::size_t>(p.count);
+  for (std::size_t v = 0; v < colors; ++v) {
+    p.rgb[v] = LinearOf(platform::colorRgb[p.numbers[v]]);
+    p.lab[v] = LabOf(p.rgb[v]);
+  }
+  // Every set of two or more of the colours, as a bit mask.
+  for (unsigned mask = 1; mask < (1u << colors); ++mask) {
+    MixSet set;
+    for (std::size_t v = 0; v < colors; ++v) {
+      if (mask & (1u << v)) set.values[set.count++] = static_cast<std::uint8_t>(v);
+    }
+    if (set.count < 2) continue;
+    const std::size_t k = set.count - 1;
+    for (std::size_t j = 0; j < k; ++j)
+      set.edge[j] = p.rgb[set.values[j + 1]] - p.rgb[set.values[0]];
+    for (std::size_t i = 0; i < k; ++i) {
+      for (std::size_t j = 0; j < k; ++j) set.inverse[i][j] = Dot(set.edge[i], set.edge[j]);
+    }
+    if (Invert(set.inverse, k)) p.sets.push_back(set);
   }
   return p;
 }
@@ -148,42 +208,20 @@ struct Mix {
 
 constexpr float grainCharge = 0.05f;
 
-// The amounts of colours values[1..k] that, added to values[0], bring it nearest to `c` (least
-// squares over red, green and blue). False where the colours lie in fewer dimensions than there
-// are of them less one, or where the nearest point lies outside their mixes (a smaller set of
-// them then does at least as well).
-bool MixAmounts(const Palette& p, const std::array<std::uint8_t, 4>& values, std::size_t k, Rgb c,
-                std::array<float, 4>& amounts) {
-  const Rgb base = p.rgb[values[0]];
-  std::array<Rgb, 3> edge{};
-  for (std::size_t j = 0; j < k; ++j) edge[j] = p.rgb[values[j + 1]] - base;
-  // The normal equations, solved by elimination with the largest pivot.
-  std::array<std::array<double, 4>, 3> m{};
-  double scale = 0;
-  for (std::size_t i = 0; i < k; ++i) {
-    for (std::size_t j = 0; j < k; ++j) m[i][j] = Dot(edge[i], edge[j]);
-    m[i][3] = Dot(edge[i], c - base);
-    scale = std::max(scale, m[i][i]);
-  }
-  if (scale <= 0) return false;
-  for (std::size_t col = 0; col < k; ++col) {
-    std::size_t pivot = col;
-    for (std::size_t r = col + 1; r < k; ++r) {
-      if (std::abs(m[r][col]) > std::abs(m[pivot][col])) pivot = r;
-    }
-    if (std::abs(m[pivot][col]) < 1e-6 * scale) return false;
-    std::swap(m[pivot], m[col]);
-    for (std::size_t r = 0; r < k; ++r) {
-      if (r == col) continue;
-      const double f = m[r][col] / m[col][col];
-      for (std::size_t j = col; j < 4; ++j) m[r][j] -= f * m[col][j];
-    }
-  }
+// The amounts of a set's colours whose mix comes nearest to `c` (least squares over red, green
+// and blue). False where that point lies outside the set's mixes: a smaller set of them then
+// does at least as well.
+bool MixAmounts(const Palette& p, const MixSet& set, Rgb c, std::array<float, 4>& amounts) {
+  const std::size_t k = set.count - 1;
+  const Rgb offset = c - p.rgb[set.values[0]];
+  std::array<double, 3> reach{};
+  for (std::size_t j = 0; j < k; ++j) reach[j] = Dot(set.edge[j], offset);
   double rest = 1;
-  for (std::size_t j = 0; j < k; ++j) {
-    const double w = m[j][3] / m[j][j];
+  for (std::size_t i = 0; i < k; ++i) {
+    double w = 0;
+    for (std::size_t j = 0; j < k; ++j) w += set.inverse[i][j] * reach[j];
     if (w <= 0) return false;
-    amounts[j + 1] = static_cast<float>(w);
+    amounts[i + 1] = static_cast<float>(w);
     rest -= w;
   }
   if (rest <= 0) return false;
@@ -197,21 +235,16 @@ Mix BestMix(const Palette& p, Rgb c) {
   best.count = 1;
   best.values[0] = Nearest(p, target, &best.cost);
   best.amounts[0] = 1;
-  const auto colors = static_cast<std::size_t>(p.count);
-  // Every set of two or more of the mode's colours, as a bit mask.
-  for (unsigned set = 1; set < (1u << colors); ++set) {
+  for (const MixSet& set : p.sets) {
     Mix mix;
-    std::size_t n = 0;
-    for (std::size_t v = 0; v < colors; ++v) {
-      if (set & (1u << v)) mix.values[n++] = static_cast<std::uint8_t>(v);
-    }
-    if (n < 2 || !MixAmounts(p, mix.values, n - 1, c, mix.amounts)) continue;
-    mix.count = static_cast<int>(n);
+    if (!MixAmounts(p, set, c, mix.amounts)) continue;
+    mix.count = static_cast<int>(set.count);
+    mix.values = set.values;
     Rgb mixed;
     float grain = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < set.count; ++i) {
       mixed = mixed + mix.amounts[i] * p.rgb[mix.values[i]];
-      for (std::size_t j = i + 1; j < n; ++j) {
+      for (std::size_t j = i + 1; j < set.count; ++j) {
         const float both = mix.amounts[i] * mix.amounts[j];
         grain += both * both * Distance2(p.lab[mix.values[i]], p.lab[mix.values[j]]);
       }
@@ -248,6 +281,13 @@ Rgb Composed(const Light& light, Rgb under) {
 
 // --- Area averaging --------------------------------------------------------------------------
 
+Light LightOf(std::uint32_t argb) {
+  const auto& linear = LinearTable();
+  const float alpha = static_cast<float>(argb >> 24) / 255.0f;
+  return {linear[(argb >> 16) & 0xFF] * alpha, linear[(argb >> 8) & 0xFF] * alpha,
+          linear[argb & 0xFF] * alpha, alpha};
+}
+
 struct Weight {
   int index;
   float weight;
@@ -274,6 +314,22 @@ std::vector<std::vector<Weight>> Spans(int from, int to) {
 }
 
 // --- Choosing pixel values -------------------------------------------------------------------
+
+// A colour exactly as it was worked out, for finding it again.
+struct ColorKey {
+  std::uint32_t r, g, b;
+  friend bool operator==(const ColorKey&, const ColorKey&) = default;
+};
+struct ColorKeyHash {
+  std::size_t operator()(const ColorKey& k) const {
+    return std::hash<std::uint64_t>{}((std::uint64_t{k.r} << 32 | k.g) ^
+                                      (std::uint64_t{k.b} * 0x9E3779B97F4A7C15u));
+  }
+};
+ColorKey KeyOf(Rgb c) {
+  return {std::bit_cast<std::uint32_t>(c.r), std::bit_cast<std::uint32_t>(c.g),
+          std::bit_cast<std::uint32_t>(c.b)};
+}
 
 // The 8 by 8 threshold pattern: each step of a mix's amount lights one more of its 64 places,
 // spread as evenly as they can be.
@@ -426,6 +482,12 @@ ViewSettings ChooseSettings(const std::vector<Light>& light, const MakeOptions& 
 }  // namespace
 
 std::vector<Light> AreaAverage(const platform::RgbaImage& image, int width, int height) {
+  if (image.width == width && image.height == height) {
+    // One image pixel for each: nothing to average.
+    std::vector<Light> out(image.pixels.size());
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = LightOf(image.pixels[i]);
+    return out;
+  }
   const auto across = Spans(image.width, width);
   const auto down = Spans(image.height, height);
   // Which result rows each image row adds to, and how much.
@@ -435,17 +497,12 @@ std::vector<Light> AreaAverage(const platform::RgbaImage& image, int width, int 
       intoRows[static_cast<std::size_t>(w.index)].push_back({d, w.weight});
     }
   }
-  const auto& linear = LinearTable();
   std::vector<Light> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   std::vector<Light> source(static_cast<std::size_t>(image.width));
   std::vector<Light> row(static_cast<std::size_t>(width));
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
-      const std::uint32_t argb = image.At(x, y);
-      const float alpha = static_cast<float>(argb >> 24) / 255.0f;
-      source[static_cast<std::size_t>(x)] = {linear[(argb >> 16) & 0xFF] * alpha,
-                                             linear[(argb >> 8) & 0xFF] * alpha,
-                                             linear[argb & 0xFF] * alpha, alpha};
+      source[static_cast<std::size_t>(x)] = LightOf(image.At(x, y));
     }
     for (int d = 0; d < width; ++d) {
       Light sum;
@@ -475,23 +532,35 @@ std::vector<std::uint8_t> ChooseValues(const std::vector<Light>& light, int widt
                                        const ViewSettings& settings, Dither dither) {
   const Palette p = PaletteOf(settings);
   if (dither == Dither::diffusion) return Diffuse(light, width, height, p);
+  // Each colour's mix is worked out once: most images repeat their colours a great deal.
+  std::unordered_map<ColorKey, Mix, ColorKeyHash> mixes;
+  const std::pair<const ColorKey, Mix>* last = nullptr;
   std::vector<std::uint8_t> values(light.size());
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                              static_cast<std::size_t>(x);
       const Rgb c = Composed(light[at], p.rgb[0]);
-      if (dither == Dither::none) {
-        values[at] = Nearest(p, LabOf(c));
-      } else {
-        const Mix mix = BestMix(p, c);
-        const float threshold =
-            (static_cast<float>(
-                 bayer[static_cast<std::size_t>(y % 8)][static_cast<std::size_t>(x % 8)]) +
-             0.5f) /
-            64;
-        values[at] = Pick(mix, threshold);
+      const ColorKey key = KeyOf(c);
+      // Runs of one colour are common enough to look at the last one first.
+      if (!last || !(last->first == key)) {
+        auto [known, isNew] = mixes.try_emplace(key);
+        if (isNew) {
+          if (dither == Dither::none) {
+            known->second.count = 1;
+            known->second.values[0] = Nearest(p, LabOf(c));
+          } else {
+            known->second = BestMix(p, c);
+          }
+        }
+        last = &*known;
       }
+      const float threshold =
+          (static_cast<float>(
+               bayer[static_cast<std::size_t>(y % 8)][static_cast<std::size_t>(x % 8)]) +
+           0.5f) /
+          64;
+      values[at] = Pick(last->second, threshold);
     }
   }
   return values;
