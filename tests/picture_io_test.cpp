@@ -105,7 +105,7 @@ TEST(PictureFile, RefusesWhatIsNotARegularFile) {
 // --- PNG files -------------------------------------------------------------------------------
 
 // Writes a PNG of any colour type and depth from rows of raw samples, as other programs do.
-struct PngSpec {
+struct PngLayout {
   int width = 0;
   int height = 0;
   int colorType = PNG_COLOR_TYPE_RGB;
@@ -117,7 +117,7 @@ struct PngSpec {
   std::vector<Bytes> rows;  // packed as the file holds them
 };
 
-bool WriteSpec(const fs::path& path, const PngSpec& spec) {
+bool WriteLayout(const fs::path& path, const PngLayout& layout) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -128,24 +128,24 @@ bool WriteSpec(const fs::path& path, const PngSpec& spec) {
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width),
-               static_cast<png_uint_32>(spec.height), spec.bitDepth, spec.colorType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
+               static_cast<png_uint_32>(layout.height), layout.bitDepth, layout.colorType,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) {
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  if (!layout.palette.empty()) {
+    png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
   }
-  if (!spec.paletteAlpha.empty()) {
-    png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()),
-                 nullptr);
+  if (!layout.paletteAlpha.empty()) {
+    png_set_tRNS(png, info, layout.paletteAlpha.data(),
+                 static_cast<int>(layout.paletteAlpha.size()), nullptr);
   }
-  if (spec.transparent) {
-    png_color_16 color = *spec.transparent;
+  if (layout.transparent) {
+    png_color_16 color = *layout.transparent;
     png_set_tRNS(png, info, nullptr, 0, &color);
   }
   png_write_info(png, info);
   std::vector<png_bytep> rows;
-  std::vector<Bytes> copies = spec.rows;
+  std::vector<Bytes> copies = layout.rows;
   for (auto& row : copies) rows.push_back(row.data());
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
@@ -159,7 +159,7 @@ constexpr std::uint32_t Argb(unsigned a, unsigned r, unsigned g, unsigned b) {
 
 struct PngCase {
   const char* name;
-  PngSpec spec;
+  PngLayout layout;
   std::vector<std::uint32_t> expected;  // 0xAARRGGBB, rows from the top
 };
 
@@ -317,12 +317,12 @@ TEST(PngRead, EveryColourTypeAndDepthBecomes8BitRgba) {
   for (const PngCase& c : PngCases()) {
     SCOPED_TRACE(c.name);
     const fs::path path = dir / "in.png";
-    ASSERT_TRUE(WriteSpec(path, c.spec));
+    ASSERT_TRUE(WriteLayout(path, c.layout));
     platform::RgbaImage image;
     std::string error;
     ASSERT_TRUE(platform::ReadPngFile(path.string(), image, error)) << error;
-    EXPECT_EQ(image.width, c.spec.width);
-    EXPECT_EQ(image.height, c.spec.height);
+    EXPECT_EQ(image.width, c.layout.width);
+    EXPECT_EQ(image.height, c.layout.height);
     EXPECT_EQ(image.pixels, c.expected);
   }
 }
@@ -372,13 +372,13 @@ Bytes HeaderOnlyPng(std::uint32_t width, std::uint32_t height) {
 
 TEST(PngRead, RefusesWhatIsNoUsablePng) {
   TempDir dir;
-  PngSpec spec{64, 64, PNG_COLOR_TYPE_RGB, 8, {}, {}, {}, false, {}};
+  PngLayout layout{64, 64, PNG_COLOR_TYPE_RGB, 8, {}, {}, {}, false, {}};
   for (int y = 0; y < 64; ++y) {
     Bytes row;
     for (int x = 0; x < 64 * 3; ++x) row.push_back(static_cast<std::uint8_t>(x * y + x / 3));
-    spec.rows.push_back(row);
+    layout.rows.push_back(row);
   }
-  ASSERT_TRUE(WriteSpec(dir / "good.png", spec));
+  ASSERT_TRUE(WriteLayout(dir / "good.png", layout));
   const Bytes good = ReadBytes(dir / "good.png");
   Bytes cut(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
   Bytes damaged = good;

@@ -16,8 +16,8 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <umo/version.hpp>
+#include <vector>
 
 #include "graphics/state.h"
 #include "platform/machine.h"
