@@ -61,6 +61,7 @@ TEST(ScriptCheck, ReportsTheFirstProblemWithItsLine) {
       {"SetBackdrop 0xg", 1, "argument 1 of SetBackdrop: '0xg' is not an integer"},
       {"State 1", 1, "State takes no arguments, got 1"},
       {"Adapter x y", 1, "Adapter takes no arguments, got 2"},
+      {"ReadKey space", 1, "ReadKey takes no arguments, got 1"},
       {"Pattern p 1 2 3", 1, "Pattern takes a NAME and 8 bytes (9 arguments), got 4"},
       {"Pattern p 1 2 3 4 5 6 7 256", 1, "byte 7: 256 is out of range 0..255"},
       {"Pattern p -1 2 3 4 5 6 7 8", 1, "byte 0: -1 is out of range 0..255"},
@@ -216,6 +217,34 @@ TEST(ScriptOperations, WrittenBlocksAreMadeNewOrUsedAtTheirLength) {
                 "WriteBlock s 5\nShowBlock s\nBlock s\nShowBlock s\n"),
             "WriteBlock s 7 = 3\nBlock s: 07 02 07\nBlockSize s = 1\nWriteBlock s 5 = 1\n"
             "Block s: 05\nBlock s:\n");
+}
+
+TEST(ScriptSession, ReadKeyTakesTheWaitingKeyElseTheHeadlessSpace) {
+  auto checked = Check("ReadKey\nReadKey\nReadKey\n");
+  ASSERT_TRUE(std::holds_alternative<Script>(checked));
+  script::Session session;
+  session.GetMachine().GetKeyboard().Push(platform::Key{false, 'a'});
+  session.GetMachine().GetKeyboard().Push(platform::Key{false, 0});
+  std::ostringstream out;
+  session.Run(std::get<Script>(checked), out);
+  EXPECT_EQ(out.str(), "ReadKey = 97\nReadKey = 0\nReadKey = 32\n");
+}
+
+TEST(ScriptSession, LineByLineRunsAsTheWholeScript) {
+  const std::string text =
+      "EnterMode4\nPattern p 1 2 4 8 16 32 64 128\nSetPattern p\nPatternBox 0 0 40 30 3\n"
+      "GrabPicture g 0 0 20 20\nStampPicture g 100 100\nReadDot 101 101\nState\n";
+  auto checked = Check(text);
+  ASSERT_TRUE(std::holds_alternative<Script>(checked));
+  const Script& s = std::get<Script>(checked);
+  script::Session whole;
+  std::ostringstream wholeOut;
+  whole.Run(s, wholeOut);
+  script::Session stepped;
+  std::ostringstream steppedOut;
+  for (const script::Line& line : s.lines) stepped.RunLine(line, steppedOut);
+  EXPECT_EQ(steppedOut.str(), wholeOut.str());
+  EXPECT_EQ(stepped.Screen(), whole.Screen());
 }
 
 struct ShownBlock {

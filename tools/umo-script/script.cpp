@@ -113,8 +113,10 @@ class Checker {
       line.name = args[0];
       return std::nullopt;
     }
-    if (op == "State" || op == "Adapter") {
-      line.command = op == "State" ? Command::State : Command::Adapter;
+    if (op == "State" || op == "Adapter" || op == "ReadKey") {
+      line.command = op == "State"     ? Command::State
+                     : op == "Adapter" ? Command::Adapter
+                                       : Command::ReadKey;
       if (!args.empty())
         return std::string(op) + " takes no arguments, got " + std::to_string(args.size());
       return std::nullopt;
@@ -235,31 +237,39 @@ Session::Session(std::unique_ptr<platform::Display> display) : machine_(std::mov
 }
 
 void Session::Run(const Script& script, std::ostream& out) {
-  for (const Line& line : script.lines) {
-    switch (line.command) {
-      case Command::Operation:
-        RunOperation(line, out);
-        break;
-      case Command::Pattern: {
-        FillPattern& pattern = patterns_[line.name];  // made once, then overwritten in place
-        std::copy(line.bytes.begin(), line.bytes.end(), pattern.begin());
-        break;
-      }
-      case Command::Block:
-        blocks_[line.name] = line.bytes;
-        break;
-      case Command::ShowBlock:
-        out << FormatBlock(line.name, blocks_.find(line.name)->second) << '\n';
-        break;
-      case Command::State:
-        out << FormatState(unit_.state) << '\n';
-        break;
-      case Command::Adapter:
-        out << FormatAdapter(machine_) << '\n';
-        break;
+  for (const Line& line : script.lines) RunLine(line, out);
+  out.flush();
+}
+
+void Session::RunLine(const Line& line, std::ostream& out) {
+  switch (line.command) {
+    case Command::Operation:
+      RunOperation(line, out);
+      break;
+    case Command::Pattern: {
+      FillPattern& pattern = patterns_[line.name];  // made once, then overwritten in place
+      std::copy(line.bytes.begin(), line.bytes.end(), pattern.begin());
+      break;
+    }
+    case Command::Block:
+      blocks_[line.name] = line.bytes;
+      break;
+    case Command::ShowBlock:
+      out << FormatBlock(line.name, blocks_.find(line.name)->second) << '\n';
+      break;
+    case Command::State:
+      out << FormatState(unit_.state) << '\n';
+      break;
+    case Command::Adapter:
+      out << FormatAdapter(machine_) << '\n';
+      break;
+    case Command::ReadKey: {
+      // The console's key read: the headless display answers it at once with a space.
+      const platform::Key key = machine_.GetConsole().ReadKey();
+      out << "ReadKey = " << static_cast<int>(key.ascii) << '\n';
+      break;
     }
   }
-  out.flush();
 }
 
 void Session::RunOperation(const Line& line, std::ostream& out) {
@@ -295,7 +305,7 @@ std::string FormatState(const GraphState& s) {
   return "State " + FormatFields(s, StateFields::numbers);
 }
 
-std::string FormatAdapter(platform::Machine& machine) {
+std::string FormatAdapter(const platform::Machine& machine) {
   return "Adapter mode=" + std::to_string(machine.GetAdapter().Mode()) +
          " palette=" + std::to_string(machine.GetVideoBios().LastPalette()) +
          " color=" + std::to_string(machine.GetVideoBios().LastColor());

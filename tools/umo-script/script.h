@@ -92,8 +92,12 @@ struct Parameter<std::span<std::uint8_t>> {
   static std::span<std::uint8_t> Get(const Argument& a) { return *a.block; }
 };
 
-template <typename R, typename... Params, std::size_t... I>
-std::optional<int> Invoke(R (*fn)(Unit&, Params...), Unit& unit, std::span<const Argument> args,
+// The operation's unit parameter: Unit&, or const Unit& for one that only reads.
+template <typename U>
+concept UnitParameter = std::is_same_v<std::remove_const_t<U>, Unit>;
+
+template <UnitParameter U, typename R, typename... Params, std::size_t... I>
+std::optional<int> Invoke(R (*fn)(U&, Params...), Unit& unit, std::span<const Argument> args,
                           std::index_sequence<I...>) {
   if constexpr (std::is_void_v<R>) {
     fn(unit, Parameter<Params>::Get(args[I])...);
@@ -107,13 +111,13 @@ std::optional<int> Invoke(R (*fn)(Unit&, Params...), Unit& unit, std::span<const
 
 }  // namespace detail
 
-// A table row from an operation's Unit& form, its parameter names and its summary:
-// Op("SetViewport", SetViewport, {"x1", "y1", "x2", "y2"}, "..."). The overload taking a Unit
-// first is picked by itself. A capture-less lambda works too:
+// A table row from an operation's Unit& (or const Unit&) form, its parameter names and its
+// summary: Op("SetViewport", SetViewport, {"x1", "y1", "x2", "y2"}, "..."). The overload taking
+// a Unit first is picked by itself. A capture-less lambda works too:
 // Op("Name", +[](Unit& u, std::int16_t a) { ... }, {"a"}, "..."). Names, when given, name
 // every parameter.
-template <typename R, typename... Params>
-Operation Op(std::string_view name, R (*fn)(Unit&, Params...),
+template <detail::UnitParameter U, typename R, typename... Params>
+Operation Op(std::string_view name, R (*fn)(U&, Params...),
              std::initializer_list<std::string_view> parameters = {},
              std::string_view summary = {}) {
   if (parameters.size() != 0 && parameters.size() != sizeof...(Params)) std::abort();
@@ -138,7 +142,7 @@ std::string ListOperations(std::span<const Operation> table = Operations());
 
 // --- Checked scripts ----------------------------------------------------------------------
 
-enum class Command { Operation, Pattern, Block, ShowBlock, State, Adapter };
+enum class Command { Operation, Pattern, Block, ShowBlock, State, Adapter, ReadKey };
 
 struct Line {
   int number = 0;
@@ -169,18 +173,23 @@ std::string Describe(const CheckError& error);
 
 // --- Running ------------------------------------------------------------------------------
 
-// A headless machine with a unit of its own, and the named caller memory of one script run.
+// A machine with a unit of its own, and the named caller memory of one script run.
 class Session {
  public:
-  // Headless unless given another display (a test's, which need not sleep through the waits).
+  // Headless unless given another display (a test's, which need not sleep through the waits;
+  // the page's canvas).
   explicit Session(std::unique_ptr<platform::Display> display = platform::MakeHeadlessDisplay());
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   // Runs a checked script, writing its output lines to `out`.
   void Run(const Script& script, std::ostream& out);
+  // Runs one line of a checked script, writing its output line, if it has one, to `out`. A
+  // runner that shows the drawing as it goes calls this line by line.
+  void RunLine(const Line& line, std::ostream& out);
 
   platform::Machine& GetMachine() { return machine_; }
+  const platform::Machine& GetMachine() const { return machine_; }
   Unit& GetUnit() { return unit_; }
   const ScreenImage& Screen() const { return unit_.screen; }
 
@@ -197,7 +206,7 @@ class Session {
 
 // The State and Adapter lines, and the bytes ShowBlock prints of a block.
 std::string FormatState(const GraphState& s);
-std::string FormatAdapter(platform::Machine& machine);
+std::string FormatAdapter(const platform::Machine& machine);
 std::string FormatBlock(std::string_view name, std::span<const std::uint8_t> block);
 
 }  // namespace umo::script
