@@ -9,6 +9,10 @@
 function(umo_target_defaults target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wconversion -Wshadow -Wpedantic -Wold-style-cast)
+  # The libraries are position-independent (they may go into a shared library); without this,
+  # the compiler assumes that any of umo's functions may be replaced at load time and inlines
+  # none of them into another.
+  target_compile_options(${target} PRIVATE -fno-semantic-interposition)
   if(UMO_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
