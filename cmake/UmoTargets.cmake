@@ -9,10 +9,6 @@
 function(umo_target_defaults target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wconversion -Wshadow -Wpedantic -Wold-style-cast)
-  # The libraries are position-independent (they may go into a shared library); without this,
-  # the compiler assumes that any of umo's functions may be replaced at load time and inlines
-  # none of them into another.
-  target_compile_options(${target} PRIVATE -fno-semantic-interposition)
   if(UMO_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -38,6 +34,12 @@ function(umo_library target export_name)
     POSITION_INDEPENDENT_CODE ON
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+  # Position-independent code lets the compiler assume that any function with external linkage
+  # may be replaced at load time, and then it inlines none of the library's own functions into
+  # another; umo's functions are never replaced.
+  if(NOT EMSCRIPTEN)
+    target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+  endif()
   if(UMO_SANITIZE)
     target_link_options(${target} INTERFACE -fsanitize=address,undefined)
   endif()

@@ -63,6 +63,39 @@ inline std::uint8_t SolidByte(const GraphState& s, std::uint8_t colour) {
   return Narrow<std::uint8_t>((colour & s.colorMask) * (0xFF / s.colorMask));
 }
 
+// The pixel fields of the pixel whose lowest bit is bit `shift` of its byte.
+inline std::uint8_t PixelMask(const GraphState& s, std::uint8_t shift) {
+  return LowByte(s.colorMask << shift);
+}
+
+// The colour rule with inkColor for the pixel fields of a byte under a mask, for the writers
+// that plot many single pixels: whether the ink is mapped is fixed when the rule is made, so
+// that a loop made for each kind tests it once and not at every pixel (see WithInkRule). For
+// each pixel under the mask the result is ApplyColorRule's.
+template <bool mapped>
+class InkRule {
+ public:
+  explicit InkRule(const GraphState& s)
+      : map_(s.ColorMap.data()), solid_(SolidByte(s, s.inkColor)) {}
+  std::uint8_t operator()(std::uint8_t byte, std::uint8_t mask) const {
+    return MergeUnderMask(byte, mapped ? map_[byte] : solid_, mask);
+  }
+
+ private:
+  const std::uint8_t* map_;
+  std::uint8_t solid_;
+};
+
+// Calls plot with the InkRule for inkColor, mapped or direct.
+template <typename Plot>
+void WithInkRule(const GraphState& s, Plot&& plot) {
+  if (IsMappedColor(s, s.inkColor)) {
+    plot(InkRule<true>(s));
+  } else {
+    plot(InkRule<false>(s));
+  }
+}
+
 // The colour rule for the pixel fields of one screen byte selected by a mask.
 class MaskedWriter {
  public:

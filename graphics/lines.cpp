@@ -1,11 +1,48 @@
 #include "graphics/lines.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "graphics/dots.h"
 #include "graphics/viewport.h"
 
 namespace umo {
 
 namespace {
+
+// --- The line as the stepping sees it ----------------------------------------------------
+//
+// From the start point, `length` steps along the major axis; the error term starts at
+// length / 2, loses `minor` at every step and, where it would fall below 0, gains `length`
+// while the minor axis moves one unit. After k steps it is therefore
+// length / 2 - k * minor + c * length, between 0 and length - 1, where c is the number of
+// minor moves so far: c(k) = ceil((k * minor - length / 2) / length).
+
+struct LineSteps {
+  Point start;
+  int length = 0;  // the major axis's magnitude, 0 to 65,535
+  int minor = 0;   // the minor axis's magnitude, 0 to length
+  bool xMajor = false;
+  bool xDecreasing = false;
+  bool yDecreasing = false;
+};
+
+LineSteps StepsOf(Point start, Point end) {
+  // The magnitudes are unsigned 16-bit: end points anywhere in the 16-bit range differ by at
+  // most 65,535 along an axis. The whole line is drawn even when it is longer than 32,768.
+  const int dx = end.x >= start.x ? end.x - start.x : start.x - end.x;
+  const int dy = end.y >= start.y ? end.y - start.y : start.y - end.y;
+  const bool xMajor = dx >= dy;  // a tie goes to x
+  return {start, xMajor ? dx : dy, xMajor ? dy : dx, xMajor, end.x < start.x, end.y < start.y};
+}
+
+// The minor moves in the first k steps.
+std::int64_t MinorMovesIn(const LineSteps& l, std::int64_t k) {
+  if (k == 0) return 0;
+  return (k * l.minor - l.length / 2 + l.length - 1) / l.length;
+}
+
+// --- The general walk, point by point ----------------------------------------------------
 
 // One unit along an axis; the screen position follows by a one-step move, never by locating.
 template <bool isX, bool decreasing>
@@ -25,9 +62,10 @@ void Move(const GraphState& s, Point& p, ScreenPosition& at) {
   }
 }
 
-// The stepping itself: the major axis moves on every step, the minor one on the steps where
-// the error term runs out. One copy for each major axis and pair of directions, so that the
-// loop tests none of them.
+// The stepping itself, testing every point against the viewport, as a turtle step with
+// wrap-around needs it: a point outside is folded in and the walk goes on from there. The
+// major axis moves on every step, the minor one on the steps where the error term runs out.
+// One copy for each major axis and pair of directions, so that the loop tests none of them.
 template <bool xMajor, bool xDecreasing, bool yDecreasing>
 Point Walk(Unit& unit, Point p, std::uint16_t length, std::uint16_t m) {
   GraphState& s = unit.state;
@@ -67,16 +105,222 @@ constexpr WalkFunction walks[8] = {
     Walk<true, true, false>,   Walk<true, true, true>,
 };
 
+Point WalkPointByPoint(Unit& unit, const LineSteps& l) {
+  const int which = (l.xMajor ? 4 : 0) | (l.xDecreasing ? 2 : 0) | (l.yDecreasing ? 1 : 0);
+  return walks[which](unit, l.start, Narrow<std::uint16_t>(l.length),
+                      Narrow<std::uint16_t>(l.minor));
+}
+
+// --- Clipped once, then plotted without tests --------------------------------------------
+
+// The units u = 0, 1, 2, ... that a coordinate starting at `from` can move in its direction
+// and stay within lo..hi: first to last, none when first > last.
+struct Units {
+  std::int64_t first;
+  std::int64_t last;
+};
+Units UnitsWithin(int from, bool decreasing, int lo, int hi) {
+  return decreasing ? Units{from - hi, from - lo} : Units{lo - from, hi - from};
+}
+
+// The steps 0 to length whose points lie in the viewport: the points of a line run
+// monotonously along both axes, so they are one range of steps, found from the formula for
+// c(k) above without stepping. None when first > last.
+Units StepsInViewport(const GraphState& s, const LineSteps& l) {
+  const Units xs = UnitsWithin(l.start.x, l.xDecreasing, s.viewLeft, s.viewRight);
+  const Units ys = UnitsWithin(l.start.y, l.yDecreasing, s.viewBottom, s.viewTop);
+  const Units major = l.xMajor ? xs : ys;
+  const Units minor = l.xMajor ? ys : xs;
+  const std::int64_t cFirst = std::max<std::int64_t>(minor.first, 0);
+  const std::int64_t cLast = std::min<std::int64_t>(minor.last, l.minor);
+  if (cFirst > cLast) return {1, 0};
+  const std::int64_t length = l.length, m = l.minor, half = l.length / 2;
+  Units steps{std::max<std::int64_t>(major.first, 0), std::min(major.last, length)};
+  // c(k) >= c exactly when k * m > (c - 1) * length + length / 2, and c(k) <= c exactly when
+  // k * m <= c * length + length / 2; c(k) never exceeds m.
+  if (cFirst > 0) steps.first = std::max(steps.first, ((cFirst - 1) * length + half) / m + 1);
+  if (cLast < m) steps.last = std::min(steps.last, (cLast * length + half) / m);
+  return steps;
+}
+
+// Where the stepping stands: a point of the line and the error term there.
+struct LinePoint {
+  std::ptrdiff_t x = 0;
+  std::ptrdiff_t y = 0;
+  int error = 0;
+};
+
+// The point after k steps.
+LinePoint PointAt(const LineSteps& l, std::int64_t k) {
+  const std::int64_t c = MinorMovesIn(l, k);
+  const int along = Narrow<int>(l.xMajor ? k : c);
+  const int across = Narrow<int>(l.xMajor ? c : k);
+  return {l.start.x + (l.xDecreasing ? -along : along),
+          l.start.y + (l.yDecreasing ? -across : across),
+          Narrow<int>(l.length / 2 - k * l.minor + c * l.length)};
+}
+
+// The stepping of one line in one geometry and pair of directions, with the ink fixed; every
+// point it plots lies in the viewport.
+template <typename Layout, bool xDecreasing, bool yDecreasing, typename Ink>
+class LinePlotter {
+ public:
+  LinePlotter(std::uint8_t* screen, const LineSteps& l, Ink ink)
+      : screen_(screen), minor_(l.minor), gain_(l.length - l.minor), ink_(ink) {}
+
+  // Along y every step goes to another row, so that no point shares a byte with the point
+  // before.
+  void PlotAlongY(LinePoint p, int points) const {
+    for (;;) {
+      Plot(p);
+      if (--points == 0) break;
+      const int moves = StepError(p);
+      p.y += yStep;
+      MoveIf<xStep>(p.x, moves);
+    }
+  }
+
+  // Along x up to eight points in a row fall into one byte; a byte's points are taken
+  // together, so that no point reads a byte that the point before has just written.
+  void PlotAlongX(LinePoint p, int points) const {
+    for (; points > 0 && !AtByteStart(p.x); --points) {
+      Plot(p);
+      StepAlongX(p);
+    }
+    for (; points >= Layout::perByte; points -= Layout::perByte) PlotByte(p);
+    for (; points > 0; --points) {
+      Plot(p);
+      StepAlongX(p);
+    }
+  }
+
+ private:
+  static constexpr int xStep = xDecreasing ? -1 : 1;
+  static constexpr int yStep = yDecreasing ? -1 : 1;
+
+  static constexpr bool AtByteStart(std::ptrdiff_t x) {
+    return (x & (Layout::perByte - 1)) == (xDecreasing ? Layout::perByte - 1 : 0);
+  }
+
+  // The pixel fields of a byte in the order that the line steps through them: slot 0 first.
+  static constexpr std::uint8_t SlotField(int slot) {
+    return Layout::Field(xDecreasing ? Layout::perByte - 1 - slot : slot);
+  }
+  static constexpr std::uint8_t SlotsFrom(int first) {
+    std::uint8_t fields = 0;
+    for (int slot = first; slot < Layout::perByte; ++slot) fields |= SlotField(slot);
+    return fields;
+  }
+  static constexpr std::uint8_t SlotsUpTo(int last) {
+    std::uint8_t fields = 0;
+    for (int slot = 0; slot <= last; ++slot) fields |= SlotField(slot);
+    return fields;
+  }
+
+  void Plot(const LinePoint& p) const {
+    std::uint8_t& at = screen_[rowOffsets[static_cast<std::size_t>(p.y)] +
+                               (p.x >> Layout::columnShift)];
+    at = ink_(at, Layout::Field(static_cast<int>(p.x & (Layout::perByte - 1))));
+  }
+
+  // One step of the error term; all ones when the minor axis moves, else 0. No branch: the
+  // moves follow no pattern that a branch could learn, so the result is a mask and not a
+  // bool, and the error term is chosen from two values formed side by side.
+  int StepError(LinePoint& p) const {
+    const int lost = p.error - minor_;
+    const int gained = p.error + gain_;
+    p.error = lost < 0 ? gained : lost;
+    return lost >> 31;
+  }
+
+  // Moves one unit along an axis where `moves` (a mask from StepError) is all ones.
+  template <int step>
+  static void MoveIf(std::ptrdiff_t& coordinate, int moves) {
+    if constexpr (step > 0) {
+      coordinate -= moves;
+    } else {
+      coordinate += moves;
+    }
+  }
+
+  void StepAlongX(LinePoint& p) const {
+    const int moves = StepError(p);
+    p.x += xStep;
+    MoveIf<yStep>(p.y, moves);
+  }
+
+  // The points of one whole byte column, from its slot 0 on. The points in one row make one
+  // run of slots; each point's write carries the run so far, so the last write of a row has
+  // all of it, and every byte is read before any is written.
+  void PlotByte(LinePoint& p) const {
+    constexpr int n = Layout::perByte;
+    std::uint8_t* const column = screen_ + (p.x >> Layout::columnShift);
+    std::uint8_t* at[n];
+    std::uint8_t run[n];
+    int moves = 0;
+    for (int slot = 0; slot < n; ++slot) {
+      at[slot] = column + rowOffsets[static_cast<std::size_t>(p.y)];
+      run[slot] = LowByte(((slot == 0 ? 0 : run[slot - 1]) & ~moves) | SlotField(slot));
+      moves = StepError(p);
+      MoveIf<yStep>(p.y, moves);
+    }
+    p.x += n * xStep;
+    std::uint8_t bytes[n];
+    for (int slot = 0; slot < n; ++slot) bytes[slot] = *at[slot];
+    for (int slot = 0; slot < n; ++slot) *at[slot] = ink_(bytes[slot], run[slot]);
+  }
+
+  std::uint8_t* screen_;
+  int minor_;  // what the error term loses at every step
+  int gain_;   // what it changes by on a step where the minor axis moves
+  Ink ink_;
+};
+
+template <typename Layout, bool xDecreasing, bool yDecreasing, typename Ink>
+void PlotSteps(std::uint8_t* screen, const LineSteps& l, Units steps, Ink ink) {
+  const LinePlotter<Layout, xDecreasing, yDecreasing, Ink> plotter(screen, l, ink);
+  const LinePoint first = PointAt(l, steps.first);
+  const int points = Narrow<int>(steps.last - steps.first + 1);
+  l.xMajor ? plotter.PlotAlongX(first, points) : plotter.PlotAlongY(first, points);
+}
+
+// The points of the line from start to end that lie in the viewport, with inkColor.
+void PlotClipped(Unit& unit, const LineSteps& l, Point end) {
+  const GraphState& s = unit.state;
+  const bool bothEndsInside =
+      InViewport(s, l.start.x, l.start.y) && InViewport(s, end.x, end.y);
+  const Units steps = bothEndsInside ? Units{0, l.length} : StepsInViewport(s, l);
+  if (steps.first > steps.last) return;
+  std::uint8_t* screen = unit.screen.data();
+  WithPixelLayout(s, [&](auto layout) {
+    using Layout = decltype(layout);
+    WithInkRule(s, [&](auto ink) {
+      using Ink = decltype(ink);
+      if (l.xDecreasing) {
+        l.yDecreasing ? PlotSteps<Layout, true, true, Ink>(screen, l, steps, ink)
+                      : PlotSteps<Layout, true, false, Ink>(screen, l, steps, ink);
+      } else {
+        l.yDecreasing ? PlotSteps<Layout, false, true, Ink>(screen, l, steps, ink)
+                      : PlotSteps<Layout, false, false, Ink>(screen, l, steps, ink);
+      }
+    });
+  });
+}
+
 }  // namespace
 
 Point DrawLine(Unit& unit, Point start, Point end) {
-  // The magnitudes are unsigned 16-bit: end points anywhere in the 16-bit range differ by at
-  // most 65,535 along an axis. The whole line is drawn even when it is longer than 32,768.
-  const auto dx = Narrow<std::uint16_t>(end.x >= start.x ? end.x - start.x : start.x - end.x);
-  const auto dy = Narrow<std::uint16_t>(end.y >= start.y ? end.y - start.y : start.y - end.y);
-  const bool xMajor = dx >= dy;  // a tie goes to x
-  const int which = (xMajor ? 4 : 0) | (end.x < start.x ? 2 : 0) | (end.y < start.y ? 1 : 0);
-  return walks[which](unit, start, xMajor ? dx : dy, xMajor ? dy : dx);
+  GraphState& s = unit.state;
+  const LineSteps line = StepsOf(start, end);
+  const bool step = s.Flag(turtleStep);
+  // A turtle step with wrap-around folds every point that leaves the viewport back into it
+  // and goes on from there; a line whose two ends lie inside never leaves it.
+  if (step && s.Flag(wrapEnabled) &&
+      !(InViewport(s, start.x, start.y) && InViewport(s, end.x, end.y))) {
+    return WalkPointByPoint(unit, line);
+  }
+  if (!(step && s.Flag(penLifted))) PlotClipped(unit, line, end);
+  return end;
 }
 
 // A plain line: never wrapped, drawn whatever the pen, and the turtle stays where it is.

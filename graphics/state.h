@@ -8,7 +8,9 @@
 // two's-complement values and their arithmetic wraps modulo 65,536; Wrap16 makes every such
 // wrap visible. A narrowing that cannot lose anything says so with Narrow instead.
 
+#include <array>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <umo/unit.hpp>
@@ -117,6 +119,47 @@ inline void StepLeft(const GraphState& s, ScreenPosition& p) {
   if (p.shift == 8) {
     p.offset = WrapU16(p.offset - 1);
     p.shift = 0;
+  }
+}
+
+// --- Rows and pixel fields at compile time ------------------------------------------------
+// For loops that plot many points of the screen, all of them inside the viewport: the same
+// addresses as LocatePixel's, from a table of rows and a geometry fixed for the whole loop.
+
+// The offset of the first byte of internal row y (0 to 199).
+inline constexpr std::array<std::uint16_t, platform::screenRows> rowOffsets = [] {
+  std::array<std::uint16_t, platform::screenRows> rows{};
+  for (int y = 0; y < platform::screenRows; ++y) {
+    rows[static_cast<std::size_t>(y)] =
+        static_cast<std::uint16_t>(platform::RowStart(platform::screenRows - 1 - y));
+  }
+  return rows;
+}();
+
+// The geometry of 2 bits per pixel (320 columns) or 1 bit per pixel (640 columns).
+template <int bitsPerPixel>
+struct PixelLayout {
+  static_assert(bitsPerPixel == 1 || bitsPerPixel == 2);
+  static constexpr int perByte = 8 / bitsPerPixel;
+  static constexpr int columnShift = bitsPerPixel == 2 ? 2 : 3;
+  // The bits of column x's pixel in its byte; the leftmost pixel has the highest bits.
+  static constexpr std::uint8_t Field(int x) {
+    const int shift = (perByte - 1 - (x & (perByte - 1))) * bitsPerPixel;
+    return static_cast<std::uint8_t>(((1 << bitsPerPixel) - 1) << shift);
+  }
+  // The byte of the point (x, y) on the screen.
+  static constexpr int Offset(int x, int y) {
+    return rowOffsets[static_cast<std::size_t>(y)] + (x >> columnShift);
+  }
+};
+
+// Calls f with the PixelLayout of the mode in force.
+template <typename F>
+void WithPixelLayout(const GraphState& s, F&& f) {
+  if (s.bitsPerPixel == 2) {
+    f(PixelLayout<2>{});
+  } else {
+    f(PixelLayout<1>{});
   }
 }
 
