@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "graphics/state.h"
@@ -44,7 +45,7 @@ inline void ApplyColorRule(const GraphState& s, ScreenImage& screen, ScreenPosit
 
 // The byte with the bits under mask taken from source and the others kept.
 inline std::uint8_t MergeUnderMask(std::uint8_t byte, std::uint8_t source, std::uint8_t mask) {
-  return Narrow<std::uint8_t>((source & mask) | (byte & ~mask));
+  return LowByte(byte ^ ((byte ^ source) & mask));  // the bits that differ, under the mask
 }
 
 // The pixel fields of column x's byte from x's position to the end of the byte.
@@ -75,16 +76,39 @@ inline std::uint8_t PixelMask(const GraphState& s, std::uint8_t shift) {
 template <bool mapped>
 class InkRule {
  public:
+  static constexpr bool isMapped = mapped;
   explicit InkRule(const GraphState& s)
       : map_(s.ColorMap.data()), solid_(SolidByte(s, s.inkColor)) {}
   std::uint8_t operator()(std::uint8_t byte, std::uint8_t mask) const {
     return MergeUnderMask(byte, mapped ? map_[byte] : solid_, mask);
   }
+  // A direct ink in every pixel field of a byte.
+  std::uint8_t Solid() const { return solid_; }
 
  private:
   const std::uint8_t* map_;
   std::uint8_t solid_;
 };
+
+// --- Eight bytes at a time ----------------------------------------------------------------
+
+// Eight consecutive screen bytes as one word in screen order: the first byte in the highest
+// bits, so that the pixels run from the highest bit down as they do within a byte.
+inline std::uint64_t LoadScreenWord(const std::uint8_t* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
+inline void StoreScreenWord(std::uint8_t* at, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  std::memcpy(at, &word, sizeof word);
+}
+
+// MergeUnderMask for eight bytes.
+inline std::uint64_t MergeUnderMask(std::uint64_t word, std::uint64_t source, std::uint64_t mask) {
+  return word ^ ((word ^ source) & mask);
+}
 
 // Calls plot with the InkRule for inkColor, mapped or direct.
 template <typename Plot>

@@ -1,6 +1,7 @@
 #include "graphics/lines.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include "graphics/dots.h"
@@ -18,13 +19,16 @@ namespace {
 // length / 2 - k * minor + c * length, between 0 and length - 1, where c is the number of
 // minor moves so far: c(k) = ceil((k * minor - length / 2) / length).
 
+// Every field is a whole int: the plotting reads them right after they are stored, and a load
+// that takes part of a wider store waits for it.
 struct LineSteps {
-  Point start;
+  int startX = 0;
+  int startY = 0;
   int length = 0;  // the major axis's magnitude, 0 to 65,535
   int minor = 0;   // the minor axis's magnitude, 0 to length
-  bool xMajor = false;
-  bool xDecreasing = false;
-  bool yDecreasing = false;
+  int xMajor = 0;
+  int xDecreasing = 0;
+  int yDecreasing = 0;
 };
 
 LineSteps StepsOf(Point start, Point end) {
@@ -33,7 +37,8 @@ LineSteps StepsOf(Point start, Point end) {
   const int dx = end.x >= start.x ? end.x - start.x : start.x - end.x;
   const int dy = end.y >= start.y ? end.y - start.y : start.y - end.y;
   const bool xMajor = dx >= dy;  // a tie goes to x
-  return {start, xMajor ? dx : dy, xMajor ? dy : dx, xMajor, end.x < start.x, end.y < start.y};
+  return {start.x, start.y, xMajor ? dx : dy, xMajor ? dy : dx, xMajor,
+          end.x < start.x,  end.y < start.y};
 }
 
 // The minor moves in the first k steps.
@@ -107,7 +112,8 @@ constexpr WalkFunction walks[8] = {
 
 Point WalkPointByPoint(Unit& unit, const LineSteps& l) {
   const int which = (l.xMajor ? 4 : 0) | (l.xDecreasing ? 2 : 0) | (l.yDecreasing ? 1 : 0);
-  return walks[which](unit, l.start, Narrow<std::uint16_t>(l.length),
+  const Point start{Narrow<std::int16_t>(l.startX), Narrow<std::int16_t>(l.startY)};
+  return walks[which](unit, start, Narrow<std::uint16_t>(l.length),
                       Narrow<std::uint16_t>(l.minor));
 }
 
@@ -127,8 +133,8 @@ Units UnitsWithin(int from, bool decreasing, int lo, int hi) {
 // monotonously along both axes, so they are one range of steps, found from the formula for
 // c(k) above without stepping. None when first > last.
 Units StepsInViewport(const GraphState& s, const LineSteps& l) {
-  const Units xs = UnitsWithin(l.start.x, l.xDecreasing, s.viewLeft, s.viewRight);
-  const Units ys = UnitsWithin(l.start.y, l.yDecreasing, s.viewBottom, s.viewTop);
+  const Units xs = UnitsWithin(l.startX, l.xDecreasing, s.viewLeft, s.viewRight);
+  const Units ys = UnitsWithin(l.startY, l.yDecreasing, s.viewBottom, s.viewTop);
   const Units major = l.xMajor ? xs : ys;
   const Units minor = l.xMajor ? ys : xs;
   const std::int64_t cFirst = std::max<std::int64_t>(minor.first, 0);
@@ -155,41 +161,91 @@ LinePoint PointAt(const LineSteps& l, std::int64_t k) {
   const std::int64_t c = MinorMovesIn(l, k);
   const int along = Narrow<int>(l.xMajor ? k : c);
   const int across = Narrow<int>(l.xMajor ? c : k);
-  return {l.start.x + (l.xDecreasing ? -along : along),
-          l.start.y + (l.yDecreasing ? -across : across),
+  return {l.startX + (l.xDecreasing ? -along : along),
+          l.startY + (l.yDecreasing ? -across : across),
           Narrow<int>(l.length / 2 - k * l.minor + c * l.length)};
 }
 
 // The stepping of one line in one geometry and pair of directions, with the ink fixed; every
 // point it plots lies in the viewport.
+//
+// The points of a line fall into runs: along y a run of rows in one column, along x a run of
+// columns in one row. After the first run every run has q or q + 1 points, q = length / minor:
+// a run that starts with the error term e (between length - minor and length - 1) has q + 1
+// points exactly when e >= q * minor, and the next one starts with
+// e + length - (points of the run) * minor.
 template <typename Layout, bool xDecreasing, bool yDecreasing, typename Ink>
 class LinePlotter {
  public:
   LinePlotter(std::uint8_t* screen, const LineSteps& l, Ink ink)
-      : screen_(screen), minor_(l.minor), gain_(l.length - l.minor), ink_(ink) {}
+      : screen_(screen), length_(l.length), minor_(l.minor), ink_(ink) {}
 
-  // Along y every step goes to another row, so that no point shares a byte with the point
-  // before.
   void PlotAlongY(LinePoint p, int points) const {
+    if (2 * minor_ > length_) {
+      for (;;) {
+        PlotRow(p.x, p.y, Field(p.x));
+        if (--points == 0) break;
+        const std::ptrdiff_t moves = StepError(p);
+        p.y += yStep;
+        MoveIf<xStep>(p.x, moves);
+      }
+      return;
+    }
+    int run = FirstRun(p, points);
     for (;;) {
-      Plot(p);
-      if (--points == 0) break;
-      const int moves = StepError(p);
+      PlotRows(p, run, Field(p.x));
+      points -= run;
+      if (points == 0) break;
+      NextRun(p, run);
+      p.x += xStep;
+      p.y += yStep * run;
+      // Whole runs of q or q + 1 rows while another point follows them: the row after q rows
+      // is written either way, under no pixel field when it begins the next run.
+      const int q = length_ / minor_;
+      while (points > q + 1) {
+        const std::uint8_t field = Field(p.x);
+        PlotRows(p, q, field);
+        const int longer = p.error >= q * minor_ ? 1 : 0;
+        PlotRow(p.x, p.y + yStep * q, LowByte(field & -longer));
+        run = q + longer;
+        points -= run;
+        NextRun(p, run);
+        p.x += xStep;
+        p.y += yStep * run;
+      }
+      run = std::min(q + (p.error >= q * minor_ ? 1 : 0), points);
+    }
+  }
+
+  void PlotAlongX(LinePoint p, int points) const {
+    if (Ink::isMapped || 2 * minor_ > length_) {
+      PlotAlongXByBytes(p, points);
+      return;
+    }
+    const std::uint64_t solid = std::uint64_t{ink_.Solid()} * 0x0101010101010101u;
+    int run = FirstRun(p, points);
+    const int q = minor_ == 0 ? 0 : length_ / minor_;
+    for (;;) {
+      PlotColumns(p, run, solid);
+      points -= run;
+      if (points == 0) break;
+      NextRun(p, run);
+      p.x += xStep * run;
       p.y += yStep;
-      MoveIf<xStep>(p.x, moves);
+      run = std::min(q + (p.error >= q * minor_ ? 1 : 0), points);
     }
   }
 
   // Along x up to eight points in a row fall into one byte; a byte's points are taken
   // together, so that no point reads a byte that the point before has just written.
-  void PlotAlongX(LinePoint p, int points) const {
+  void PlotAlongXByBytes(LinePoint p, int points) const {
     for (; points > 0 && !AtByteStart(p.x); --points) {
-      Plot(p);
+      PlotRow(p.x, p.y, Field(p.x));
       StepAlongX(p);
     }
     for (; points >= Layout::perByte; points -= Layout::perByte) PlotByte(p);
     for (; points > 0; --points) {
-      Plot(p);
+      PlotRow(p.x, p.y, Field(p.x));
       StepAlongX(p);
     }
   }
@@ -197,6 +253,15 @@ class LinePlotter {
  private:
   static constexpr int xStep = xDecreasing ? -1 : 1;
   static constexpr int yStep = yDecreasing ? -1 : 1;
+  // The pixel field of each column of a byte.
+  static constexpr std::array<std::uint8_t, Layout::perByte> fields = [] {
+    std::array<std::uint8_t, Layout::perByte> all{};
+    for (int x = 0; x < Layout::perByte; ++x) all[static_cast<std::size_t>(x)] = Layout::Field(x);
+    return all;
+  }();
+  static std::uint8_t Field(std::ptrdiff_t x) {
+    return fields[static_cast<std::size_t>(x & (Layout::perByte - 1))];
+  }
 
   static constexpr bool AtByteStart(std::ptrdiff_t x) {
     return (x & (Layout::perByte - 1)) == (xDecreasing ? Layout::perByte - 1 : 0);
@@ -206,36 +271,20 @@ class LinePlotter {
   static constexpr std::uint8_t SlotField(int slot) {
     return Layout::Field(xDecreasing ? Layout::perByte - 1 - slot : slot);
   }
-  static constexpr std::uint8_t SlotsFrom(int first) {
-    std::uint8_t fields = 0;
-    for (int slot = first; slot < Layout::perByte; ++slot) fields |= SlotField(slot);
-    return fields;
-  }
-  static constexpr std::uint8_t SlotsUpTo(int last) {
-    std::uint8_t fields = 0;
-    for (int slot = 0; slot <= last; ++slot) fields |= SlotField(slot);
-    return fields;
-  }
-
-  void Plot(const LinePoint& p) const {
-    std::uint8_t& at = screen_[rowOffsets[static_cast<std::size_t>(p.y)] +
-                               (p.x >> Layout::columnShift)];
-    at = ink_(at, Layout::Field(static_cast<int>(p.x & (Layout::perByte - 1))));
-  }
 
   // One step of the error term; all ones when the minor axis moves, else 0. No branch: the
   // moves follow no pattern that a branch could learn, so the result is a mask and not a
   // bool, and the error term is chosen from two values formed side by side.
-  int StepError(LinePoint& p) const {
+  std::ptrdiff_t StepError(LinePoint& p) const {
     const int lost = p.error - minor_;
-    const int gained = p.error + gain_;
+    const int gained = lost + length_;
     p.error = lost < 0 ? gained : lost;
-    return lost >> 31;
+    return std::ptrdiff_t{lost} >> 31;
   }
 
   // Moves one unit along an axis where `moves` (a mask from StepError) is all ones.
   template <int step>
-  static void MoveIf(std::ptrdiff_t& coordinate, int moves) {
+  static void MoveIf(std::ptrdiff_t& coordinate, std::ptrdiff_t moves) {
     if constexpr (step > 0) {
       coordinate -= moves;
     } else {
@@ -244,7 +293,7 @@ class LinePlotter {
   }
 
   void StepAlongX(LinePoint& p) const {
-    const int moves = StepError(p);
+    const std::ptrdiff_t moves = StepError(p);
     p.x += xStep;
     MoveIf<yStep>(p.y, moves);
   }
@@ -257,9 +306,9 @@ class LinePlotter {
     std::uint8_t* const column = screen_ + (p.x >> Layout::columnShift);
     std::uint8_t* at[n];
     std::uint8_t run[n];
-    int moves = 0;
+    std::ptrdiff_t moves = 0;
     for (int slot = 0; slot < n; ++slot) {
-      at[slot] = column + rowOffsets[static_cast<std::size_t>(p.y)];
+      at[slot] = column + Row(p.y);
       run[slot] = LowByte(((slot == 0 ? 0 : run[slot - 1]) & ~moves) | SlotField(slot));
       moves = StepError(p);
       MoveIf<yStep>(p.y, moves);
@@ -270,9 +319,55 @@ class LinePlotter {
     for (int slot = 0; slot < n; ++slot) *at[slot] = ink_(bytes[slot], run[slot]);
   }
 
+  static std::size_t Row(std::ptrdiff_t y) { return rowOffsets[static_cast<std::size_t>(y)]; }
+
+  // The points of the run that starts at p: up to the first step where the error term runs
+  // out, all of them on a line without minor moves.
+  int FirstRun(const LinePoint& p, int points) const {
+    if (minor_ == 0) return points;
+    return std::min(p.error / minor_ + 1, points);
+  }
+
+  // From the first point of a run to the first point of the next: the error term after the
+  // run's steps and the minor move.
+  void NextRun(LinePoint& p, int run) const { p.error += length_ - run * minor_; }
+
+  // The colour rule at column x of row y, for the pixel fields under mask.
+  void PlotRow(std::ptrdiff_t x, std::ptrdiff_t y, std::uint8_t mask) const {
+    std::uint8_t& at = screen_[Row(y) + static_cast<std::size_t>(x >> Layout::columnShift)];
+    at = ink_(at, mask);
+  }
+
+  // `count` rows (at least 1) from p's, in p's column.
+  void PlotRows(const LinePoint& p, int count, std::uint8_t field) const {
+    std::uint8_t* const column = screen_ + (p.x >> Layout::columnShift);
+    const std::uint16_t* row = rowOffsets.data() + p.y;
+    for (;;) {
+      column[*row] = ink_(column[*row], field);
+      if (--count == 0) break;
+      row += yStep;
+    }
+  }
+
+  // `count` columns from p's, in p's row, eight bytes at a time: the bytes of a word outside
+  // the run are written back as they were.
+  void PlotColumns(const LinePoint& p, int count, std::uint64_t solid) const {
+    const std::ptrdiff_t left = xDecreasing ? p.x - (count - 1) : p.x;
+    std::uint8_t* at = screen_ + Row(p.y) + (left >> Layout::columnShift);
+    int before = static_cast<int>(left & (Layout::perByte - 1)) * bitsPerPixel;
+    int bits = count * bitsPerPixel;
+    for (; bits > 64 - before; bits -= 64 - before, before = 0, at += 8) {
+      StoreScreenWord(at, MergeUnderMask(LoadScreenWord(at), solid, ~std::uint64_t{0} >> before));
+    }
+    const std::uint64_t mask = (~std::uint64_t{0} << (64 - bits)) >> before;
+    StoreScreenWord(at, MergeUnderMask(LoadScreenWord(at), solid, mask));
+  }
+
+  static constexpr int bitsPerPixel = 8 / Layout::perByte;
+
   std::uint8_t* screen_;
-  int minor_;  // what the error term loses at every step
-  int gain_;   // what it changes by on a step where the minor axis moves
+  int length_;
+  int minor_;
   Ink ink_;
 };
 
@@ -285,10 +380,9 @@ void PlotSteps(std::uint8_t* screen, const LineSteps& l, Units steps, Ink ink) {
 }
 
 // The points of the line from start to end that lie in the viewport, with inkColor.
-void PlotClipped(Unit& unit, const LineSteps& l, Point end) {
+void PlotClipped(Unit& unit, const LineSteps& l, Point start, Point end) {
   const GraphState& s = unit.state;
-  const bool bothEndsInside =
-      InViewport(s, l.start.x, l.start.y) && InViewport(s, end.x, end.y);
+  const bool bothEndsInside = InViewport(s, start.x, start.y) && InViewport(s, end.x, end.y);
   const Units steps = bothEndsInside ? Units{0, l.length} : StepsInViewport(s, l);
   if (steps.first > steps.last) return;
   std::uint8_t* screen = unit.screen.data();
@@ -319,7 +413,7 @@ Point DrawLine(Unit& unit, Point start, Point end) {
       !(InViewport(s, start.x, start.y) && InViewport(s, end.x, end.y))) {
     return WalkPointByPoint(unit, line);
   }
-  if (!(step && s.Flag(penLifted))) PlotClipped(unit, line, end);
+  if (!(step && s.Flag(penLifted))) PlotClipped(unit, line, start, end);
   return end;
 }
 
