@@ -33,6 +33,94 @@ void PlotCirclePoints(Unit& unit, Point centre, std::uint16_t a, std::uint16_t b
   PlotFour(unit, centre, a, b);
 }
 
+// The same points for a circle that lies wholly inside the viewport: written without the
+// viewport test, through the table of rows, in a loop made for one geometry and kind of ink.
+template <typename Layout, typename Ink>
+class InsideCircle {
+ public:
+  InsideCircle(std::uint8_t* screen, Point centre, Ink ink)
+      : screen_(screen), x_(centre.x), y_(centre.y), ink_(ink) {}
+
+  void Points(int a, int b) const {
+    if (b != 0 && a != b) {
+      Eight(a, b);
+      return;
+    }
+    if (a != b) Four(b, a);
+    Four(a, b);
+  }
+
+ private:
+  // A column's byte in its row and its pixel field.
+  struct Column {
+    int byte;
+    std::uint8_t field;
+  };
+  static Column ColumnOf(int x) {
+    return {x >> Layout::columnShift, fields[static_cast<std::size_t>(x & (Layout::perByte - 1))]};
+  }
+  static constexpr std::array<std::uint8_t, Layout::perByte> fields = [] {
+    std::array<std::uint8_t, Layout::perByte> all{};
+    for (int x = 0; x < Layout::perByte; ++x) all[static_cast<std::size_t>(x)] = Layout::Field(x);
+    return all;
+  }();
+
+  // The eight points of a pair off the axes and the diagonals, in Four's order, each column
+  // located once for its two rows.
+  void Eight(int a, int b) const {
+    const Column leftB = ColumnOf(x_ - b), rightB = ColumnOf(x_ + b);
+    const Column leftA = ColumnOf(x_ - a), rightA = ColumnOf(x_ + a);
+    for (const int y : {y_ - a, y_ + a}) {
+      std::uint8_t* const row = screen_ + rowOffsets[static_cast<std::size_t>(y)];
+      Plot(row, leftB);
+      Plot(row, rightB);
+    }
+    for (const int y : {y_ - b, y_ + b}) {
+      std::uint8_t* const row = screen_ + rowOffsets[static_cast<std::size_t>(y)];
+      Plot(row, leftA);
+      Plot(row, rightA);
+    }
+  }
+  void Plot(std::uint8_t* row, Column c) const {
+    std::uint8_t& at = row[c.byte];
+    at = ink_(at, c.field);
+  }
+
+  void Four(int p, int q) const {
+    if (q != 0) Pair(p, y_ - q);
+    Pair(p, y_ + q);
+  }
+  void Pair(int p, int y) const {
+    std::uint8_t* const row = screen_ + rowOffsets[static_cast<std::size_t>(y)];
+    if (p != 0) Plot(row, x_ - p);
+    Plot(row, x_ + p);
+  }
+  void Plot(std::uint8_t* row, int x) const { Plot(row, ColumnOf(x)); }
+
+  std::uint8_t* screen_;
+  int x_;
+  int y_;
+  Ink ink_;
+};
+
+// a is the larger offset, b the smaller; a follows b around the eighth by one Newton step per
+// pass, started from the previous a, and plot gets every pair. For radii up to 32,767, a + q
+// stays in 16 bits.
+template <typename Plot>
+void WalkEighth(std::uint16_t r, Plot&& plot) {
+  const std::uint32_t rSquared = std::uint32_t{r} * r;
+  std::uint16_t a = r;
+  std::uint16_t b = 0;
+  do {
+    plot(a, b);
+    ++b;
+    const std::uint32_t n = rSquared - std::uint32_t{b} * b;
+    std::uint32_t q = n / a;
+    if (2 * (n % a) > a) ++q;
+    a = Narrow<std::uint16_t>((a + q) / 2);
+  } while (a >= b);
+}
+
 // --- Arcs ---------------------------------------------------------------------------------
 
 struct Arc {
@@ -151,19 +239,21 @@ void DrawCircle(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t radius,
   if (radius < 0) return;
   const LentInk lent(s, colour);
   const std::uint16_t r = radius == 0 ? 1 : Narrow<std::uint16_t>(radius);
-  const std::uint32_t rSquared = std::uint32_t{r} * r;
-  // a is the larger offset, b the smaller; a follows b around the eighth by one Newton step per
-  // pass, started from the previous a. For radii up to 32,767, a + q stays in 16 bits.
-  std::uint16_t a = r;
-  std::uint16_t b = 0;
-  do {
-    PlotCirclePoints(unit, centre, a, b);
-    ++b;
-    const std::uint32_t n = rSquared - std::uint32_t{b} * b;
-    std::uint32_t q = n / a;
-    if (2 * (n % a) > a) ++q;
-    a = Narrow<std::uint16_t>((a + q) / 2);
-  } while (a >= b);
+  // No point lies further than r from the centre along either axis. The test seam that logs
+  // WritePixel's points sees every circle go through it.
+  const bool inside = centre.x - r >= s.viewLeft && centre.x + r <= s.viewRight &&
+                      centre.y - r >= s.viewBottom && centre.y + r <= s.viewTop;
+  if (!inside || pixelWriteLog != nullptr) {
+    WalkEighth(r, [&](std::uint16_t a, std::uint16_t b) { PlotCirclePoints(unit, centre, a, b); });
+    return;
+  }
+  std::uint8_t* screen = unit.screen.data();
+  WithPixelLayout(s, [&](auto layout) {
+    WithInkRule(s, [&](auto ink) {
+      const InsideCircle<decltype(layout), decltype(ink)> circle(screen, centre, ink);
+      WalkEighth(r, [&](std::uint16_t a, std::uint16_t b) { circle.Points(a, b); });
+    });
+  });
 }
 
 void DrawArc(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t angle, std::int16_t radius,

@@ -110,7 +110,7 @@ constexpr WalkFunction walks[8] = {
     Walk<true, true, false>,   Walk<true, true, true>,
 };
 
-Point WalkPointByPoint(Unit& unit, const LineSteps& l) {
+[[gnu::noinline]] Point WalkPointByPoint(Unit& unit, const LineSteps& l) {
   const int which = (l.xMajor ? 4 : 0) | (l.xDecreasing ? 2 : 0) | (l.yDecreasing ? 1 : 0);
   const Point start{Narrow<std::int16_t>(l.startX), Narrow<std::int16_t>(l.startY)};
   return walks[which](unit, start, Narrow<std::uint16_t>(l.length),
@@ -379,10 +379,9 @@ void PlotSteps(std::uint8_t* screen, const LineSteps& l, Units steps, Ink ink) {
   l.xMajor ? plotter.PlotAlongX(first, points) : plotter.PlotAlongY(first, points);
 }
 
-// The points of the line from start to end that lie in the viewport, with inkColor.
-void PlotClipped(Unit& unit, const LineSteps& l, Point start, Point end) {
+// The points of the line that lie in the viewport, with inkColor.
+void PlotClipped(Unit& unit, const LineSteps& l, bool bothEndsInside) {
   const GraphState& s = unit.state;
-  const bool bothEndsInside = InViewport(s, start.x, start.y) && InViewport(s, end.x, end.y);
   const Units steps = bothEndsInside ? Units{0, l.length} : StepsInViewport(s, l);
   if (steps.first > steps.last) return;
   std::uint8_t* screen = unit.screen.data();
@@ -401,19 +400,37 @@ void PlotClipped(Unit& unit, const LineSteps& l, Point start, Point end) {
   });
 }
 
+// Whether two points are the same or neighbours, the points of a line of at most one step.
+bool Adjacent(Point a, Point b) {
+  return static_cast<unsigned>(a.x - b.x + 1) <= 2 && static_cast<unsigned>(a.y - b.y + 1) <= 2;
+}
+
+// DrawLine for every line but the short ones inside the viewport.
+[[gnu::noinline]] Point DrawAnyLine(Unit& unit, Point start, Point end) {
+  GraphState& s = unit.state;
+  const bool step = s.Flag(turtleStep);
+  const bool bothEndsInside = InViewport(s, start.x, start.y) && InViewport(s, end.x, end.y);
+  // A turtle step with wrap-around folds every point that leaves the viewport back into it
+  // and goes on from there; a line whose two ends lie inside never leaves it.
+  if (step && s.Flag(wrapEnabled) && !bothEndsInside) {
+    return WalkPointByPoint(unit, StepsOf(start, end));
+  }
+  if (!(step && s.Flag(penLifted))) PlotClipped(unit, StepsOf(start, end), bothEndsInside);
+  return end;
+}
+
 }  // namespace
 
 Point DrawLine(Unit& unit, Point start, Point end) {
-  GraphState& s = unit.state;
-  const LineSteps line = StepsOf(start, end);
-  const bool step = s.Flag(turtleStep);
-  // A turtle step with wrap-around folds every point that leaves the viewport back into it
-  // and goes on from there; a line whose two ends lie inside never leaves it.
-  if (step && s.Flag(wrapEnabled) &&
-      !(InViewport(s, start.x, start.y) && InViewport(s, end.x, end.y))) {
-    return WalkPointByPoint(unit, line);
+  const GraphState& s = unit.state;
+  if (!(InViewport(s, start.x, start.y) && InViewport(s, end.x, end.y) && Adjacent(start, end))) {
+    return DrawAnyLine(unit, start, end);
   }
-  if (!(step && s.Flag(penLifted))) PlotClipped(unit, line, start, end);
+  // The turtle's short steps: a line of one step or none is its ends, and it stays inside.
+  if (!(s.Flag(turtleStep) && s.Flag(penLifted))) {
+    ApplyColorRule(s, unit.screen, LocatePixel(s, start.x, start.y));
+    if (end != start) ApplyColorRule(s, unit.screen, LocatePixel(s, end.x, end.y));
+  }
   return end;
 }
 

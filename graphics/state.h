@@ -202,11 +202,17 @@ void ShowAndPause(Unit& unit);
 // The guard as a scope: EraseTurtle as it is made, and the closing hook as it ends, so that every
 // way out of an operation, early returns included, puts the sprite back. SpriteGuard ends with
 // DrawTurtle, PausingSpriteGuard (the turtle motions and RevealTurtle) with ShowAndPause.
+// The hooks are called only while the sprite is shown (they would do nothing else), so that a
+// drawing with the sprite hidden pays a bit test for them and no call.
 template <void (*closingHook)(Unit&)>
 class BasicSpriteGuard {
  public:
-  explicit BasicSpriteGuard(Unit& unit) : unit_(unit) { EraseTurtle(unit); }
-  ~BasicSpriteGuard() { closingHook(unit_); }
+  explicit BasicSpriteGuard(Unit& unit) : unit_(unit) {
+    if (unit.state.Flag(turtleVisible)) EraseTurtle(unit);
+  }
+  ~BasicSpriteGuard() {
+    if (unit_.state.Flag(turtleVisible)) closingHook(unit_);
+  }
   BasicSpriteGuard(const BasicSpriteGuard&) = delete;
   BasicSpriteGuard& operator=(const BasicSpriteGuard&) = delete;
 

@@ -6,40 +6,54 @@
 
 namespace umo {
 
-void AdvanceTurtle(GraphState& s, int distance) {
+namespace {
+
+// The turtle's position as the two whole 16.16 values.
+struct RawPosition {
+  std::uint32_t x;
+  std::uint32_t y;
+};
+
+// Where a move of `distance` takes the turtle.
+RawPosition Advanced(const GraphState& s, int distance) {
   // A backward move is a forward one with both signs turned over.
   const std::uint8_t signs = distance < 0 ? LowByte(~s.headingSigns) : s.headingSigns;
   const auto m = Narrow<std::uint32_t>(distance < 0 ? -distance : distance);
   // Exact products in 1/65,536 pixel; 65,535 stands for 1.
   auto product = [m](std::uint16_t f) { return f == 65535 ? m << 16 : m * f; };
   const std::uint32_t dy = product(s.headingSine);
-  s.turtleY.SetRaw((signs & 1) ? s.turtleY.Raw() - dy : s.turtleY.Raw() + dy);
   const std::uint32_t dx = product(s.headingCosine);
-  s.turtleX.SetRaw((signs & 2) ? s.turtleX.Raw() - dx : s.turtleX.Raw() + dx);
+  return {(signs & 2) ? s.turtleX.Raw() - dx : s.turtleX.Raw() + dx,
+          (signs & 1) ? s.turtleY.Raw() - dy : s.turtleY.Raw() + dy};
 }
 
-Point TurtleLine(Unit& unit, int distance) {
-  GraphState& s = unit.state;
-  const Point start{s.turtleX.integer, s.turtleY.integer};
-  AdvanceTurtle(s, distance);
-  const Point end{s.turtleX.integer, s.turtleY.integer};
-  return DrawLine(unit, start, end);
+Point IntegerPoint(RawPosition p) {
+  return {Wrap16(p.x >> 16), Wrap16(p.y >> 16)};
 }
 
-namespace {
-
-// A step with the pen: the track is drawn and the turtle stands where the stepping ended,
-// folded into the viewport when wrap-around is on. The fractions stay as the move left them.
+// A step with the pen: the track from the old integer position to the new one is drawn and
+// the turtle stands where the stepping ended, folded into the viewport when wrap-around is
+// on. The fractions stay as the move left them.
 void Step(Unit& unit, int distance) {
   GraphState& s = unit.state;
   const PausingSpriteGuard guard(unit);
   s.SetFlag(turtleStep, true);
-  const Point reached = TurtleLine(unit, distance);
-  s.turtleX.integer = reached.x;
-  s.turtleY.integer = reached.y;
+  const RawPosition from{s.turtleX.Raw(), s.turtleY.Raw()};
+  const RawPosition to = Advanced(s, distance);
+  const Point reached = DrawLine(unit, IntegerPoint(from), IntegerPoint(to));
+  // Each position is stored whole, once: the next move reads it whole, and a read of a value
+  // stored in two halves would wait for the stores.
+  s.turtleX.SetRaw((std::uint32_t{WrapU16(reached.x)} << 16) | (to.x & 0xFFFF));
+  s.turtleY.SetRaw((std::uint32_t{WrapU16(reached.y)} << 16) | (to.y & 0xFFFF));
 }
 
 }  // namespace
+
+void AdvanceTurtle(GraphState& s, int distance) {
+  const RawPosition to = Advanced(s, distance);
+  s.turtleX.SetRaw(to.x);
+  s.turtleY.SetRaw(to.y);
+}
 
 void TurtleHome(Unit& unit) {
   const PausingSpriteGuard guard(unit);

@@ -13,8 +13,4 @@ namespace umo {
 // modulo 2^32. |d| is at most 32,768. No wrapping into the viewport and no drawing.
 void AdvanceTurtle(GraphState& s, int distance);
 
-// Moves the turtle by the distance and draws its track from the old integer position to the
-// new one with DrawLine; returns DrawLine's reached point without storing it.
-Point TurtleLine(Unit& unit, int distance);
-
 }  // namespace umo
