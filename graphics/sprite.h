@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "graphics/state.h"
 
@@ -118,6 +119,21 @@ constexpr int ChooseShape(std::int16_t heading) {
   const int r = heading % 90;
   const int off = r >= 45 ? r - 45 : 45 - r;
   return 5 - (off + 4) / 9;
+}
+
+// Point (a, b) of a shape laid out by shapeFlags: bit 0 exchanges the axes, bit 1 negates x,
+// bit 2 negates y. The offset from the turtle's pixel.
+struct ShapeOffset {
+  int x;
+  int y;
+};
+constexpr ShapeOffset OrientOffset(std::uint8_t flags, int a, int b) {
+  int x = a;
+  int y = b;
+  if (flags & 1) std::swap(x, y);
+  if (flags & 2) x = -x;
+  if (flags & 4) y = -y;
+  return {x, y};
 }
 
 // Where point (a, b) of the current shape lands: laid out by shapeFlags around the turtle's
