@@ -1,10 +1,11 @@
 #include "platform/display_choice.h"
 
-#include "platform/settings.h"
-
 #include <unistd.h>
 
 #include <cstdio>
+
+#include "platform/quoted.h"
+#include "platform/settings.h"
 
 namespace umo::platform {
 
@@ -47,8 +48,8 @@ std::unique_ptr<Display> ChooseDisplay(const DisplaySituation& situation,
   if (situation.requested) {
     requested = KindNamed(*situation.requested);
     if (!requested) {
-      notes.push_back("umo: UMO_DISPLAY: unknown display '" + *situation.requested +
-                      "' (window, terminal or headless); choosing one by itself");
+      notes.push_back("umo: UMO_DISPLAY: unknown display " + Quoted(*situation.requested) +
+                      " (window, terminal or headless); choosing one by itself");
     }
   }
 
@@ -68,8 +69,8 @@ std::unique_ptr<Display> ChooseDisplay(const DisplaySituation& situation,
     if (auto display = start(order[i], why)) return display;
     const bool last = i + 1 == order.size();
     notes.push_back(
-        "umo: cannot start the " + std::string(DisplayKindName(order[i])) + " display (" + why +
-        ")" +
+        "umo: cannot start the " + std::string(DisplayKindName(order[i])) + " display (" +
+        Escaped(why, shownPathBytes) + ")" +
         (last ? std::string()
               : "; using the " + std::string(DisplayKindName(order[i + 1])) + " display instead"));
   }

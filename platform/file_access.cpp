@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/quoted.h"
+
 namespace umo::platform {
 
 InputFile::InputFile(std::string name) : name_(std::move(name)) {
@@ -57,7 +59,7 @@ void InputFile::Close() {
 }
 
 void InputFile::Note(const std::string& what) const {
-  std::fprintf(stderr, "umo: %s: %s\n", name_.c_str(), what.c_str());
+  std::fprintf(stderr, "umo: %s: %s\n", Escaped(name_, shownPathBytes).c_str(), what.c_str());
 }
 
 }  // namespace umo::platform

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/display_choice.h"
+#include "platform/quoted.h"
 #include "platform/settings.h"
 
 namespace umo::platform {
@@ -56,7 +57,7 @@ Machine& DefaultMachine() {
       if (auto keys = ParseKeyNames(*names, bad)) {
         for (const Key& key : *keys) m.GetKeyboard().Push(key);
       } else {
-        std::fprintf(stderr, "umo: UMO_KEYS: unknown key name '%s' (ignored)\n", bad.c_str());
+        std::fprintf(stderr, "umo: UMO_KEYS: unknown key name %s (ignored)\n", Quoted(bad).c_str());
       }
     }
     TakeStartValuesFromEnvironment(m);
