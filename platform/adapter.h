@@ -34,8 +34,15 @@ struct RgbImage {
 
 class Adapter {
  public:
-  ScreenImage& Memory() { return memory_; }
-  const ScreenImage& Memory() const { return memory_; }
+  Adapter() = default;
+  // Screen memory that lives where the caller put it (the fuzz build puts it between pages
+  // that cannot be touched, so that a stray access faults at once); it outlives the adapter.
+  explicit Adapter(ScreenImage& placed) : memory_(&placed) {}
+  Adapter(const Adapter&) = delete;
+  Adapter& operator=(const Adapter&) = delete;
+
+  ScreenImage& Memory() { return *memory_; }
+  const ScreenImage& Memory() const { return *memory_; }
 
   std::uint8_t Mode() const { return mode_; }
   std::uint8_t ColorSelect() const { return colorSelect_; }
@@ -61,7 +68,8 @@ class Adapter {
  private:
   void RenderText(RgbImage& image) const;
 
-  ScreenImage memory_{};
+  ScreenImage own_{};
+  ScreenImage* memory_ = &own_;
   std::uint8_t mode_ = 3;
   std::uint8_t colorSelect_ = 0x30;
 };

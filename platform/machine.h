@@ -17,6 +17,8 @@ namespace umo::platform {
 class Machine final : public Services {
  public:
   explicit Machine(std::unique_ptr<Display> display = MakeHeadlessDisplay());
+  // A machine whose screen memory lives where the caller put it, for as long as the machine.
+  Machine(std::unique_ptr<Display> display, ScreenImage& placedScreen);
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
@@ -42,6 +44,8 @@ class Machine final : public Services {
   void OperationEnded() override { display_->FrameDue(adapter_); }
 
  private:
+  void HandleBreaks();
+
   Adapter adapter_;
   LowMemory lowMemory_;
   VideoBios bios_{adapter_, lowMemory_};
