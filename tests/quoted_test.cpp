@@ -24,7 +24,7 @@ TEST(Quoted, EscapesEveryByteThatIsNotPrintableAscii) {
       {"tab\there\r\n", "'tab\\x09here\\x0d\\x0a'"},
       {"\x7f\x80\xff", "'\\x7f\\x80\\xff'"},
       {"gr\xc3\xbc\xc3\x9f", "'gr\\xc3\\xbc\\xc3\\x9f'"},  // UTF-8 is bytes like any others
-      {"back\\slash", "'back\\\\slash'"},                 // so that \x1b as text stays apart
+      {"back\\slash", "'back\\\\slash'"},                  // so that \x1b as text stays apart
       {"it's", "'it's'"},
   };
   for (const auto& [text, shown] : cases) {
@@ -48,9 +48,8 @@ TEST(Quoted, CutsLongTextWithAMarker) {
 // The notes of the emulated machine quote the environment's values the same way.
 TEST(Quoted, MachineNotesShowTheEnvironmentEscaped) {
   TempDir dir;
-  ProgramRun run{{},
-                 {{"UMO_KEYS", "space \x1b]0;owned\x07"}, {"UMO_SKIP_MARKER", "7"}},
-                 dir.Path()};
+  ProgramRun run{
+      {}, {{"UMO_KEYS", "space \x1b]0;owned\x07"}, {"UMO_SKIP_MARKER", "7"}}, dir.Path()};
   const ProgramResult result = RunProgram(UMO_TITLE_PROGRAM, run);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardError,

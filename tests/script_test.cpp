@@ -1,7 +1,12 @@
 // umo-script: the checker's errors, the named caller memory that operation rows receive, the
 // ShowBlock layout, and the program's exit codes and files.
 
+#include "tools/umo-script/script.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -12,10 +17,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
-
-#include "tools/umo-script/script.h"
 
 namespace umo::testing {
 namespace {
@@ -95,6 +96,100 @@ TEST(ScriptCheck, IntegersTakeTheSixteenBitValueTheyStandFor) {
   EXPECT_EQ(s->lines[1].values, (std::vector<std::int16_t>{255, 7, 12, 0}));
   EXPECT_EQ(s->lines[1].written, (std::vector<std::string>{"0XfF", "+7", "00012", "0x0"}));
   EXPECT_EQ(s->lines[1].number, 2);
+}
+
+// A line is split into no more tokens than its command takes; the rest are only counted, so
+// that a line of a million tokens is refused with its count and nothing else kept.
+TEST(ScriptCheck, ExtraTokensAreCountedNotKept) {
+  std::string ones;
+  for (int i = 0; i < 1'000'000; ++i) ones += " 1";
+  const std::pair<std::string, std::string> cases[] = {
+      {"EnterMode4" + ones, "EnterMode4 takes 0 arguments, got 1000000"},
+      {"SetViewport" + ones, "SetViewport takes 4 arguments, got 1000000"},
+      {"Pattern p" + ones, "Pattern takes a NAME and 8 bytes (9 arguments), got 1000001"},
+      {"ShowBlock b" + ones, "ShowBlock takes 1 argument (a NAME), got 1000001"},
+      {"State" + ones, "State takes no arguments, got 1000000"},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(message);
+    const auto error = ErrorOf(text);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->message, message);
+  }
+  // A block takes any number of bytes.
+  auto checked = Check("Block b" + ones);
+  ASSERT_NE(std::get_if<Script>(&checked), nullptr);
+  EXPECT_EQ(std::get<Script>(checked).lines[0].bytes, std::vector<std::uint8_t>(1'000'000, 1));
+}
+
+// Block storage is counted while the script is checked: at most 4,096 names and 64 MiB in all,
+// a new GrabPicture name taking 16,006 bytes, a Block exactly its bytes, and a replaced block
+// giving its old bytes back. The line that would go past a limit is the one reported.
+TEST(ScriptCheck, BlockStorageIsLimited) {
+  auto grabs = [](int first, int count) {
+    std::string text;
+    for (int i = first; i < first + count; ++i) {
+      text += "GrabPicture g" + std::to_string(i) + " 0 0 9 9\n";
+    }
+    return text;
+  };
+  auto block = [](const std::string& name, std::size_t bytes) {
+    std::string text = "Block " + name;
+    for (std::size_t i = 0; i < bytes; ++i) text += " 7";
+    return text + "\n";
+  };
+  // 4,096 names fit, a 4,097th does not; grabbing into a name that exists takes nothing new.
+  EXPECT_FALSE(ErrorOf(grabs(0, 4096) + grabs(0, 4096)));
+  auto error = ErrorOf(grabs(0, 4096) + "Block tiny 1\n");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->line, 4097);
+  EXPECT_EQ(error->message,
+            "block 'tiny' would be one name too many: a script has at most 4096 block names");
+  error = ErrorOf(grabs(0, 4096) + grabs(4096, 1));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->line, 4097);
+
+  // 4,090 grabs hold 65,464,540 bytes; 1,644,324 more reach 64 MiB exactly, one more does not.
+  const std::size_t room = (std::size_t{64} << 20) - 4090 * 16006;
+  EXPECT_FALSE(ErrorOf(grabs(0, 4090) + block("big", room)));
+  error = ErrorOf(grabs(0, 4090) + block("big", room + 1));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->line, 4091);
+  EXPECT_EQ(error->message,
+            "block 'big' would bring block storage to 67108865 bytes: a script has at most "
+            "67108864 bytes (64 MiB) of blocks");
+  // Replacing a grabbed block with a short one gives its bytes back.
+  EXPECT_FALSE(ErrorOf(grabs(0, 4090) + "Block g0 1\n" + block("big", room + 16005)));
+  // A block replaced by a bigger one counts at its new size.
+  error = ErrorOf(block("big", room) + grabs(0, 4090) + block("big", room + 1));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->line, 4092);
+}
+
+// Tokens in messages are escaped and long ones cut, so that a script cannot write escape
+// sequences or megabytes to the terminal through its error.
+TEST(ScriptCheck, MessagesShowTokensEscaped) {
+  const std::string longName(100'000, 'n');
+  const BadScript table[] = {
+      {"Draw\x1b[2JCircle", 1, "unknown operation 'Draw\\x1b[2JCircle'"},
+      {"\xc3\xa4 1", 1, "unknown operation '\\xc3\\xa4'"},
+      {"SetInk 1\x07", 1, "argument 1 of SetInk: '1\\x07' is not an integer"},
+      {"ShowBlock \x01", 1, "unknown block '\\x01'"},
+      {"Block b 1 \x7f", 1, "byte 1: '\\x7f' is not an integer"},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.message);
+    const auto error = ErrorOf(c.text);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->message, c.message);
+  }
+  auto error = ErrorOf("StampPicture " + longName + " 0 0");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message, "unknown block '" + std::string(64, 'n') + "'... (100000 bytes)");
+  error = ErrorOf("SetInk " + std::string(100'000, '9'));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message, "argument 1 of SetInk: " + std::string(64, '9') +
+                                "...(100000 bytes) is out of range -32768..65535");
 }
 
 // Rows that stand in for the operations taking caller memory: they see exactly what
@@ -263,6 +358,87 @@ TEST_F(ScriptProgram, FilesThatCannotBeReadOrWrittenExitOne) {
   EXPECT_EQ(Shell("\"$U\" --screen " + Path("no/such/dir/s.bin") + " " + s), 1);
   EXPECT_EQ(Shell("\"$U\" --png " + Path("no/such/dir/s.png") + " " + s), 1);
   EXPECT_NE(err_.find("umo-script: cannot write '"), std::string::npos);
+}
+
+// A named script is a regular file or a pipe; a device, a folder, or a file past 64 MiB is
+// refused before anything runs, and so is standard input that cannot be read or goes on past
+// 64 MiB.
+TEST_F(ScriptProgram, OnlyFilesAndPipesUpToSixtyFourMebibytesAreRead) {
+  const std::string limit = "longer than 67108864 bytes (64 MiB), the most a script may have";
+  struct Case {
+    std::string command;
+    int code;
+    std::string error;
+  };
+  ASSERT_EQ(::truncate(Write("huge.script", "").c_str(), (std::int64_t{64} << 20) + 1), 0);
+  ASSERT_EQ(::truncate(Write("just.script", "").c_str(), std::int64_t{64} << 20), 0);
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0644), 0);
+  const Case cases[] = {
+      {"\"$U\" /dev/zero", 1,
+       "umo-script: cannot read '/dev/zero': not a regular file or a pipe\n"},
+      {"\"$U\" " + dir_.string(), 1,
+       "umo-script: cannot read '" + dir_.string() + "': it is a folder\n"},
+      {"\"$U\" " + Path("huge.script"), 1,
+       "umo-script: cannot read '" + Path("huge.script") +
+           "': 67108865 bytes, longer than 67108864 bytes (64 MiB), the most a script may have\n"},
+      // Exactly 64 MiB is read: its NUL bytes are then a bad first line.
+      {"\"$U\" " + Path("just.script"), 2, ""},
+      {"\"$U\" </dev/zero", 1, "umo-script: cannot read standard input: " + limit + "\n"},
+      {"head -c 67108865 /dev/zero | \"$U\"", 1,
+       "umo-script: cannot read standard input: " + limit + "\n"},
+      {"\"$U\" <&-", 1, "umo-script: cannot read standard input: Bad file descriptor\n"},
+      {"\"$U\" <" + dir_.string(), 1, "umo-script: cannot read standard input: Is a directory\n"},
+      // Pipes are read, named or not.
+      {"printf 'EnterMode6\\nAdapter\\n' >" + Path("pipe") + " & \"$U\" " + Path("pipe"), 0, ""},
+      {"\"$U\" <(printf 'EnterMode6\\nAdapter\\n')", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::string run = Write("case.sh", c.command + " --png " + Path("s.png") + "\n");
+    EXPECT_EQ(Shell("export U; bash " + run), c.code);
+    if (c.code == 2) {
+      EXPECT_EQ(err_.rfind("umo-script: line 1: unknown operation '\\x00", 0), 0u) << err_;
+    } else {
+      EXPECT_EQ(err_, c.error);
+    }
+    EXPECT_EQ(out_, c.code == 0 ? "Adapter mode=6 palette=0 color=15\n" : "");
+    EXPECT_EQ(Exists("s.png"), c.code == 0);
+    std::filesystem::remove(dir_ / "s.png");
+  }
+}
+
+// Output lines that cannot be written are an error with the reason, and the files are then
+// not written either.
+TEST_F(ScriptProgram, FailedStandardOutputSaysSo) {
+  const std::string s = Write("ok.script", "EnterMode4\nAdapter\n");
+  EXPECT_EQ(Shell("export U; sh -c '\"$U\" --png " + Path("s.png") + " " + s + " >/dev/full'"), 1);
+  EXPECT_EQ(err_, "umo-script: cannot write standard output: No space left on device\n");
+  EXPECT_FALSE(Exists("s.png"));
+  // Without output lines there is nothing to fail.
+  EXPECT_EQ(
+      Shell("export U; sh -c 'echo EnterMode4 | \"$U\" --png " + Path("s.png") + " >/dev/full'"),
+      0);
+  EXPECT_TRUE(Exists("s.png"));
+}
+
+// Memory that runs out is one line and exit code 1, never an abort: here a copy of the program
+// whose allocations past 4 MB fail, reading a 5 MB script from a file and from a pipe.
+TEST_F(ScriptProgram, MemoryThatRunsOutIsAMessage) {
+  std::string text = "Block b";
+  for (int i = 0; i < 2'500'000; ++i) text += " 1";
+  const std::string s = Write("big.script", text + "\nShowBlock b\n");
+  const std::string budget =
+      "UMO_TEST_ALLOCATION_LIMIT=4000000 '" UMO_SCRIPT_BUDGET_PROGRAM "' --png " + Path("s.png");
+  for (const std::string& command : {budget + " " + s, "cat " + s + " | " + budget}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(Shell(command), 1);
+    EXPECT_EQ(err_, "umo-script: out of memory\n");
+    EXPECT_EQ(out_, "");
+    EXPECT_FALSE(Exists("s.png"));
+  }
+  // The same copy with room enough runs the script.
+  EXPECT_EQ(Shell("UMO_TEST_ALLOCATION_LIMIT=100000000 '" UMO_SCRIPT_BUDGET_PROGRAM "' " + s), 0);
+  EXPECT_EQ(out_.rfind("Block b: 01 01 01 01 01 01 01", 0), 0u);
 }
 
 // Width and height from the PNG header, big-endian at offsets 16 and 20.

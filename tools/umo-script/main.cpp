@@ -1,24 +1,34 @@
 // umo-script [--screen FILE] [--png FILE] [--scale N] [--pic FILE] [SCRIPT]
 //
 // Runs a script of graphics unit operations on a headless machine. Exit codes: 0 success,
-// 1 a file that cannot be read or written, 2 a bad script or command line (nothing runs and
-// nothing is written).
+// 1 a file that cannot be read or written (standard input and output included) or too little
+// memory, 2 a bad script or command line (nothing runs and nothing is written). The output
+// files are written only when the whole script ran and its output lines all reached standard
+// output.
 
+#include <unistd.h>
+
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <iterator>
+#include <new>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
 #include "platform/picture_file.h"
 #include "platform/png.h"
+#include "platform/quoted.h"
 #include "platform/whole_file.h"
 #include "tools/umo-script/script.h"
+#include "tools/umo-script/script_file.h"
 
 namespace {
+
+using umo::platform::Quoted;
 
 constexpr std::string_view usage =
     "usage: umo-script [--screen FILE] [--png FILE] [--scale N] [--pic FILE] [SCRIPT]\n"
@@ -42,10 +52,52 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
-int FileError(const std::string& what, const std::string& path, const std::string& why) {
-  std::cerr << "umo-script: cannot " << what << " '" << path << "': " << why << '\n';
+int FileError(const std::string& error) {
+  std::cerr << "umo-script: " << error << '\n';
   return 1;
 }
+
+// Standard output through a buffer of its own and write(2), so that a write that fails is
+// seen with its reason. After the first failure everything else is dropped.
+class StandardOutput final : public std::streambuf {
+ public:
+  StandardOutput() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+  // The reason the first failed write gave, or 0.
+  int Failure() const { return failure_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!Drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return Drain() ? 0 : -1; }
+
+ private:
+  bool Drain() {
+    if (failure_ != 0) return false;
+    const char* data = pbase();
+    auto size = static_cast<std::size_t>(pptr() - pbase());
+    while (size > 0) {
+      const ssize_t written = ::write(STDOUT_FILENO, data, size);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        failure_ = errno;
+        return false;
+      }
+      data += written;
+      size -= static_cast<std::size_t>(written);
+    }
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return true;
+  }
+
+  std::array<char, 65536> buffer_{};
+  int failure_ = 0;
+};
 
 // Returns an exit code if the command line is not usable, or if it only asked for help.
 std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
@@ -63,7 +115,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         value = std::string(arg.substr(eq + 1));
       }
       if (name != "--screen" && name != "--png" && name != "--scale" && name != "--pic") {
-        return UsageError("unknown option '" + std::string(name) + "'");
+        return UsageError("unknown option " + Quoted(name));
       }
       if (!value) {
         if (i + 1 >= argc) return UsageError(std::string(name) + " needs a value");
@@ -79,53 +131,47 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       } else {
         const std::string& v = *value;
         if (v.size() != 1 || v[0] < '1' || v[0] > '8') {
-          return UsageError("--scale must be 1 to 8, not '" + v + "'");
+          return UsageError("--scale must be 1 to 8, not " + Quoted(v));
         }
         options.scale = v[0] - '0';
       }
       continue;
     }
-    if (arg.size() > 1 && arg[0] == '-') return UsageError("unknown option '" + std::string(arg) + "'");
+    if (arg.size() > 1 && arg[0] == '-') return UsageError("unknown option " + Quoted(arg));
     if (options.script) return UsageError("only one SCRIPT can be given");
     options.script = std::string(arg);
   }
   return std::nullopt;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   Options options;
   if (auto code = ParseOptions(argc, argv, options)) return *code;
 
   std::string text;
-  const bool fromStdin = !options.script || *options.script == "-";
-  const std::string source = fromStdin ? std::string("standard input") : *options.script;
-  if (fromStdin) {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    if (std::cin.bad()) return FileError("read", source, "read error");
-  } else {
-    std::FILE* file = std::fopen(source.c_str(), "rb");
-    if (!file) return FileError("read", source, std::strerror(errno));
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed) return FileError("read", source, std::strerror(readErrno));
+  std::string error;
+  if (!umo::script::ReadScriptFile(options.script.value_or("-"), text, error)) {
+    return FileError(error);
   }
 
-  auto checked = umo::script::Check(text);
-  if (auto* error = std::get_if<umo::script::CheckError>(&checked)) {
-    std::cerr << umo::script::Describe(*error) << '\n';
+  // The whole script is checked before any of it runs; then it is read again, line by line,
+  // and each line runs as it comes, so that no more than one line is held besides the text.
+  const auto table = umo::script::Operations();
+  if (auto bad = umo::script::ForEachLine(text, table, [](const umo::script::Line&) {})) {
+    std::cerr << umo::script::Describe(*bad) << '\n';
     return 2;
   }
-
+  StandardOutput output;
+  std::ostream out(&output);
   umo::script::Session session;
-  session.Run(std::get<umo::script::Script>(checked), std::cout);
+  umo::script::ForEachLine(text, table,
+                           [&](const umo::script::Line& line) { session.RunLine(line, out); });
+  out.flush();
+  if (output.Failure() != 0) {
+    return FileError(std::string("cannot write standard output: ") +
+                     std::strerror(output.Failure()));
+  }
 
-  std::string error;
   const bool written =
       (options.screen.empty() ||
        umo::platform::WriteFileWhole(options.screen, session.Screen(), error)) &&
@@ -134,10 +180,20 @@ int main(int argc, char** argv) {
       (options.png.empty() ||
        umo::platform::WritePngFile(options.png, session.GetMachine().GetAdapter().Render(),
                                    options.scale, options.scale, error));
-  if (!written) {
-    std::cerr << "umo-script: " << error << '\n';
-    return 1;
+  if (!written) return FileError(error);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // No script can make the tool abort: memory that runs out is one line and exit code 1.
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "umo-script: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "umo-script: " << umo::platform::Escaped(e.what(), 200) << '\n';
   }
-  std::cout.flush();
-  return std::cout ? 0 : 1;
+  return 1;
 }

@@ -2,23 +2,47 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
+
+#include "platform/quoted.h"
 
 namespace umo::script {
 
 namespace {
 
-std::vector<std::string_view> Tokens(std::string_view line) {
-  std::vector<std::string_view> tokens;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    const std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > start) tokens.push_back(line.substr(start, i - start));
+using platform::Escaped;
+using platform::Quoted;
+
+// The tokens of one line, taken one at a time, so that a line is never split into more
+// tokens than its command takes: the rest are only counted.
+class Tokens {
+ public:
+  explicit Tokens(std::string_view line) : line_(line) {}
+
+  std::optional<std::string_view> Next() {
+    while (pos_ < line_.size() && IsBlank(line_[pos_])) ++pos_;
+    if (pos_ == line_.size()) return std::nullopt;
+    const std::size_t start = pos_;
+    while (pos_ < line_.size() && !IsBlank(line_[pos_])) ++pos_;
+    return line_.substr(start, pos_ - start);
   }
-  return tokens;
-}
+
+  // Takes up to `most` tokens into `taken` and returns how many there were in all.
+  std::size_t Take(std::size_t most, std::vector<std::string_view>& taken) {
+    std::size_t count = 0;
+    while (auto token = Next()) {
+      if (count++ < most) taken.push_back(*token);
+    }
+    return count;
+  }
+
+ private:
+  static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+  std::string_view line_;
+  std::size_t pos_ = 0;
+};
 
 struct Number {
   bool isInteger = false;
@@ -56,13 +80,6 @@ Number ParseNumber(std::string_view t) {
   return n;
 }
 
-std::string Quoted(std::string_view t) {
-  std::string quoted(1, '\'');
-  quoted += t;
-  quoted += '\'';
-  return quoted;
-}
-
 std::string Arguments(std::size_t n) {
   return std::to_string(n) + (n == 1 ? " argument" : " arguments");
 }
@@ -73,44 +90,52 @@ std::string Hex2(std::uint8_t b) {
   return text;
 }
 
-// Checks one script line at a time, keeping the names defined so far.
+// Checks one script line at a time, keeping the names defined so far and the size of every
+// block, so that the storage a script asks for is known, and refused past its limits, before
+// anything runs.
 class Checker {
  public:
   explicit Checker(std::span<const Operation> table) : table_(table) {}
 
-  std::optional<std::string> CheckLine(std::span<const std::string_view> tokens, Line& line) {
-    const std::string_view op = tokens[0];
-    const auto args = tokens.subspan(1);
-    for (std::string_view a : args) line.written.emplace_back(a);
-
+  std::optional<std::string> CheckLine(std::string_view op, Tokens& rest, Line& line) {
+    std::vector<std::string_view> args;
     if (op == "Pattern") {
       line.command = Command::Pattern;
-      if (args.size() != 9) {
-        return "Pattern takes a NAME and 8 bytes (9 arguments), got " + std::to_string(args.size());
+      const std::size_t count = rest.Take(9, args);
+      if (count != 9) {
+        return "Pattern takes a NAME and 8 bytes (9 arguments), got " + std::to_string(count);
       }
-      if (auto bad = Bytes(args.subspan(1), line)) return bad;
+      for (std::size_t i = 1; i < args.size(); ++i) {
+        if (auto bad = Byte(i - 1, args[i], line)) return bad;
+      }
       line.name = args[0];
       patterns_.insert(line.name);
       return std::nullopt;
     }
     if (op == "Block") {
       line.command = Command::Block;
-      if (args.empty()) return std::string("Block takes a NAME and its bytes, got no arguments");
-      if (auto bad = Bytes(args.subspan(1), line)) return bad;
-      line.name = args[0];
-      blocks_.insert(line.name);
+      const auto name = rest.Next();
+      if (!name) return std::string("Block takes a NAME and its bytes, got no arguments");
+      // The bytes go straight into the line, one for every token: nothing else is kept.
+      for (std::size_t i = 0; auto token = rest.Next(); ++i) {
+        if (auto bad = Byte(i, *token, line)) return bad;
+      }
+      if (auto full = DefineBlock(*name, line.bytes.size())) return full;
+      line.name = *name;
       return std::nullopt;
     }
     if (op == "ShowBlock") {
       line.command = Command::ShowBlock;
-      if (args.size() != 1) return "ShowBlock takes 1 argument (a NAME), got " + std::to_string(args.size());
+      const std::size_t count = rest.Take(1, args);
+      if (count != 1) return "ShowBlock takes 1 argument (a NAME), got " + std::to_string(count);
       if (!blocks_.contains(args[0])) return "unknown block " + Quoted(args[0]);
       line.name = args[0];
       return std::nullopt;
     }
     if (op == "State" || op == "Adapter") {
       line.command = op == "State" ? Command::State : Command::Adapter;
-      if (!args.empty()) return std::string(op) + " takes no arguments, got " + std::to_string(args.size());
+      const std::size_t count = rest.Take(0, args);
+      if (count != 0) return std::string(op) + " takes no arguments, got " + std::to_string(count);
       return std::nullopt;
     }
 
@@ -119,22 +144,26 @@ class Checker {
     if (found == table_.end()) return "unknown operation " + Quoted(op);
     line.command = Command::Operation;
     line.operation = &*found;
-    if (args.size() != found->kinds.size()) {
+    const std::size_t count = rest.Take(found->kinds.size(), args);
+    if (count != found->kinds.size()) {
       return std::string(op) + " takes " + Arguments(found->kinds.size()) + ", got " +
-             std::to_string(args.size());
+             std::to_string(count);
     }
+    for (std::string_view a : args) line.written.emplace_back(a);
     // Names defined by this line count from the next line on.
-    std::vector<std::string> defined;
+    std::vector<std::string_view> defined;
     for (std::size_t i = 0; i < args.size(); ++i) {
       const std::string_view a = args[i];
       std::int16_t value = 0;
       switch (found->kinds[i]) {
         case ArgKind::Integer: {
           const Number n = ParseNumber(a);
-          const std::string where = "argument " + std::to_string(i + 1) + " of " + std::string(op);
-          if (!n.isInteger) return where + ": " + Quoted(a) + " is not an integer";
+          auto where = [&] {
+            return "argument " + std::to_string(i + 1) + " of " + std::string(op);
+          };
+          if (!n.isInteger) return where() + ": " + Quoted(a) + " is not an integer";
           if (n.value < -32768 || n.value > 65535) {
-            return where + ": " + std::string(a) + " is out of range -32768..65535";
+            return where() + ": " + Escaped(a) + " is out of range -32768..65535";
           }
           value = Wrap16(static_cast<int>(n.value));
           break;
@@ -146,36 +175,61 @@ class Checker {
           if (!blocks_.contains(a)) return "unknown block " + Quoted(a);
           break;
         case ArgKind::NewBlock:
-          defined.emplace_back(a);
+          defined.push_back(a);
           break;
       }
       line.values.push_back(value);
     }
-    for (auto& name : defined) blocks_.insert(std::move(name));
+    for (const std::string_view name : defined) {
+      // A name that exists is written at its own length; a new one gets its storage here.
+      if (blocks_.contains(name)) continue;
+      if (auto full = DefineBlock(name, newBlockBytes)) return full;
+    }
     return std::nullopt;
   }
 
  private:
-  static std::optional<std::string> Bytes(std::span<const std::string_view> tokens, Line& line) {
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-      const Number n = ParseNumber(tokens[i]);
-      const std::string where = "byte " + std::to_string(i) + ": ";
-      if (!n.isInteger) return where + Quoted(tokens[i]) + " is not an integer";
-      if (n.value < 0 || n.value > 255) return where + std::string(tokens[i]) + " is out of range 0..255";
-      line.bytes.push_back(static_cast<std::uint8_t>(n.value));
+  static std::optional<std::string> Byte(std::size_t i, std::string_view token, Line& line) {
+    const Number n = ParseNumber(token);
+    auto where = [&] { return "byte " + std::to_string(i) + ": "; };
+    if (!n.isInteger) return where() + Quoted(token) + " is not an integer";
+    if (n.value < 0 || n.value > 255) return where() + Escaped(token) + " is out of range 0..255";
+    line.bytes.push_back(static_cast<std::uint8_t>(n.value));
+    return std::nullopt;
+  }
+
+  // Makes or replaces the block storage `name` at `size` bytes, within the limits.
+  std::optional<std::string> DefineBlock(std::string_view name, std::size_t size) {
+    const auto found = blocks_.find(name);
+    if (found == blocks_.end() && blocks_.size() == mostBlockNames) {
+      return "block " + Quoted(name) + " would be one name too many: a script has at most " +
+             std::to_string(mostBlockNames) + " block names";
+    }
+    const std::size_t total = blockBytes_ - (found == blocks_.end() ? 0 : found->second) + size;
+    if (total > mostBlockBytes) {
+      return "block " + Quoted(name) + " would bring block storage to " + std::to_string(total) +
+             " bytes: a script has at most " + std::to_string(mostBlockBytes) +
+             " bytes (64 MiB) of blocks";
+    }
+    blockBytes_ = total;
+    if (found == blocks_.end()) {
+      blocks_.emplace(std::string(name), size);
+    } else {
+      found->second = size;
     }
     return std::nullopt;
   }
 
   std::span<const Operation> table_;
   std::set<std::string, std::less<>> patterns_;
-  std::set<std::string, std::less<>> blocks_;
+  std::map<std::string, std::size_t, std::less<>> blocks_;
+  std::size_t blockBytes_ = 0;
 };
 
 }  // namespace
 
-std::variant<Script, CheckError> Check(std::string_view text, std::span<const Operation> table) {
-  Script script;
+std::optional<CheckError> ForEachLine(std::string_view text, std::span<const Operation> table,
+                                      const std::function<void(const Line&)>& each) {
   Checker checker(table);
   int number = 0;
   for (std::size_t pos = 0; pos < text.size();) {
@@ -185,12 +239,22 @@ std::variant<Script, CheckError> Check(std::string_view text, std::span<const Op
     std::string_view raw = text.substr(pos, end - pos);
     pos = end + 1;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);  // scripts saved with CRLF
-    const auto tokens = Tokens(raw);
-    if (tokens.empty() || tokens[0].front() == '#') continue;
+    Tokens tokens(raw);
+    const auto op = tokens.Next();
+    if (!op || op->front() == '#') continue;
     Line line;
     line.number = number;
-    if (auto problem = checker.CheckLine(tokens, line)) return CheckError{number, *problem};
-    script.lines.push_back(std::move(line));
+    if (auto problem = checker.CheckLine(*op, tokens, line)) return CheckError{number, *problem};
+    each(line);
+  }
+  return std::nullopt;
+}
+
+std::variant<Script, CheckError> Check(std::string_view text, std::span<const Operation> table) {
+  Script script;
+  if (auto error =
+          ForEachLine(text, table, [&](const Line& line) { script.lines.push_back(line); })) {
+    return *error;
   }
   return script;
 }
@@ -201,32 +265,39 @@ std::string Describe(const CheckError& error) {
 
 Session::Session() { machine_.GetConsole().StartUp(); }
 
+Session::Session(std::unique_ptr<platform::Display> display, ScreenImage& placedScreen)
+    : machine_(std::move(display), placedScreen) {
+  machine_.GetConsole().StartUp();
+}
+
 void Session::Run(const Script& script, std::ostream& out) {
-  for (const Line& line : script.lines) {
-    switch (line.command) {
-      case Command::Operation:
-        RunOperation(line, out);
-        break;
-      case Command::Pattern: {
-        FillPattern& pattern = patterns_[line.name];  // made once, then overwritten in place
-        std::copy(line.bytes.begin(), line.bytes.end(), pattern.begin());
-        break;
-      }
-      case Command::Block:
-        blocks_[line.name] = line.bytes;
-        break;
-      case Command::ShowBlock:
-        out << FormatBlock(line.name, blocks_.find(line.name)->second) << '\n';
-        break;
-      case Command::State:
-        out << FormatState(unit_.state) << '\n';
-        break;
-      case Command::Adapter:
-        out << FormatAdapter(machine_) << '\n';
-        break;
-    }
-  }
+  for (const Line& line : script.lines) RunLine(line, out);
   out.flush();
+}
+
+void Session::RunLine(const Line& line, std::ostream& out) {
+  switch (line.command) {
+    case Command::Operation:
+      RunOperation(line, out);
+      break;
+    case Command::Pattern: {
+      FillPattern& pattern = patterns_[line.name];  // made once, then overwritten in place
+      std::copy(line.bytes.begin(), line.bytes.end(), pattern.begin());
+      break;
+    }
+    case Command::Block:
+      blocks_[line.name] = line.bytes;
+      break;
+    case Command::ShowBlock:
+      out << FormatBlock(line.name, blocks_.find(line.name)->second) << '\n';
+      break;
+    case Command::State:
+      out << FormatState(unit_.state) << '\n';
+      break;
+    case Command::Adapter:
+      out << FormatAdapter(machine_) << '\n';
+      break;
+  }
 }
 
 void Session::RunOperation(const Line& line, std::ostream& out) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -45,6 +46,12 @@ struct Argument {
 
 // Size of the block storage that an operation writing a new block name gets.
 inline constexpr std::size_t newBlockBytes = 16006;
+
+// What a script may ask for: its length, and the block storage it names (the checker refuses a
+// line that would go past either block limit, before anything runs).
+inline constexpr std::size_t mostScriptBytes = std::size_t{64} << 20;
+inline constexpr std::size_t mostBlockNames = 4096;
+inline constexpr std::size_t mostBlockBytes = std::size_t{64} << 20;
 
 // A row of the operation table. The result, if the operation has one, is printed as a signed
 // decimal (booleans as 1 and 0).
@@ -128,7 +135,7 @@ struct Line {
   Command command = Command::Operation;
   const Operation* operation = nullptr;  // for Command::Operation
   std::string name;                      // the storage name of Pattern, Block and ShowBlock
-  std::vector<std::string> written;      // the arguments as written, for the result line
+  std::vector<std::string> written;      // an operation's arguments as written, for its result
   std::vector<std::int16_t> values;      // integers, by argument position (0 for names)
   std::vector<std::uint8_t> bytes;       // the bytes of Pattern and Block
 };
@@ -142,8 +149,14 @@ struct CheckError {
   std::string message;
 };
 
-// Reads and checks a whole script against an operation table. The first problem found is the
-// one reported.
+// Reads and checks a script line by line against an operation table, handing each checked line
+// to `each` in order; the first bad line ends the reading and is the one reported. Memory
+// stays in proportion to the script: one line is held at a time, and no line is split into
+// more tokens than its command takes.
+std::optional<CheckError> ForEachLine(std::string_view text, std::span<const Operation> table,
+                                      const std::function<void(const Line&)>& each);
+
+// Reads and checks a whole script, keeping all of its lines.
 std::variant<Script, CheckError> Check(std::string_view text,
                                        std::span<const Operation> table = Operations());
 
@@ -156,11 +169,16 @@ std::string Describe(const CheckError& error);
 class Session {
  public:
   Session();
+  // A session whose machine has the given display and its screen memory where the caller put
+  // it (the fuzz build's guarded pages).
+  Session(std::unique_ptr<platform::Display> display, ScreenImage& placedScreen);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   // Runs a checked script, writing its output lines to `out`.
   void Run(const Script& script, std::ostream& out);
+  // Runs one checked line; the lines of one script go in their order.
+  void RunLine(const Line& line, std::ostream& out);
 
   platform::Machine& GetMachine() { return machine_; }
   Unit& GetUnit() { return unit_; }

@@ -1,0 +1,114 @@
+#include "tools/umo-script/script_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/quoted.h"
+#include "tools/umo-script/script.h"
+
+namespace umo::script {
+
+namespace {
+
+// Reads everything up to the end, or one byte past the limit.
+bool ReadAll(int fd, std::string& text, std::string& why) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      why = std::strerror(errno);
+      return false;
+    }
+    if (got == 0) return true;
+    text.append(buffer, static_cast<std::size_t>(got));
+    if (text.size() > mostScriptBytes) {
+      why = "longer than " + std::to_string(mostScriptBytes) +
+            " bytes (64 MiB), the most a script may have";
+      return false;
+    }
+  }
+}
+
+bool TooLong(const struct stat& status, std::string& why) {
+  if (!S_ISREG(status.st_mode) || static_cast<std::uintmax_t>(status.st_size) <= mostScriptBytes) {
+    return false;
+  }
+  why = std::to_string(status.st_size) + " bytes, longer than " + std::to_string(mostScriptBytes) +
+        " bytes (64 MiB), the most a script may have";
+  return true;
+}
+
+// Opens a named script: regular files and pipes only. The first open does not wait, so that a
+// device that would block on opening (a serial line) is seen for what it is; a pipe is then
+// opened again the usual way, waiting for its writer.
+int OpenScript(const std::string& path, std::string& why) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return -1;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    why = std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  if (S_ISFIFO(status.st_mode)) {
+    ::close(fd);
+    fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 || ::fstat(fd, &status) != 0) {
+      why = std::strerror(errno);
+      if (fd >= 0) ::close(fd);
+      return -1;
+    }
+  }
+  if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
+    why = S_ISDIR(status.st_mode) ? "it is a folder" : "not a regular file or a pipe";
+    ::close(fd);
+    return -1;
+  }
+  if (TooLong(status, why)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& error) {
+  const bool standardInput = path == "-";
+  std::string why;
+  bool read = false;
+  if (standardInput) {
+    // Standard input may be anything that can be read (a terminal too); the limit holds.
+    struct stat status {};
+    if (::fstat(STDIN_FILENO, &status) != 0) {
+      why = std::strerror(errno);
+    } else if (!TooLong(status, why)) {
+      read = ReadAll(STDIN_FILENO, text, why);
+    }
+  } else if (const int fd = OpenScript(path, why); fd >= 0) {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+      text.reserve(static_cast<std::size_t>(status.st_size));
+    }
+    read = ReadAll(fd, text, why);
+    ::close(fd);
+  }
+  if (!read) {
+    error = "cannot read " +
+            (standardInput ? std::string("standard input") : platform::QuotedPath(path)) + ": " +
+            why;
+    text.clear();
+  }
+  return read;
+}
+
+}  // namespace umo::script
