@@ -1,54 +1,50 @@
 #pragma once
-// The graphics unit's one state record, the screen memory it draws into, the addressing of a
-// pixel in that memory, and the sprite guard that every drawing operation calls.
+// Inside the graphics unit: the wrap helpers, the modeFlags bits of the one state record
+// (GraphState and Unit, in <umo/unit.hpp>), the addressing of a pixel in screen memory, the
+// argument routines, and the sprite guard that every drawing operation calls.
 //
 // Coordinates are internal unless a name says otherwise: x is the column from the left edge,
 // y the row counted up from the bottom scan line (0 to 199). Coordinates and sizes are 16-bit
 // two's-complement values and their arithmetic wraps modulo 65,536; Wrap16 makes every such
-// wrap visible.
+// wrap visible. A narrowing that cannot lose anything says so with Narrow instead.
 
-#include <array>
+#include <cassert>
 #include <cstdint>
-#include <vector>
+#include <string>
+#include <umo/unit.hpp>
+#include <utility>
 
 #include "platform/screen.h"
-#include "platform/services.h"
 
 namespace umo {
 
-using platform::ScreenImage;
+// The intended wraps: the 16-bit value (signed or unsigned) that an integer stands for,
+// modulo 65,536, and its low byte, unsigned or as a signed byte.
+constexpr std::int16_t Wrap16(std::int64_t value) {
+  return static_cast<std::int16_t>(value);
+}
+constexpr std::uint16_t WrapU16(std::int64_t value) {
+  return static_cast<std::uint16_t>(value);
+}
+constexpr std::uint8_t LowByte(std::int64_t value) {
+  return static_cast<std::uint8_t>(value);
+}
+constexpr std::int8_t SignedByte(std::int64_t value) {
+  return static_cast<std::int8_t>(value);
+}
 
-// The 16-bit value an int stands for, wrapping modulo 65,536.
-constexpr std::int16_t Wrap16(int value) { return static_cast<std::int16_t>(value); }
-constexpr std::uint16_t WrapU16(int value) { return static_cast<std::uint16_t>(value); }
-constexpr std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value); }
+// A narrowing that the arithmetic around it keeps in range; debug builds check that it does.
+template <typename To, typename From>
+constexpr To Narrow(From value) {
+  assert(std::in_range<To>(value));
+  return static_cast<To>(value);
+}
 
 struct Point {
   std::int16_t x = 0;
   std::int16_t y = 0;
   friend bool operator==(const Point&, const Point&) = default;
 };
-
-// Signed 16.16 fixed point, stored as the unsigned fraction word and then the signed integer
-// word. The integer word is the floor of the value: the pixel that holds the turtle.
-struct Fixed16 {
-  std::uint16_t fraction = 0x8000;
-  std::int16_t integer = 0;
-
-  constexpr std::uint32_t Raw() const {
-    return (std::uint32_t{static_cast<std::uint16_t>(integer)} << 16) | fraction;
-  }
-  constexpr void SetRaw(std::uint32_t raw) {
-    fraction = static_cast<std::uint16_t>(raw);
-    integer = static_cast<std::int16_t>(raw >> 16);
-  }
-  friend bool operator==(const Fixed16&, const Fixed16&) = default;
-};
-static_assert(sizeof(Fixed16) == 4);
-
-// The caller's 8-byte stencil for PatternBox: byte 0 first, bit 7 the leftmost pixel.
-using FillPattern = std::array<std::uint8_t, 8>;
-inline constexpr FillPattern solidPattern = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 // modeFlags bits. Bits 5 to 7 are always 0.
 inline constexpr std::uint8_t turtleStep = 0x01;     // the line being drawn is a turtle step
@@ -57,79 +53,12 @@ inline constexpr std::uint8_t pointWrapped = 0x04;   // the last WrapPoint moved
 inline constexpr std::uint8_t turtleVisible = 0x08;  // the turtle sprite is shown
 inline constexpr std::uint8_t penLifted = 0x10;      // the pen is up
 
-inline constexpr std::size_t savedUnderSize = 43;
-
-// The unit's whole state, in its fixed order, with the values it starts with: the four-colour
-// geometry, the viewport on the whole screen, the turtle at home heading up, sprite hidden,
-// pen down, wrap off, ink 3, identity ColorMap.
-struct GraphState {
-  Fixed16 turtleX{0x8000, 159};
-  Fixed16 turtleY{0x8000, 100};
-  std::int16_t viewLeft = 0;
-  std::int16_t viewBottom = 0;
-  std::int16_t viewRight = 319;
-  std::int16_t viewTop = 199;
-  std::int16_t screenMaxX = 319;
-  std::uint8_t columnShift = 2;
-  std::uint8_t pixelInByteMask = 3;
-  std::uint8_t bitsPerPixel = 2;
-  std::uint8_t colorMask = 3;
-  std::uint8_t pixelClearMask = 0xFC;
-  std::uint8_t inkColor = 3;
-  std::uint8_t modeFlags = 0;
-  const FillPattern* patternRef = &solidPattern;  // the caller's pattern, not a copy
-  std::int16_t heading = 90;
-  std::uint8_t headingSigns = 2;
-  std::uint16_t headingSine = 65535;
-  std::uint16_t headingCosine = 0;
-  std::int16_t homeX = 159;
-  std::int16_t homeY = 100;
-  std::uint16_t stepDelay = 0;
-  std::uint8_t colorSelect = 1;
-  std::uint8_t shapeFlags = 0;
-  const std::uint8_t* shapeRef = nullptr;  // the first byte of a shape in turtleShapes
-  std::uint16_t savedCount = 0;
-  std::array<std::uint8_t, 256> ColorMap = IdentityColorMap();
-  std::array<std::uint8_t, savedUnderSize> savedUnder{};
-
-  static constexpr std::array<std::uint8_t, 256> IdentityColorMap() {
-    std::array<std::uint8_t, 256> map{};
-    for (int i = 0; i < 256; ++i) map[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
-    return map;
-  }
-  bool Flag(std::uint8_t bit) const { return (modeFlags & bit) != 0; }
-  void SetFlag(std::uint8_t bit, bool on) {
-    modeFlags = static_cast<std::uint8_t>(on ? (modeFlags | bit) : (modeFlags & ~bit));
-  }
-};
-
-// One graphics unit: its state and the machine it draws on. A program has one (ActiveUnit);
-// tests make their own over a machine of their own.
-struct Unit {
-  explicit Unit(platform::Services& machine)
-      : services(machine), screen(machine.ScreenMemory()) {}
-
-  GraphState state;
-  platform::Services& services;
-  ScreenImage& screen;
-  // Test seam: when set, WritePixel appends every point it is asked to write, in order.
-  std::vector<Point>* writeLog = nullptr;
-};
-
-// The program's unit, over platform::DefaultMachine().
-Unit& ActiveUnit();
-
-// Runs one public operation on the program's unit and lets the display show a frame if one is
-// due. The no-unit forms of the public operations are built on it.
-template <typename Operation>
-decltype(auto) OnActiveUnit(Operation&& operation) {
-  Unit& unit = ActiveUnit();
-  struct Ended {
-    Unit& unit;
-    ~Ended() { unit.services.OperationEnded(); }
-  } ended{unit};
-  return operation(unit);
-}
+// The fields of GraphState as text, `name=value` for each in the record's order, separated by
+// spaces; a fixed-point position is written integer:fraction. `numbers` gives the fields that
+// are numbers (umo-script's State line); `all` adds the two references and the two tables in
+// their places, for a test that names the fields in which two states differ.
+enum class StateFields { numbers, all };
+std::string FormatFields(const GraphState& s, StateFields which);
 
 // --- Addressing a pixel -------------------------------------------------------------------
 
@@ -141,34 +70,50 @@ struct ScreenPosition {
   friend bool operator==(const ScreenPosition&, const ScreenPosition&) = default;
 };
 
+// The bit number of column x's lowest bit within its byte: the leftmost pixel of a byte has the
+// highest bits.
+inline int PixelShift(const GraphState& s, int x) {
+  return (s.pixelInByteMask - (x & s.pixelInByteMask)) * s.bitsPerPixel;
+}
+
+// The bits of column x's byte that come before x's own: 0 for the leftmost pixel of a byte.
+inline int BitsBeforePixel(const GraphState& s, int x) {
+  return (x & s.pixelInByteMask) * s.bitsPerPixel;
+}
+
 // Accepts any point. Points off the screen get offsets that agree with the one-step moves, so
 // a walk may start outside the screen and step into it; nothing is accessed there.
 inline ScreenPosition LocatePixel(const GraphState& s, std::int16_t x, std::int16_t y) {
-  const int r = 199 - y;      // screen row from the top
-  int offset = 40 * (r & ~1);  // 80 bytes for every two rows, also for rows above the screen
-  if ((y & 1) == 0) offset += 8192;  // an even internal row is an odd screen row: bank 1
+  using platform::bankBytes, platform::screenRowBytes;
+  const int r = 199 - y;  // screen row from the top
+  // A row's bytes for every two rows, also for rows above the screen; an even internal row is an
+  // odd screen row, in bank 1.
+  int offset = screenRowBytes / 2 * (r & ~1);
+  if ((y & 1) == 0) offset += bankBytes;
   offset += x >> s.columnShift;
-  const int shift = (s.pixelInByteMask - (x & s.pixelInByteMask)) * s.bitsPerPixel;
-  return {WrapU16(offset), static_cast<std::uint8_t>(shift)};
+  return {WrapU16(offset), Narrow<std::uint8_t>(PixelShift(s, x))};
 }
 
-// The one-step moves. newY is the internal row after the move.
+// The one-step moves. newY is the internal row after the move: up from bank 1 to the row above
+// in bank 0 (the same place in the other bank), or from bank 0 to the row above that in bank 1.
 inline void StepUp(ScreenPosition& p, std::int16_t newY) {
-  p.offset = WrapU16((newY & 1) ? p.offset - 8192 : p.offset + 8112);
+  using platform::bankBytes, platform::screenRowBytes;
+  p.offset = WrapU16((newY & 1) ? p.offset - bankBytes : p.offset + (bankBytes - screenRowBytes));
 }
 inline void StepDown(ScreenPosition& p, std::int16_t newY) {
-  p.offset = WrapU16((newY & 1) ? p.offset - 8112 : p.offset + 8192);
+  using platform::bankBytes, platform::screenRowBytes;
+  p.offset = WrapU16((newY & 1) ? p.offset - (bankBytes - screenRowBytes) : p.offset + bankBytes);
 }
 inline void StepRight(const GraphState& s, ScreenPosition& p) {
   if (p.shift == 0) {
     p.offset = WrapU16(p.offset + 1);
-    p.shift = static_cast<std::uint8_t>(8 - s.bitsPerPixel);
+    p.shift = Narrow<std::uint8_t>(8 - s.bitsPerPixel);
   } else {
-    p.shift = static_cast<std::uint8_t>(p.shift - s.bitsPerPixel);
+    p.shift = Narrow<std::uint8_t>(p.shift - s.bitsPerPixel);
   }
 }
 inline void StepLeft(const GraphState& s, ScreenPosition& p) {
-  p.shift = static_cast<std::uint8_t>(p.shift + s.bitsPerPixel);
+  p.shift = Narrow<std::uint8_t>(p.shift + s.bitsPerPixel);
   if (p.shift == 8) {
     p.offset = WrapU16(p.offset - 1);
     p.shift = 0;
@@ -210,5 +155,22 @@ Extent CornersToExtent(Corners corners);
 void EraseTurtle(Unit& unit);
 void DrawTurtle(Unit& unit);
 void ShowAndPause(Unit& unit);
+
+// The guard as a scope: EraseTurtle as it is made, and the closing hook as it ends, so that every
+// way out of an operation, early returns included, puts the sprite back. SpriteGuard ends with
+// DrawTurtle, PausingSpriteGuard (the turtle motions and RevealTurtle) with ShowAndPause.
+template <void (*closingHook)(Unit&)>
+class BasicSpriteGuard {
+ public:
+  explicit BasicSpriteGuard(Unit& unit) : unit_(unit) { EraseTurtle(unit); }
+  ~BasicSpriteGuard() { closingHook(unit_); }
+  BasicSpriteGuard(const BasicSpriteGuard&) = delete;
+  BasicSpriteGuard& operator=(const BasicSpriteGuard&) = delete;
+
+ private:
+  Unit& unit_;
+};
+using SpriteGuard = BasicSpriteGuard<DrawTurtle>;
+using PausingSpriteGuard = BasicSpriteGuard<ShowAndPause>;
 
 }  // namespace umo

@@ -38,8 +38,16 @@ class Adapter {
   // Screen memory that lives where the caller put it (the fuzz build puts it between pages
   // that cannot be touched, so that a stray access faults at once); it outlives the adapter.
   explicit Adapter(ScreenImage& placed) : memory_(&placed) {}
-  Adapter(const Adapter&) = delete;
-  Adapter& operator=(const Adapter&) = delete;
+  // A copy is the adapter's state at that moment, in memory of its own; assigning copies the
+  // state into this adapter's memory, wherever that lives.
+  Adapter(const Adapter& other)
+      : own_(*other.memory_), mode_(other.mode_), colorSelect_(other.colorSelect_) {}
+  Adapter& operator=(const Adapter& other) {
+    *memory_ = *other.memory_;
+    mode_ = other.mode_;
+    colorSelect_ = other.colorSelect_;
+    return *this;
+  }
 
   ScreenImage& Memory() { return *memory_; }
   const ScreenImage& Memory() const { return *memory_; }

@@ -10,22 +10,27 @@ void Console::StartUp() {
   const std::uint8_t mode = lowMemory_.Read(videoModeAddress);
   if (mode > 3 && mode != 7) bios_.SetVideoMode(3);
   directVideo_ = true;
-  breakCheck_ = true;
 }
 
 Key Console::ReadKey() {
   TakeSnapshot("");
+  if (recorder_) {
+    recorder_->GetRecording().KeyRead(adapter_);
+    StopIfRecordingFull();
+  }
   for (;;) {
     if (auto key = keyboard_.Take()) {
-      if (key->breakRequest && breakCheck_) {
-        keyboard_.Flush();
-        Write("^C\r\n");
-        Exit(255);
-      }
+      if (key->breakRequest) Break();
       return *key;
     }
     display_.WaitForKey(adapter_, keyboard_);
   }
+}
+
+void Console::Break() {
+  keyboard_.Flush();
+  Write("^C\r\n");
+  Exit(255);
 }
 
 void Console::TextMode() {
@@ -35,11 +40,50 @@ void Console::TextMode() {
 }
 
 void Console::WaitMilliseconds(std::uint16_t milliseconds) {
+  if (recorder_) {
+    // Only the part of the wait within the recording's limit is waited.
+    const std::uint16_t within = recorder_->GetRecording().Wait(adapter_, milliseconds);
+    if (within > 0) display_.Wait(adapter_, keyboard_, within);
+    StopIfRecordingFull();
+    return;
+  }
   display_.Wait(adapter_, keyboard_, milliseconds);
 }
 
-void Console::Exit(int code) {
+void Console::OperationEnded() {
+  if (recorder_) {
+    recorder_->GetRecording().OperationEnded(adapter_);
+    StopIfRecordingFull();
+  }
+  display_.FrameDue(adapter_);
+}
+
+void Console::StopIfRecordingFull() {
+  if (!recorder_->GetRecording().LimitReached() || recorder_->Finished()) return;
+  const bool written = EndRecording();
+  if (written) {
+    std::fprintf(stderr, "umo: recording '%s' ended at its time limit; program stopped\n",
+                 recorder_->Options().path.c_str());
+  }
+  Exit(written ? 0 : 1);
+}
+
+bool Console::EndRecording() {
+  if (!recorder_) return true;
+  const bool first = !recorder_->Finished();
+  std::string error;
+  const bool written = recorder_->Finish(adapter_, error);
+  if (!written && first) std::fprintf(stderr, "umo: recording not written: %s\n", error.c_str());
+  return written;
+}
+
+void Console::EndOfRun() {
   WriteEndSnapshot();
+  EndRecording();
+}
+
+void Console::Exit(int code) {
+  EndOfRun();
   if (exitHandler_) {
     exitHandler_(code);
     return;

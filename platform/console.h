@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/low_memory.h"
+#include "platform/recording.h"
 #include "platform/snapshot.h"
 #include "platform/video_bios.h"
 
@@ -20,21 +21,27 @@ class Console {
  public:
   Console(Adapter& adapter, LowMemory& lowMemory, VideoBios& bios, Keyboard& keyboard,
           Display& display)
-      : adapter_(adapter), lowMemory_(lowMemory), bios_(bios), keyboard_(keyboard),
+      : adapter_(adapter),
+        lowMemory_(lowMemory),
+        bios_(bios),
+        keyboard_(keyboard),
         display_(display) {}
 
   // Runs before the program's main body: a display found outside the text modes 0 to 3 and 7 is
-  // switched to mode 3; direct video and break checking are turned on.
+  // switched to mode 3; direct video is turned on.
   void StartUp();
 
   bool DirectVideo() const { return directVideo_; }
   void SetDirectVideo(bool on) { directVideo_ = on; }
-  bool BreakCheck() const { return breakCheck_; }
 
   // Waits until a key is available and removes it from the keyboard buffer. A break request
-  // empties the buffer, echoes it as a caret, the letter C and a line break, and ends the
-  // program with exit code 255, leaving the display mode as it is.
+  // found there is taken as Break.
   Key ReadKey();
+
+  // A break request, during a key read or at any other time: empties the keyboard buffer, echoes
+  // the break as a caret, the letter C and a line break, and ends the program with exit code 255,
+  // leaving the display mode as it is.
+  void Break();
 
   // Console text at the cursor. With direct video on, characters are stored into the text
   // cells in the text colour; with it off (the graphics modes) they go through the BIOS
@@ -50,6 +57,10 @@ class Console {
 
   void WaitMilliseconds(std::uint16_t milliseconds);
 
+  // Told at the end of every operation of the program's unit: the display shows a frame when one
+  // is due, and a recording sees the step.
+  void OperationEnded();
+
   // What ends the program: by default the process exits with the code. Tests install their own.
   void SetExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
   // Ends the program with the exit code, after the end snapshot.
@@ -62,6 +73,18 @@ class Console {
   // The end snapshot, taken once however the program ends.
   void WriteEndSnapshot();
 
+  // A recording of the display: it sees every wait, key read and operation's end before the
+  // display does, so that its time is the program's own whether or not a wait is slept, and it
+  // is written when the program ends, however it ends. When its limit is reached the program is
+  // stopped, with exit code 0 (1 if the recording cannot be written).
+  void SetRecorder(std::unique_ptr<Recorder> recorder) { recorder_ = std::move(recorder); }
+  Recorder* GetRecorder() { return recorder_.get(); }
+  // Ends the recording with the screen as it is and writes it, once; a recording that cannot be
+  // written gets one note on standard error. True if there is none or it was written.
+  bool EndRecording();
+  // What ends the program's run however it ends: the end snapshot and the recording.
+  void EndOfRun();
+
  private:
   Adapter& adapter_;
   LowMemory& lowMemory_;
@@ -69,16 +92,17 @@ class Console {
   Keyboard& keyboard_;
   Display& display_;
   bool directVideo_ = true;
-  bool breakCheck_ = true;
   std::function<void(int)> exitHandler_;
 
   void WriteDirect(std::uint8_t character);
   void TakeSnapshot(std::string_view suffix);
+  void StopIfRecordingFull();
 
   std::uint8_t textAttribute_ = 0x07;
   std::unique_ptr<Snapshot> snapshot_;
   bool snapshotFailureNoted_ = false;
   bool endSnapshotTaken_ = false;
+  std::unique_ptr<Recorder> recorder_;
 };
 
 }  // namespace umo::platform

@@ -41,7 +41,7 @@ class Machine final : public Services {
   void WaitMilliseconds(std::uint16_t milliseconds) override {
     console_.WaitMilliseconds(milliseconds);
   }
-  void OperationEnded() override { display_->FrameDue(adapter_); }
+  void OperationEnded() override { console_.OperationEnded(); }
 
  private:
   void HandleBreaks();

@@ -20,6 +20,9 @@ Settings Settings::FromEnvironment() {
   s.keys = Variable("UMO_KEYS");
   s.snapshot = Variable("UMO_SNAPSHOT");
   s.skipMarker = Variable("UMO_SKIP_MARKER");
+  s.record = Variable("UMO_RECORD");
+  s.recordHold = Variable("UMO_RECORD_HOLD");
+  s.recordMax = Variable("UMO_RECORD_MAX");
   s.term = Variable("TERM");
   s.videoDriver = Variable("SDL_VIDEODRIVER");
   s.x11 = Variable("DISPLAY").has_value();

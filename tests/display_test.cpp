@@ -135,7 +135,7 @@ TEST(DisplayChoice, FallBackNoteNamesTheReasonAndTheNextBackEnd) {
 TEST(Frame, LetterboxKeepsFourToThreeCentred) {
   const struct {
     int width, height;
-    PixelRect rect;
+    Rect rect;
   } table[] = {
       {960, 720, {0, 0, 960, 720}},       {1000, 600, {100, 0, 800, 600}},
       {500, 700, {0, 162, 500, 375}},     {641, 480, {0, 0, 640, 480}},
@@ -202,7 +202,7 @@ TEST(Frame, ShownFrameSeesEveryChangeOfThePicture) {
 TEST(Terminal, LayoutIsTheLargestFourToThreeBlockOfCells) {
   const struct {
     int columns, rows;
-    CellLayout layout;
+    Rect layout;
   } table[] = {
       {100, 40, {0, 1, 100, 38}},
       {80, 24, {8, 0, 64, 24}},
@@ -329,7 +329,7 @@ TEST(Terminal, NewSizeClearsAndPaintsWhole) {
   Screen wider(20, 3);
   EXPECT_EQ(wider.Play(painter.Paint(image, 20, 3)), 8 * 3);
   EXPECT_EQ(wider.cleared, 1);
-  EXPECT_EQ(painter.Layout(), (CellLayout{6, 0, 8, 3}));
+  EXPECT_EQ(painter.Layout(), (Rect{6, 0, 8, 3}));
   EXPECT_EQ(wider.At(6, 0).blocks, 1);
   EXPECT_EQ(wider.At(5, 0).blocks, 0);
   painter.Forget();

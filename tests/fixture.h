@@ -3,8 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "graphics/umo.h"
 #include "platform/machine.h"
+
+namespace umo {
+
+// gtest's failure output names every field of the states compared.
+inline void PrintTo(const GraphState& s, std::ostream* out) {
+  *out << FormatFields(s, StateFields::all);
+}
+inline void PrintTo(const Point& p, std::ostream* out) {
+  *out << "(" << p.x << ", " << p.y << ")";
+}
+inline void PrintTo(const Fixed16& f, std::ostream* out) {
+  *out << f.integer << ":" << f.fraction;
+}
+
+}  // namespace umo
 
 namespace umo::testing {
 
@@ -24,7 +41,7 @@ inline void EnterMode(Unit& unit, int mode) {
   entries[mode - 4](unit);
 }
 
-// Each test starts from a fresh machine with the given mode entered (0: none).
+// Each test starts from a fresh machine; Mode4Test and Mode6Test have the mode entered.
 class UnitTest : public ::testing::Test, public TestMachine {};
 
 class Mode4Test : public UnitTest {

@@ -8,12 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -235,6 +237,55 @@ TEST(ScriptOperations, RowKindsFollowTheSignature) {
   EXPECT_EQ(t[2].kinds, (std::vector<ArgKind>{ArgKind::NewBlock, ArgKind::Integer}));
   EXPECT_EQ(t[3].kinds, (std::vector<ArgKind>{ArgKind::Block}));
   EXPECT_TRUE(t[3].hasResult);
+}
+
+// Every public operation has its row, with a name for each parameter and a line on what it
+// does: what --list shows and messages about a line quote.
+TEST(ScriptOperations, EveryOperationHasARowThatNamesItsParameters) {
+  const std::set<std::string_view> forty = {
+      "EnterMode4",    "EnterMode5",     "EnterMode6",     "SetBackdrop",       "SelectPalette",
+      "CenterViewport", "SetViewport",   "SetInk",         "SetColorMap",       "PutDot",
+      "ReadDot",       "DrawSegment",    "FillViewport",   "ClearViewport",     "SetPattern",
+      "PatternBox",    "FloodFill",      "DrawCircle",     "DrawArc",           "GrabPicture",
+      "StampPicture",  "TurtleHome",     "PlaceTurtle",    "TurtleSkip",        "TurtleForward",
+      "TurtleBackward", "TurnLeftBy",    "TurnRightBy",    "SetCompassHeading", "TurtleXPos",
+      "TurtleYPos",    "CompassHeading", "LowerPen",       "LiftPen",           "SetStepDelay",
+      "EnableWrap",    "DisableWrap",    "TurtleShown",    "ConcealTurtle",     "RevealTurtle"};
+  ASSERT_EQ(forty.size(), 40u);
+  std::set<std::string_view> rows;
+  for (const script::Operation& op : script::Operations()) {
+    SCOPED_TRACE(std::string(op.name));
+    EXPECT_TRUE(rows.insert(op.name).second) << "two rows";
+    EXPECT_EQ(op.parameters.size(), op.kinds.size());
+    EXPECT_FALSE(op.summary.empty());
+    for (std::size_t i = 0; i < op.kinds.size() && i < op.parameters.size(); ++i) {
+      const bool block = op.kinds[i] == script::ArgKind::Block ||
+                         op.kinds[i] == script::ArgKind::NewBlock;
+      EXPECT_EQ(block, op.parameters[i] == "block");
+      EXPECT_EQ(op.kinds[i] == script::ArgKind::Pattern, op.parameters[i] == "pattern");
+    }
+  }
+  EXPECT_EQ(rows, forty);
+  const auto table = script::Operations();
+  const auto segment = std::find_if(table.begin(), table.end(), [](const script::Operation& op) {
+    return op.name == "DrawSegment";
+  });
+  ASSERT_NE(segment, table.end());
+  EXPECT_EQ(segment->parameters,
+            (std::vector<std::string_view>{"x1", "y1", "x2", "y2", "colour"}));
+}
+
+TEST(ScriptOperations, ListLinesUpTheSummariesAfterTheLongestParameterList) {
+  const std::vector<script::Operation> table = {
+      Op("Add", +[](Unit&, std::int16_t a, std::int16_t b) { return Wrap16(a + b); },
+         {"first", "second"}, "adds two numbers"),
+      Op("Yes", Yes, {}, "always 1"),
+      Op("Unnamed", Yes),
+  };
+  EXPECT_EQ(script::ListOperations(table),
+            "Add first second  adds two numbers\n"
+            "Yes               always 1\n"
+            "Unnamed\n");
 }
 
 TEST(ScriptOperations, ResultLinesRepeatTheArgumentsAsWritten) {
@@ -474,6 +525,15 @@ TEST_F(ScriptProgram, BadCommandLinesExitTwo) {
   }
   EXPECT_EQ(Shell("\"$U\" --help"), 0);
   EXPECT_EQ(out_.rfind("usage: umo-script", 0), 0u);
+  EXPECT_NE(out_.find("--list"), std::string::npos);
+}
+
+TEST_F(ScriptProgram, ListPrintsTheOperationTableAndRunsNothing) {
+  EXPECT_EQ(Shell("\"$U\" --list </dev/null"), 0);
+  EXPECT_EQ(out_, script::ListOperations());
+  EXPECT_EQ(std::count(out_.begin(), out_.end(), '\n'), 40);
+  EXPECT_NE(out_.find("\nFloodFill x y fillColour borderColour  the region"), std::string::npos);
+  EXPECT_EQ(err_, "");
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <umo/umo.hpp>
 
-#include "graphics/umo.h"
 #include "platform/file_access.h"
 #include "platform/machine.h"
 #include "platform/picture_file.h"

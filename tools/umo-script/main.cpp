@@ -1,4 +1,6 @@
-// umo-script [--screen FILE] [--png FILE] [--scale N] [--pic FILE] [SCRIPT]
+// umo-script [--screen FILE] [--png FILE] [--scale N] [--pic FILE] [--record FILE.gif]
+//            [--size screen|4:3] [SCRIPT]
+// umo-script --list
 //
 // Runs a script of graphics unit operations on a headless machine. Exit codes: 0 success,
 // 1 a file that cannot be read or written (standard input and output included) or too little
@@ -18,10 +20,14 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/gif.h"
 #include "platform/picture_file.h"
 #include "platform/png.h"
 #include "platform/quoted.h"
+#include "platform/recording.h"
+#include "platform/settings.h"
 #include "platform/whole_file.h"
 #include "tools/umo-script/script.h"
 #include "tools/umo-script/script_file.h"
@@ -31,18 +37,27 @@ namespace {
 using umo::platform::Quoted;
 
 constexpr std::string_view usage =
-    "usage: umo-script [--screen FILE] [--png FILE] [--scale N] [--pic FILE] [SCRIPT]\n"
+    "usage: umo-script [--screen FILE] [--png FILE] [--scale N] [--pic FILE] [--record FILE.gif]\n"
+    "                  [--size screen|4:3] [SCRIPT]\n"
     "Runs graphics unit operations from SCRIPT (standard input if none or '-').\n"
     "  --screen FILE  write the 16,384 bytes of screen memory after the last line\n"
     "  --png FILE     write the screen as the adapter shows it\n"
     "  --scale N      each screen pixel N by N PNG pixels (1..8, default 1)\n"
     "  --pic FILE     write a picture file for umo-title: the screen-dump header, then the\n"
-    "                 16,384 bytes of screen memory\n";
+    "                 16,384 bytes of screen memory\n"
+    "  --record FILE  write an animated GIF of the screen as the script draws it, in the\n"
+    "                 script's own time (its step delays); UMO_RECORD_HOLD and UMO_RECORD_MAX\n"
+    "                 as for every umo program\n"
+    "  --size SIZE    the recording's size: screen (one pixel per screen pixel, the default)\n"
+    "                 or 4:3 (1600 by 1200, or 3200 by 2400 in the 640-pixel mode)\n"
+    "  --list         list the operations with their parameters, and end\n";
 
 struct Options {
   std::string screen;
   std::string png;
   std::string pic;
+  std::string record;
+  umo::platform::PictureSize size;
   int scale = 1;
   std::optional<std::string> script;
 };
@@ -107,6 +122,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       std::cout << usage;
       return 0;
     }
+    if (arg == "--list") {
+      std::cout << umo::script::ListOperations();
+      return std::cout.flush() ? 0 : 1;
+    }
     if (arg.starts_with("--") && arg.size() > 2) {
       std::string_view name = arg;
       std::optional<std::string> value;
@@ -114,7 +133,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         name = arg.substr(0, eq);
         value = std::string(arg.substr(eq + 1));
       }
-      if (name != "--screen" && name != "--png" && name != "--scale" && name != "--pic") {
+      if (name != "--screen" && name != "--png" && name != "--scale" && name != "--pic" &&
+          name != "--record" && name != "--size") {
         return UsageError("unknown option " + Quoted(name));
       }
       if (!value) {
@@ -128,6 +148,13 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         options.png = *value;
       } else if (name == "--pic") {
         options.pic = *value;
+      } else if (name == "--record") {
+        options.record = *value;
+      } else if (name == "--size") {
+        std::string why;
+        const auto size = umo::platform::ParsePictureSize(*value, why);
+        if (!size) return UsageError("--size: " + why);
+        options.size = *size;
       } else {
         const std::string& v = *value;
         if (v.size() != 1 || v[0] < '1' || v[0] > '8') {
@@ -141,6 +168,29 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     if (options.script) return UsageError("only one SCRIPT can be given");
     options.script = std::string(arg);
   }
+  return std::nullopt;
+}
+
+// Records the run into options.record, with the hold and limit of the environment. Returns an exit
+// code if the recording cannot be made.
+std::optional<int> StartRecording(const Options& options, umo::platform::Console& console) {
+  namespace platform = umo::platform;
+  platform::RecordingOptions recording;
+  recording.path = options.record;
+  recording.size = options.size;
+  std::vector<std::string> notes;
+  platform::TakeRecordingTimes(platform::ProgramSettings(), recording, notes);
+  for (const std::string& note : notes) std::cerr << "umo-script: " << note << '\n';
+  std::string error;
+  if (!platform::GifAvailable()) {
+    std::cerr << "umo-script: --record: this umo-script was built without GIF support\n";
+    return 1;
+  }
+  if (!platform::CanCreateFile(recording.path, error)) {
+    std::cerr << "umo-script: " << error << '\n';
+    return 1;
+  }
+  console.SetRecorder(std::make_unique<platform::Recorder>(std::move(recording)));
   return std::nullopt;
 }
 
@@ -164,6 +214,10 @@ int Main(int argc, char** argv) {
   StandardOutput output;
   std::ostream out(&output);
   umo::script::Session session;
+  umo::platform::Console& console = session.GetMachine().GetConsole();
+  if (!options.record.empty()) {
+    if (auto code = StartRecording(options, console)) return *code;
+  }
   umo::script::ForEachLine(text, table,
                            [&](const umo::script::Line& line) { session.RunLine(line, out); });
   out.flush();
@@ -181,6 +235,10 @@ int Main(int argc, char** argv) {
        umo::platform::WritePngFile(options.png, session.GetMachine().GetAdapter().Render(),
                                    options.scale, options.scale, error));
   if (!written) return FileError(error);
+  if (console.GetRecorder() &&
+      !console.GetRecorder()->Finish(session.GetMachine().GetAdapter(), error)) {
+    return FileError(error);
+  }
   return 0;
 }
 

@@ -56,10 +56,14 @@ Number ParseNumber(std::string_view t) {
   if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
     for (char c : t.substr(2)) {
       int digit;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      else return {};
+      if (c >= '0' && c <= '9')
+        digit = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+      else
+        return {};
       n.value = std::min(n.value * 16 + digit, cap);
     }
     n.isInteger = true;
@@ -259,11 +263,37 @@ std::variant<Script, CheckError> Check(std::string_view text, std::span<const Op
   return script;
 }
 
+std::string ListOperations(std::span<const Operation> table) {
+  auto signature = [](const Operation& op) {
+    std::string text(op.name);
+    for (std::string_view parameter : op.parameters) {
+      text += ' ';
+      text += parameter;
+    }
+    return text;
+  };
+  std::size_t width = 0;
+  for (const Operation& op : table) width = std::max(width, signature(op).size());
+  std::string list;
+  for (const Operation& op : table) {
+    std::string line = signature(op);
+    if (!op.summary.empty()) {
+      line.resize(width + 2, ' ');
+      line += op.summary;
+    }
+    list += line;
+    list += '\n';
+  }
+  return list;
+}
+
 std::string Describe(const CheckError& error) {
   return "umo-script: line " + std::to_string(error.line) + ": " + error.message;
 }
 
-Session::Session() { machine_.GetConsole().StartUp(); }
+Session::Session(std::unique_ptr<platform::Display> display) : machine_(std::move(display)) {
+  machine_.GetConsole().StartUp();
+}
 
 Session::Session(std::unique_ptr<platform::Display> display, ScreenImage& placedScreen)
     : machine_(std::move(display), placedScreen) {
@@ -330,46 +360,7 @@ void Session::RunOperation(const Line& line, std::ostream& out) {
 }
 
 std::string FormatState(const GraphState& s) {
-  std::string text = "State";
-  auto field = [&](std::string_view name, long value) {
-    text += ' ';
-    text += name;
-    text += '=';
-    text += std::to_string(value);
-  };
-  auto fixed = [&](std::string_view name, const Fixed16& f) {
-    text += ' ';
-    text += name;
-    text += '=';
-    text += std::to_string(f.integer);
-    text += ':';
-    text += std::to_string(f.fraction);
-  };
-  fixed("turtleX", s.turtleX);
-  fixed("turtleY", s.turtleY);
-  field("viewLeft", s.viewLeft);
-  field("viewBottom", s.viewBottom);
-  field("viewRight", s.viewRight);
-  field("viewTop", s.viewTop);
-  field("screenMaxX", s.screenMaxX);
-  field("columnShift", s.columnShift);
-  field("pixelInByteMask", s.pixelInByteMask);
-  field("bitsPerPixel", s.bitsPerPixel);
-  field("colorMask", s.colorMask);
-  field("pixelClearMask", s.pixelClearMask);
-  field("inkColor", s.inkColor);
-  field("modeFlags", s.modeFlags);
-  field("heading", s.heading);
-  field("headingSigns", s.headingSigns);
-  field("headingSine", s.headingSine);
-  field("headingCosine", s.headingCosine);
-  field("homeX", s.homeX);
-  field("homeY", s.homeY);
-  field("stepDelay", s.stepDelay);
-  field("colorSelect", s.colorSelect);
-  field("shapeFlags", s.shapeFlags);
-  field("savedCount", s.savedCount);
-  return text;
+  return "State " + FormatFields(s, StateFields::numbers);
 }
 
 std::string FormatAdapter(platform::Machine& machine) {
@@ -390,7 +381,8 @@ std::string FormatBlock(std::string_view name, std::span<const std::uint8_t> blo
     if (pixelBits != 0 && width > 0 && height > 0) {
       rows = static_cast<long long>(height) * ((static_cast<long long>(width) * pixelBits + 7) / 8);
     }
-    shown = static_cast<std::size_t>(std::min<long long>(6 + rows, static_cast<long long>(block.size())));
+    shown = static_cast<std::size_t>(
+        std::min<long long>(6 + rows, static_cast<long long>(block.size())));
   }
   std::string text = "Block " + std::string(name) + ":";
   text.reserve(text.size() + 3 * shown);

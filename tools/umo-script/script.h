@@ -11,7 +11,9 @@
 // place); block storage is handed to an operation as a span over exactly its bytes.
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,12 +56,16 @@ inline constexpr std::size_t mostBlockNames = 4096;
 inline constexpr std::size_t mostBlockBytes = std::size_t{64} << 20;
 
 // A row of the operation table. The result, if the operation has one, is printed as a signed
-// decimal (booleans as 1 and 0).
+// decimal (booleans as 1 and 0). `parameters` names each parameter in order and `summary`
+// says in one line what the operation does: what --list prints, and what messages about a
+// line can quote.
 struct Operation {
   std::string_view name;
   std::vector<ArgKind> kinds;
   bool hasResult = false;
   std::function<std::optional<int>(Unit&, std::span<const Argument>)> invoke;
+  std::vector<std::string_view> parameters;
+  std::string_view summary;
 };
 
 namespace detail {
@@ -108,11 +114,16 @@ std::optional<int> Invoke(R (*fn)(Unit&, Params...), Unit& unit, std::span<const
 
 }  // namespace detail
 
-// A table row from an operation's Unit& form: Op("SetViewport", SetViewport). The overload
-// taking a Unit first is picked by itself. A capture-less lambda works too:
-// Op("Name", +[](Unit& u, std::int16_t a) { ... }).
+// A table row from an operation's Unit& form, its parameter names and its summary:
+// Op("SetViewport", SetViewport, {"x1", "y1", "x2", "y2"}, "..."). The overload taking a Unit
+// first is picked by itself. A capture-less lambda works too:
+// Op("Name", +[](Unit& u, std::int16_t a) { ... }, {"a"}, "..."). Names, when given, name
+// every parameter.
 template <typename R, typename... Params>
-Operation Op(std::string_view name, R (*fn)(Unit&, Params...)) {
+Operation Op(std::string_view name, R (*fn)(Unit&, Params...),
+             std::initializer_list<std::string_view> parameters = {},
+             std::string_view summary = {}) {
+  if (parameters.size() != 0 && parameters.size() != sizeof...(Params)) std::abort();
   return Operation{
       name,
       {detail::Parameter<Params>::kind...},
@@ -120,11 +131,17 @@ Operation Op(std::string_view name, R (*fn)(Unit&, Params...)) {
       [fn](Unit& unit, std::span<const Argument> args) {
         return detail::Invoke(fn, unit, args, std::index_sequence_for<Params...>{});
       },
+      parameters,
+      summary,
   };
 }
 
 // The unit's public operations that a script can call.
 std::span<const Operation> Operations();
+
+// The --list text: a line for each operation of the table with its name, its parameter names
+// and its summary, the summaries lined up.
+std::string ListOperations(std::span<const Operation> table = Operations());
 
 // --- Checked scripts ----------------------------------------------------------------------
 
@@ -168,9 +185,10 @@ std::string Describe(const CheckError& error);
 // A headless machine with a unit of its own, and the named caller memory of one script run.
 class Session {
  public:
-  Session();
-  // A session whose machine has the given display and its screen memory where the caller put
-  // it (the fuzz build's guarded pages).
+  // Headless unless given another display (a test's, which need not sleep through the waits).
+  explicit Session(std::unique_ptr<platform::Display> display = platform::MakeHeadlessDisplay());
+  // A session whose machine has its screen memory where the caller put it (the fuzz build's
+  // guarded pages).
   Session(std::unique_ptr<platform::Display> display, ScreenImage& placedScreen);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

@@ -44,36 +44,29 @@ bool TooLong(const struct stat& status, std::string& why) {
   return true;
 }
 
-// Opens a named script: regular files and pipes only. The first open does not wait, so that a
-// device that would block on opening (a serial line) is seen for what it is; a pipe is then
-// opened again the usual way, waiting for its writer.
+// Opens a named script: regular files and pipes only, and nothing else is even opened, since
+// opening a device can wait (a serial line) or do something. A pipe is opened the usual way,
+// waiting for its writer; the kind of what was opened is checked again.
 int OpenScript(const std::string& path, std::string& why) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    why = std::strerror(errno);
+    return -1;
+  }
+  auto refused = [&](const struct stat& what) {
+    if (S_ISREG(what.st_mode) || S_ISFIFO(what.st_mode)) return TooLong(what, why);
+    why = S_ISDIR(what.st_mode) ? "it is a folder" : "not a regular file or a pipe";
+    return true;
+  };
+  if (refused(status)) return -1;
+  const int fd = ::open(
+      path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | (S_ISFIFO(status.st_mode) ? 0 : O_NONBLOCK));
   if (fd < 0) {
     why = std::strerror(errno);
     return -1;
   }
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    why = std::strerror(errno);
-    ::close(fd);
-    return -1;
-  }
-  if (S_ISFIFO(status.st_mode)) {
-    ::close(fd);
-    fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 || ::fstat(fd, &status) != 0) {
-      why = std::strerror(errno);
-      if (fd >= 0) ::close(fd);
-      return -1;
-    }
-  }
-  if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
-    why = S_ISDIR(status.st_mode) ? "it is a folder" : "not a regular file or a pipe";
-    ::close(fd);
-    return -1;
-  }
-  if (TooLong(status, why)) {
+  if (::fstat(fd, &status) != 0 || refused(status)) {
+    if (why.empty()) why = std::strerror(errno);
     ::close(fd);
     return -1;
   }
