@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/quoted.h"
+
 namespace umo::platform {
 
 void Console::StartUp() {
@@ -62,8 +64,8 @@ void Console::StopIfRecordingFull() {
   if (!recorder_->GetRecording().LimitReached() || recorder_->Finished()) return;
   const bool written = EndRecording();
   if (written) {
-    std::fprintf(stderr, "umo: recording '%s' ended at its time limit; program stopped\n",
-                 recorder_->Options().path.c_str());
+    std::fprintf(stderr, "umo: recording %s ended at its time limit; program stopped\n",
+                 QuotedPath(recorder_->Options().path).c_str());
   }
   Exit(written ? 0 : 1);
 }

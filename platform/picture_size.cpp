@@ -1,13 +1,14 @@
 #include "platform/picture_size.h"
 
 #include "platform/frame.h"
+#include "platform/quoted.h"
 
 namespace umo::platform {
 
 std::optional<PictureSize> ParsePictureSize(std::string_view text, std::string& why) {
   if (text == "screen") return PictureSize{};
   if (text == "4:3") return PictureSize{PictureSize::Kind::fourByThree};
-  why = "the size must be screen or 4:3, not '" + std::string(text) + "'";
+  why = "the size must be screen or 4:3, not " + Quoted(text);
   return std::nullopt;
 }
 
