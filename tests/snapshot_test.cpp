@@ -116,5 +116,22 @@ TEST(InputFile, ReadsRegularFilesOnly) {
   }
 }
 
+// A caller that takes the notes gets each as one line, the name in it escaped, and nothing
+// reaches standard error.
+TEST(InputFile, NotesGoToTheCallerWhoTakesThem) {
+  TempDir dir;
+  const fs::path name = dir / "short\x1b.pic";
+  WriteBytes(name, {1, 2});
+  std::vector<std::string> notes;
+  ::testing::internal::CaptureStderr();
+  platform::InputFile file(name.string(), [&](const std::string& line) { notes.push_back(line); });
+  std::array<std::uint8_t, 3> buffer{};
+  EXPECT_EQ(file.Read(buffer), 2u);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0],
+            "umo: " + (dir / "short\\x1b.pic").string() + ": short file: 2 of 3 bytes read");
+}
+
 }  // namespace
 }  // namespace umo::testing
