@@ -47,7 +47,7 @@ import time
 
 from browser import Browser, find_chromium
 from display_check import SKIP, CheckFailed, wait_for
-from display_window_check import parse_png
+from png_picture import read_png as parse_png
 
 
 # --- umo-script, the native reference ------------------------------------------------------
