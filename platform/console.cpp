@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,7 +37,24 @@ void Console::TextMode() {
 }
 
 void Console::WaitMilliseconds(std::uint16_t milliseconds) {
-  display_.Wait(adapter_, keyboard_, milliseconds);
+  if (waitsFree_) {
+    display_.FrameDue(adapter_);
+    return;
+  }
+  if (!waitInterrupted_) {
+    display_.Wait(adapter_, keyboard_, milliseconds);
+    return;
+  }
+  // In slices short enough that a stop is seen at once, towards one end time so that the
+  // slices add up to the whole wait.
+  using Clock = std::chrono::steady_clock;
+  constexpr std::chrono::milliseconds slice{20};
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!waitInterrupted_()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) break;
+    display_.Wait(adapter_, keyboard_, static_cast<std::uint16_t>(std::min(left, slice).count()));
+  }
 }
 
 void Console::Exit(int code) {

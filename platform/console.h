@@ -48,7 +48,15 @@ class Console {
   // again.
   void TextMode();
 
+  // Returns when about that many milliseconds have passed, the display kept alive meanwhile.
+  // With waits free (a batch run that only wants the pictures) it returns at once, letting the
+  // display show a frame if one is due. With a wait interrupt it looks at it every few
+  // milliseconds and returns early once it says so.
   void WaitMilliseconds(std::uint16_t milliseconds);
+  void SetWaitsFree(bool free) { waitsFree_ = free; }
+  void SetWaitInterrupt(std::function<bool()> interrupted) {
+    waitInterrupted_ = std::move(interrupted);
+  }
 
   // What ends the program: by default the process exits with the code. Tests install their own.
   void SetExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
@@ -71,6 +79,8 @@ class Console {
   bool directVideo_ = true;
   bool breakCheck_ = true;
   std::function<void(int)> exitHandler_;
+  bool waitsFree_ = false;
+  std::function<bool()> waitInterrupted_;
 
   void WriteDirect(std::uint8_t character);
   void TakeSnapshot(std::string_view suffix);

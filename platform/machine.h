@@ -26,6 +26,11 @@ class Machine final : public Services {
   Keyboard& GetKeyboard() { return keyboard_; }
   Console& GetConsole() { return console_; }
   Display& GetDisplay() { return *display_; }
+  // Hands the display over to a machine that follows this one; this machine is not used after.
+  std::unique_ptr<Display> ReleaseDisplay() {
+    display_->SetBreakHandler(nullptr);
+    return std::move(display_);
+  }
 
   // Services
   ScreenImage& ScreenMemory() override { return adapter_.Memory(); }

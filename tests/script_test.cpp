@@ -42,7 +42,7 @@ struct BadScript {
 TEST(ScriptCheck, ReportsTheFirstProblemWithItsLine) {
   const BadScript table[] = {
       {"Foo", 1, "unknown operation 'Foo'"},
-      {"entermode4", 1, "unknown operation 'entermode4'"},
+      {"entermode4", 1, "unknown operation 'entermode4'; did you mean EnterMode4?"},
       {"EnterMode4 1", 1, "EnterMode4 takes 0 arguments, got 1"},
       {"SetBackdrop", 1, "SetBackdrop takes 1 argument, got 0"},
       {"SetViewport 1 2 3", 1, "SetViewport takes 4 arguments, got 3"},
@@ -70,7 +70,7 @@ TEST(ScriptCheck, ReportsTheFirstProblemWithItsLine) {
       // A name is known only from the line after the one that defines it, and patterns and
       // blocks are separate.
       {"ShowBlock b\nBlock b 1", 1, "unknown block 'b'"},
-      {"Pattern b 1 2 3 4 5 6 7 8\nShowBlock b", 2, "unknown block 'b'"},
+      {"Pattern b 1 2 3 4 5 6 7 8\nShowBlock b", 2, "unknown block 'b' (b is a pattern)"},
       // Blank lines and comments count for the line number; the first bad line wins.
       {"# start\n\n  \t\nEnterMode4\n  Foo 1\nBar", 5, "unknown operation 'Foo'"},
       {"EnterMode4\r\nSetBackdrop 1\r\nSetBackdrop 1 2\r\n", 3, "SetBackdrop takes 1 argument, got 2"},
@@ -84,6 +84,87 @@ TEST(ScriptCheck, ReportsTheFirstProblemWithItsLine) {
   }
   EXPECT_EQ(script::Describe({7, "unknown operation 'X'"}),
             "umo-script: line 7: unknown operation 'X'");
+  EXPECT_EQ(script::Describe({2, "unknown operation 'X'"}, "title.script"),
+            "umo-script: title.script: line 2: unknown operation 'X'");
+}
+
+TEST(ScriptCheck, UnknownNamesGetTheNearestKnownOnes) {
+  const BadScript table[] = {
+      // A letter exchanged, missing, added or changed; another letter case.
+      {"DrawCirlce 1 2 3 4", 1, "unknown operation 'DrawCirlce'; did you mean DrawCircle?"},
+      {"drawcircle 1 2 3 4", 1, "unknown operation 'drawcircle'; did you mean DrawCircle?"},
+      {"TurtleForwad 5", 1, "unknown operation 'TurtleForwad'; did you mean TurtleForward?"},
+      {"SetInc 1", 1, "unknown operation 'SetInc'; did you mean SetInk?"},
+      {"state", 1, "unknown operation 'state'; did you mean State?"},
+      // Only the other letter case when there is such a name, though others are near too.
+      {"entermode5", 1, "unknown operation 'entermode5'; did you mean EnterMode5?"},
+      {"EnterMode7", 1,
+       "unknown operation 'EnterMode7'; did you mean EnterMode4, EnterMode5 or EnterMode6?"},
+      {"TurnRigthBy 5", 1, "unknown operation 'TurnRigthBy'; did you mean TurnRightBy?"},
+      // Nothing near: no guess.
+      {"Foo", 1, "unknown operation 'Foo'"},
+      {"Turn 5", 1, "unknown operation 'Turn'"},
+      {"Block tree 1\nShowBlock tre", 2, "unknown block 'tre'; did you mean tree?"},
+      {"Pattern bricks 1 2 3 4 5 6 7 8\nSetPattern brick", 2,
+       "unknown pattern 'brick'; did you mean bricks?"},
+      {"Block b 1\nSetPattern b", 2, "unknown pattern 'b' (b is a block)"},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.text);
+    const auto error = ErrorOf(c.text);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->line, c.line);
+    EXPECT_EQ(error->message, c.message);
+  }
+}
+
+TEST(ScriptCheck, AHashAfterTheArgumentsStartsAComment) {
+  auto checked = Check(
+      "SetBackdrop 1 # blue\nSetBackdrop 2\t#green\nPattern p 1 2 3 4 5 6 7 8 # bricks\n"
+      "Block b 1 2 #3 4\n");
+  const Script* s = std::get_if<Script>(&checked);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->lines.size(), 4u);
+  EXPECT_EQ(s->lines[0].values, (std::vector<std::int16_t>{1}));
+  EXPECT_EQ(s->lines[1].written, (std::vector<std::string>{"2"}));
+  EXPECT_EQ(s->lines[3].bytes, (std::vector<std::uint8_t>{1, 2}));
+  EXPECT_EQ(s->lines[3].Text(), "Block b 1 2");
+
+  const BadScript table[] = {
+      // The comment is never counted as arguments, nor is a # inside a token a comment.
+      {"SetBackdrop # 1", 1, "SetBackdrop takes 1 argument, got 0"},
+      {"SetBackdrop 1#blue", 1,
+       "argument 1 of SetBackdrop: '1#blue' is not an integer (a comment's # needs a space "
+       "before it)"},
+      {"Block b 1 2#3", 1, "byte 1: '2#3' is not an integer (a comment's # needs a space before it)"},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.text);
+    const auto error = ErrorOf(c.text);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->line, c.line);
+    EXPECT_EQ(error->message, c.message);
+  }
+}
+
+TEST(ScriptCheck, ACheckerGoesOnFromTheNamesItKnowsAndLearnsOnlyFromGoodScripts) {
+  script::Checker checker;
+  auto first = checker.CheckLine("Block b 1 2", 1);
+  ASSERT_TRUE(std::holds_alternative<script::Line>(first));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(checker.CheckLine("  # nothing", 2)));
+  EXPECT_TRUE(std::holds_alternative<script::Line>(checker.CheckLine("ShowBlock b", 3)));
+
+  // A bad script teaches it nothing, not even the names of the lines before the bad one.
+  auto bad = Check("Pattern p 1 2 3 4 5 6 7 8\nShowBlock c\n", checker);
+  ASSERT_TRUE(std::holds_alternative<CheckError>(bad));
+  EXPECT_FALSE(checker.Patterns().contains("p"));
+  auto good = Check("Pattern p 1 2 3 4 5 6 7 8\nShowBlock b\n", checker);
+  ASSERT_TRUE(std::holds_alternative<Script>(good));
+  EXPECT_TRUE(checker.Patterns().contains("p"));
+
+  checker.Know({}, {"x"});
+  EXPECT_TRUE(std::holds_alternative<CheckError>(checker.CheckLine("ShowBlock b", 1)));
+  EXPECT_TRUE(std::holds_alternative<script::Line>(checker.CheckLine("ShowBlock x", 1)));
 }
 
 TEST(ScriptCheck, IntegersTakeTheSixteenBitValueTheyStandFor) {
@@ -249,6 +330,9 @@ TEST_F(ScriptProgram, ABadScriptRunsNothingAndWritesNothing) {
   const std::string s = Write("bad.script", "EnterMode4\nAdapter\n\nSetViewport 1 2 3 x\n");
   EXPECT_EQ(Shell("\"$U\" --screen " + Path("s.bin") + " --png " + Path("s.png") + " " + s), 2);
   EXPECT_EQ(out_, "");
+  EXPECT_EQ(err_, "umo-script: " + s + ": line 4: argument 4 of SetViewport: 'x' is not an integer\n");
+  // Standard input has no name to lead the message.
+  EXPECT_EQ(Shell("\"$U\" <" + s), 2);
   EXPECT_EQ(err_, "umo-script: line 4: argument 4 of SetViewport: 'x' is not an integer\n");
   EXPECT_FALSE(Exists("s.bin"));
   EXPECT_FALSE(Exists("s.png"));

@@ -105,20 +105,17 @@ int main(int argc, char** argv) {
     text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     if (std::cin.bad()) return FileError("read", source, "read error");
   } else {
-    std::FILE* file = std::fopen(source.c_str(), "rb");
-    if (!file) return FileError("read", source, std::strerror(errno));
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed) return FileError("read", source, std::strerror(readErrno));
+    std::string error;
+    if (!umo::script::ReadScriptFile(source, text, error)) {
+      std::cerr << "umo-script: " << error << '\n';
+      return 1;
+    }
   }
 
   auto checked = umo::script::Check(text);
   if (auto* error = std::get_if<umo::script::CheckError>(&checked)) {
-    std::cerr << umo::script::Describe(*error) << '\n';
+    // A file's name leads the message; standard input has none.
+    std::cerr << umo::script::Describe(*error, fromStdin ? std::string() : source) << '\n';
     return 2;
   }
 
