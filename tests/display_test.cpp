@@ -54,7 +54,8 @@ TEST(DisplayChoice, FollowsRequestSurroundingsAndFallBacks) {
       {nullptr, true, false, false, true, "headless", {"window", "headless"}, {"window"}},
       {nullptr, false, true, true, true, "terminal", {"terminal"}, {}},
       {nullptr, false, true, true, false, "headless", {"terminal", "headless"}, {"terminal"}},
-      {nullptr, false, false, true, true, "headless", {"headless"}, {}},
+      // Nowhere to show the screen: one line says so.
+      {nullptr, false, false, true, true, "headless", {"headless"}, {"not shown"}},
       // Asked for.
       {"window", false, true, false, true, "terminal", {"window", "terminal"}, {"window"}},
       {"window", true, false, false, true, "headless", {"window", "headless"}, {"window"}},
@@ -71,7 +72,7 @@ TEST(DisplayChoice, FollowsRequestSurroundingsAndFallBacks) {
       {"headless", true, true, true, true, "headless", {"headless"}, {}},
       // Not understood: a note, then chosen by itself.
       {"Window", true, true, true, true, "window", {"window"}, {"'Window'"}},
-      {"tv", false, false, true, true, "headless", {"headless"}, {"'tv'"}},
+      {"tv", false, false, true, true, "headless", {"headless"}, {"'tv'", "not shown"}},
   };
   for (const ChoiceCase& c : table) {
     SCOPED_TRACE(::testing::Message()
@@ -109,6 +110,66 @@ TEST(DisplayChoice, FollowsRequestSurroundingsAndFallBacks) {
   }
 }
 
+// A display that every back end gives: what was tried, and the notes.
+struct Chosen {
+  std::string name;
+  std::vector<std::string> tried;
+  std::vector<std::string> notes;
+};
+Chosen ChooseWith(const DisplaySituation& situation) {
+  Chosen chosen;
+  auto display = ChooseDisplay(
+      situation,
+      [&](DisplayKind kind, std::string&) -> std::unique_ptr<Display> {
+        chosen.tried.emplace_back(DisplayKindName(kind));
+        return std::make_unique<NamedDisplay>(std::string(DisplayKindName(kind)));
+      },
+      chosen.notes);
+  chosen.name = std::string(display->Name());
+  return chosen;
+}
+
+TEST(DisplayChoice, APromptInTheTerminalKeepsTheTerminalDisplayAway) {
+  DisplaySituation situation;
+  situation.outputIsTerminal = true;
+  situation.terminalBusy = true;
+  situation.displayServer = true;
+  Chosen c = ChooseWith(situation);
+  EXPECT_EQ(c.name, "window");
+  EXPECT_TRUE(c.notes.empty());
+
+  situation.displayServer = false;
+  c = ChooseWith(situation);
+  EXPECT_EQ(c.name, "headless");
+  EXPECT_EQ(c.tried, (std::vector<std::string>{"headless"}));
+  ASSERT_EQ(c.notes.size(), 1u);
+  EXPECT_EQ(c.notes[0],
+            "umo: no display server to open a window on, and the terminal holds the prompt: the "
+            "screen is not shown (UMO_SNAPSHOT=BASE writes it to BASE.png)");
+
+  // Asked for, it cannot be had either: a note, and the choice made without it.
+  situation.requested = "terminal";
+  situation.snapshot = "out/s";
+  c = ChooseWith(situation);
+  EXPECT_EQ(c.name, "headless");
+  ASSERT_EQ(c.notes.size(), 2u);
+  EXPECT_THAT(c.notes[0], HasSubstr("cannot share the terminal with the prompt"));
+  EXPECT_THAT(c.notes[1], HasSubstr("the screen goes to out/s.png and out/s.screen"));
+}
+
+TEST(DisplayChoice, HeadlessSaysWhereTheScreenWentUnlessAskedFor) {
+  DisplaySituation situation;
+  situation.requested = "headless";
+  EXPECT_TRUE(ChooseWith(situation).notes.empty());
+  situation.requested.reset();
+  situation.snapshot = "shot";
+  const Chosen c = ChooseWith(situation);
+  ASSERT_EQ(c.notes.size(), 1u);
+  EXPECT_EQ(c.notes[0],
+            "umo: no display server to open a window on, and standard output is no terminal: the "
+            "screen goes to shot.png and shot.screen");
+}
+
 TEST(DisplayChoice, FallBackNoteNamesTheReasonAndTheNextBackEnd) {
   DisplaySituation situation;
   situation.displayServer = true;
@@ -128,6 +189,24 @@ TEST(DisplayChoice, FallBackNoteNamesTheReasonAndTheNextBackEnd) {
   EXPECT_EQ(
       notes[0],
       "umo: cannot start the window display (no X server); using the terminal display instead");
+
+  // Falling back to no display at all says where the screen goes, in the same line.
+  situation.outputIsTerminal = false;
+  notes.clear();
+  ChooseDisplay(
+      situation,
+      [](DisplayKind kind, std::string& why) -> std::unique_ptr<Display> {
+        if (kind == DisplayKind::window) {
+          why = "no X server";
+          return nullptr;
+        }
+        return std::make_unique<NamedDisplay>("headless");
+      },
+      notes);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0],
+            "umo: cannot start the window display (no X server); using the headless display "
+            "instead: the screen is not shown (UMO_SNAPSHOT=BASE writes it to BASE.png)");
 }
 
 // --- where the picture goes ----------------------------------------------------------------
