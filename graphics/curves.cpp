@@ -58,10 +58,10 @@ void ArcStep(const Arc& arc, SectorWalk& w) {
   ++w.v;
   const std::int64_t n = std::int64_t{arc.rSquared} - std::int64_t{w.v} * w.v;
   if (n < 0) return;
-  const auto remaining = static_cast<std::uint32_t>(n);
+  const auto remaining = Narrow<std::uint32_t>(n);
   std::uint32_t q = remaining / w.u;
   if (2 * (remaining % w.u) > w.u) ++q;
-  const auto next = static_cast<std::uint16_t>((w.u + q + 1) / 2);
+  const auto next = Narrow<std::uint16_t>((w.u + q + 1) / 2);
   const int d = w.u - next;
   w.u = next;
   const int change = arc.Is(changeNegated) ? -d : d;
@@ -81,8 +81,8 @@ void DrawArcSector(Arc& arc, int lo, int hi) {
     hi = 45 - lo;
     lo = mirroredLo;
   }
-  const int first = static_cast<int>((std::uint32_t{arc.r} * SineOf(lo)) >> 16);
-  const int last = static_cast<int>((std::uint32_t{arc.r} * SineOf(hi) + 32768) >> 16);
+  const int first = Narrow<int>((std::uint32_t{arc.r} * SineOf(lo)) >> 16);
+  const int last = Narrow<int>((std::uint32_t{arc.r} * SineOf(hi) + 32768) >> 16);
   SectorWalk w{arc.r, 0, arc.reference};
   while (w.v < first) ArcStep(arc, w);
   WritePixel(arc.unit, w.p.x, w.p.y);
@@ -124,7 +124,7 @@ void DrawArcOnLoan(Unit& unit, std::int16_t angle, std::int16_t radius) {
   int hi = turn < 0 ? start : end;
   if (lo >= hi) hi += 360;
 
-  Arc arc{unit, static_cast<std::uint16_t>(r), static_cast<std::uint32_t>(r * r), centre};
+  Arc arc{unit, Narrow<std::uint16_t>(r), Narrow<std::uint32_t>(r * r), centre};
   // With lo below 360 and hi at most lo + 360, the sectors passed and drawn number at most 16.
   int k = 0;
   for (; lo > 45; lo -= 45, hi -= 45, ++k) {
@@ -145,32 +145,30 @@ void DrawArcOnLoan(Unit& unit, std::int16_t angle, std::int16_t radius) {
 
 void DrawCircle(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t radius,
                 std::int16_t colour) {
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   GraphState& s = unit.state;
   const Point centre = PointToInternal(s, x, y);
-  if (radius >= 0) {
-    const LentInk lent(s, colour);
-    const std::uint16_t r = radius == 0 ? 1 : static_cast<std::uint16_t>(radius);
-    const std::uint32_t rSquared = std::uint32_t{r} * r;
-    // a is the larger offset, b the smaller; a follows b around the eighth by one Newton step
-    // per pass, started from the previous a. For radii up to 32,767, a + q stays in 16 bits.
-    std::uint16_t a = r;
-    std::uint16_t b = 0;
-    do {
-      PlotCirclePoints(unit, centre, a, b);
-      ++b;
-      const std::uint32_t n = rSquared - std::uint32_t{b} * b;
-      std::uint32_t q = n / a;
-      if (2 * (n % a) > a) ++q;
-      a = static_cast<std::uint16_t>((a + q) / 2);
-    } while (a >= b);
-  }
-  DrawTurtle(unit);
+  if (radius < 0) return;
+  const LentInk lent(s, colour);
+  const std::uint16_t r = radius == 0 ? 1 : Narrow<std::uint16_t>(radius);
+  const std::uint32_t rSquared = std::uint32_t{r} * r;
+  // a is the larger offset, b the smaller; a follows b around the eighth by one Newton step per
+  // pass, started from the previous a. For radii up to 32,767, a + q stays in 16 bits.
+  std::uint16_t a = r;
+  std::uint16_t b = 0;
+  do {
+    PlotCirclePoints(unit, centre, a, b);
+    ++b;
+    const std::uint32_t n = rSquared - std::uint32_t{b} * b;
+    std::uint32_t q = n / a;
+    if (2 * (n % a) > a) ++q;
+    a = Narrow<std::uint16_t>((a + q) / 2);
+  } while (a >= b);
 }
 
 void DrawArc(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t angle, std::int16_t radius,
              std::int16_t colour) {
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   GraphState& s = unit.state;
   const Fixed16 savedX = s.turtleX;
   const Fixed16 savedY = s.turtleY;
@@ -184,7 +182,6 @@ void DrawArc(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t angle, std
   s.turtleX = savedX;
   s.turtleY = savedY;
   ApplyHeading(s, savedHeading);
-  DrawTurtle(unit);
 }
 
 void DrawCircle(std::int16_t x, std::int16_t y, std::int16_t radius, std::int16_t colour) {

@@ -12,7 +12,7 @@ void BuildColorMap(GraphState& s, const std::array<std::uint8_t, 4>& targets) {
       const int field = (b >> at) & s.colorMask;
       result |= targets[static_cast<std::size_t>(field)] << at;
     }
-    s.ColorMap[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(result);
+    s.ColorMap[static_cast<std::size_t>(b)] = Narrow<std::uint8_t>(result);
   }
 }
 
@@ -36,35 +36,26 @@ void SetInk(Unit& unit, std::int16_t colour) {
 // c1 are ever looked up.
 void SetColorMap(Unit& unit, std::int16_t c0, std::int16_t c1, std::int16_t c2, std::int16_t c3) {
   GraphState& s = unit.state;
-  auto target = [&s](std::int16_t c) {
-    return static_cast<std::uint8_t>(LowByte(c) & s.colorMask);
-  };
-  BuildColorMap(s, {target(c0), target(c1), target(c2), target(c3)});
+  BuildColorMap(s,
+                {DirectColor(s, c0), DirectColor(s, c1), DirectColor(s, c2), DirectColor(s, c3)});
 }
 
 void PutDot(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t colour) {
   GraphState& s = unit.state;
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   const Point p = PointToInternal(s, x, y);
-  {
-    const LentInk lent(s, colour);
-    WritePixel(unit, p.x, p.y);
-  }
-  DrawTurtle(unit);
+  const LentInk lent(s, colour);
+  WritePixel(unit, p.x, p.y);
 }
 
 // The sprite is off the screen during the read, so the picture under it is what is read.
 std::int16_t ReadDot(Unit& unit, std::int16_t x, std::int16_t y) {
   const GraphState& s = unit.state;
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   const Point p = PointToInternal(s, x, y);
-  std::int16_t value = -1;
-  if (InViewport(s, p.x, p.y)) {
-    const ScreenPosition at = LocatePixel(s, p.x, p.y);
-    value = static_cast<std::int16_t>(std::rotr(unit.screen[at.offset], at.shift) & s.colorMask);
-  }
-  DrawTurtle(unit);
-  return value;
+  if (!InViewport(s, p.x, p.y)) return -1;
+  const ScreenPosition at = LocatePixel(s, p.x, p.y);
+  return PixelValue(s, unit.screen[at.offset], at.shift);
 }
 
 void SetInk(std::int16_t colour) {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <vector>
 
+#include "graphics/dots.h"
 #include "graphics/heading.h"
 #include "graphics/viewport.h"
 
@@ -14,65 +15,26 @@
 //   PatternBox      a rectangle through the 8 by 8 stencil, anchored to its lower-left corner;
 //   FloodFill       the 4-connected region around a seed, by horizontal runs, with a stack of
 //                   pending runs on the heap.
-// A whole-byte write with a mapped colour takes the byte's ColorMap entry under a mask: every
-// entry translates each pixel field on its own, so this is the colour rule for every pixel
-// under the mask at once.
+// Whole bytes are written through MaskedWriter, the colour rule for every pixel under a mask.
 
 namespace umo {
 
 namespace {
 
-// A direct colour in every pixel field of a byte: 0x00, 0x55, 0xAA, 0xFF (four colours) or
-// 0x00, 0xFF (two colours).
-std::uint8_t SolidByte(const GraphState& s, std::uint8_t colour) {
-  return static_cast<std::uint8_t>((colour & s.colorMask) * (0xFF / s.colorMask));
-}
-
-// The pixel fields from column x's position to the end of its byte.
-std::uint8_t LeftMask(const GraphState& s, int x) {
-  return static_cast<std::uint8_t>(0xFF >> ((x & s.pixelInByteMask) * s.bitsPerPixel));
-}
-
-// The pixel fields from the start of column x's byte up to and including x's position.
-std::uint8_t RightMask(const GraphState& s, int x) {
-  return static_cast<std::uint8_t>(
-      0xFF << ((s.pixelInByteMask - (x & s.pixelInByteMask)) * s.bitsPerPixel));
-}
-
-// The colour rule for the fields of one screen byte selected by mask.
-class MaskedWriter {
- public:
-  MaskedWriter(const GraphState& s, std::uint8_t colour)
-      : map_(s.ColorMap), mapped_(colour > s.colorMask), solid_(SolidByte(s, colour)) {}
-
-  std::uint8_t operator()(std::uint8_t byte, std::uint8_t mask) const {
-    const std::uint8_t source = mapped_ ? map_[byte] : solid_;
-    return static_cast<std::uint8_t>((source & mask) | (byte & ~mask));
-  }
-  std::uint8_t Whole(std::uint8_t byte) const { return mapped_ ? map_[byte] : solid_; }
-  bool Mapped() const { return mapped_; }
-  std::uint8_t Solid() const { return solid_; }
-
- private:
-  const std::array<std::uint8_t, 256>& map_;
-  bool mapped_;
-  std::uint8_t solid_;
-};
-
-// Every pixel of the viewport by the colour rule; ends with DrawTurtle.
+// Every pixel of the viewport by the colour rule.
 void PaintViewport(Unit& unit, std::uint8_t colour) {
   const GraphState& s = unit.state;
   ScreenImage& screen = unit.screen;
   const MaskedWriter write(s, colour);
-  std::uint8_t leftMask = LeftMask(s, s.viewLeft);
-  const std::uint8_t rightMask = RightMask(s, s.viewRight);
+  std::uint8_t leftMask = LeftEdgeMask(s, s.viewLeft);
+  const std::uint8_t rightMask = RightEdgeMask(s, s.viewRight);
   const int middle = (s.viewRight >> s.columnShift) - (s.viewLeft >> s.columnShift) - 1;
   if (middle < 0) leftMask &= rightMask;  // both edges in one byte
 
   ScreenPosition row = LocatePixel(s, s.viewLeft, s.viewBottom);
   for (int y = s.viewBottom; y <= s.viewTop; ++y) {
     std::uint8_t* at = &screen[row.offset];
-    *at = write(*at, leftMask);
+    write(*at, leftMask);
     if (middle >= 0) {
       std::uint8_t* const last = at + middle + 1;
       ++at;
@@ -82,11 +44,10 @@ void PaintViewport(Unit& unit, std::uint8_t colour) {
         std::fill(at, last, write.Solid());
         at = last;
       }
-      *at = write(*at, rightMask);
+      write(*at, rightMask);
     }
     StepUp(row, Wrap16(y + 1));
   }
-  DrawTurtle(unit);
 }
 
 // --- FloodFill ----------------------------------------------------------------------------
@@ -141,8 +102,8 @@ class FloodFiller {
         fillByte_(SolidByte(s_, fill)),
         borderByte_(SolidByte(s_, border)),
         lowBits_(SolidByte(s_, 1)),
-        foldShift_(static_cast<std::uint8_t>(s_.bitsPerPixel - 1)),
-        leftShift_(static_cast<std::uint8_t>(8 - s_.bitsPerPixel)) {}
+        foldShift_(Narrow<std::uint8_t>(s_.bitsPerPixel - 1)),
+        leftShift_(Narrow<std::uint8_t>(8 - s_.bitsPerPixel)) {}
 
   void Run(std::int16_t x, std::int16_t y) {
     ScanRow(y, x, x, LocatePixel(s_, x, y));
@@ -164,19 +125,18 @@ class FloodFiller {
 
  private:
   bool IsStop(std::uint8_t byte, std::uint8_t shift) const {
-    const int v = (byte >> shift) & s_.colorMask;
+    const std::uint8_t v = PixelValue(s_, byte, shift);
     return v == fill_ || v == border_;
   }
 
   // The low bit of every pixel field of byte that holds 0.
   std::uint8_t ZeroFields(std::uint8_t byte) const {
-    return static_cast<std::uint8_t>(~(byte | (byte >> foldShift_)) & lowBits_);
+    return Narrow<std::uint8_t>(~(byte | (byte >> foldShift_)) & lowBits_);
   }
   // The low bit of every pixel field of byte that is a stop: lowBits_ for a byte of stops
   // only, 0 for a byte without any.
   std::uint8_t StopFields(std::uint8_t byte) const {
-    return static_cast<std::uint8_t>(ZeroFields(byte ^ fillByte_) |
-                                     ZeroFields(byte ^ borderByte_));
+    return Narrow<std::uint8_t>(ZeroFields(byte ^ fillByte_) | ZeroFields(byte ^ borderByte_));
   }
 
   void Push(std::int16_t row, std::int16_t first, std::int16_t last, ScreenPosition at) {
@@ -261,7 +221,8 @@ class FloodFiller {
         open = false;
         continue;
       }
-      byte = static_cast<std::uint8_t>((byte & ~(s_.colorMask << p.shift)) | (fill_ << p.shift));
+      byte = MergeUnderMask(byte, Narrow<std::uint8_t>(fill_ << p.shift),
+                            Narrow<std::uint8_t>(s_.colorMask << p.shift));
       cursor.Changed();
       if (!open) {
         open = true;
@@ -288,22 +249,24 @@ class FloodFiller {
 }  // namespace
 
 void FillViewport(Unit& unit, std::int16_t colour) {
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   PaintViewport(unit, LowByte(colour));
 }
 
 void ClearViewport(Unit& unit) {
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   HomeTurtle(unit.state);
   PaintViewport(unit, 0);
 }
 
-void SetPattern(Unit& unit, const FillPattern& pattern) { unit.state.patternRef = &pattern; }
+void SetPattern(Unit& unit, const FillPattern& pattern) {
+  unit.state.patternRef = &pattern;
+}
 
 void PatternBox(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
                 std::int16_t colour) {
   const GraphState& s = unit.state;
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   const Corners corners = CornersToInternal(s, x1, y1, x2, y2);
   const Extent box = CornersToExtent(corners);
   // The far edges are taken from the corners themselves, not from the 16-bit sizes, so that a
@@ -314,10 +277,7 @@ void PatternBox(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, s
   const int toX = std::min<int>(right, s.viewRight);
   const int fromY = std::max<int>(box.bottom, s.viewBottom);
   const int toY = std::min<int>(top, s.viewTop);
-  if (fromX > toX || fromY > toY) {
-    DrawTurtle(unit);
-    return;
-  }
+  if (fromX > toX || fromY > toY) return;
 
   // The stencil rows as screen-byte masks. An 8-pixel group of the screen starts at a column
   // that is a multiple of 8 and spans bitsPerPixel bytes; the stencil starts at the box's left
@@ -329,64 +289,50 @@ void PatternBox(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     const std::uint8_t aligned = std::rotr(pattern[r], box.left & 7);
     for (int px = 0; px < 8; ++px) {
       if ((aligned & (0x80 >> px)) == 0) continue;
-      const int shift = (s.pixelInByteMask - (px & s.pixelInByteMask)) * s.bitsPerPixel;
       masks[r][static_cast<std::size_t>(px >> s.columnShift)] |=
-          static_cast<std::uint8_t>(s.colorMask << shift);
+          Narrow<std::uint8_t>(s.colorMask << PixelShift(s, px));
     }
   }
 
   const int firstByte = fromX >> s.columnShift;
   const int lastByte = toX >> s.columnShift;
-  const std::uint8_t leftMask = LeftMask(s, fromX);
-  const std::uint8_t rightMask = RightMask(s, toX);
+  const std::uint8_t leftMask = LeftEdgeMask(s, fromX);
+  const std::uint8_t rightMask = RightEdgeMask(s, toX);
   const auto group = [&](int b) { return static_cast<std::size_t>(b & (groupBytes - 1)); };
-  auto paint = [&](auto write) {
-    ScreenPosition row = LocatePixel(s, Wrap16(fromX), Wrap16(fromY));
-    for (int y = fromY; y <= toY; ++y) {
-      // The box's bottom row takes byte 7, the next byte 6, and so on upwards, counted from
-      // the box's own bottom row even where that lies below the viewport.
-      const auto& rowMasks = masks[static_cast<std::size_t>(7 - ((y - box.bottom) & 7))];
-      std::uint8_t* at = &unit.screen[row.offset];
-      if (firstByte == lastByte) {
-        write(*at, static_cast<std::uint8_t>(rowMasks[group(firstByte)] & leftMask & rightMask));
-      } else {
-        write(*at, static_cast<std::uint8_t>(rowMasks[group(firstByte)] & leftMask));
-        for (int b = firstByte + 1; b < lastByte; ++b) write(*++at, rowMasks[group(b)]);
-        write(*++at, static_cast<std::uint8_t>(rowMasks[group(lastByte)] & rightMask));
-      }
-      StepUp(row, Wrap16(y + 1));
+  const MaskedWriter write(s, LowByte(colour));
+  ScreenPosition row = LocatePixel(s, Wrap16(fromX), Wrap16(fromY));
+  for (int y = fromY; y <= toY; ++y) {
+    // The box's bottom row takes byte 7, the next byte 6, and so on upwards, counted from the
+    // box's own bottom row even where that lies below the viewport.
+    const auto& rowMasks = masks[static_cast<std::size_t>(7 - ((y - box.bottom) & 7))];
+    std::uint8_t* at = &unit.screen[row.offset];
+    if (firstByte == lastByte) {
+      write(*at, Narrow<std::uint8_t>(rowMasks[group(firstByte)] & leftMask & rightMask));
+    } else {
+      write(*at, Narrow<std::uint8_t>(rowMasks[group(firstByte)] & leftMask));
+      for (int b = firstByte + 1; b < lastByte; ++b) write(*++at, rowMasks[group(b)]);
+      write(*++at, Narrow<std::uint8_t>(rowMasks[group(lastByte)] & rightMask));
     }
-  };
-  const std::uint8_t c = LowByte(colour);
-  if (c > s.colorMask) {
-    paint([&map = s.ColorMap](std::uint8_t& byte, std::uint8_t mask) {
-      byte = static_cast<std::uint8_t>((map[byte] & mask) | (byte & ~mask));
-    });
-  } else {
-    paint([solid = SolidByte(s, c)](std::uint8_t& byte, std::uint8_t mask) {
-      byte = static_cast<std::uint8_t>((solid & mask) | (byte & ~mask));
-    });
+    StepUp(row, Wrap16(y + 1));
   }
-  DrawTurtle(unit);
 }
 
 void FloodFill(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t fillColour,
                std::int16_t borderColour) {
   const GraphState& s = unit.state;
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   const Point seed = PointToInternal(s, x, y);
-  if (InViewport(s, seed.x, seed.y)) {
-    FloodFiller filler(unit, static_cast<std::uint8_t>(LowByte(fillColour) & s.colorMask),
-                       static_cast<std::uint8_t>(LowByte(borderColour) & s.colorMask));
-    filler.Run(seed.x, seed.y);
-  }
-  DrawTurtle(unit);
+  if (!InViewport(s, seed.x, seed.y)) return;
+  FloodFiller filler(unit, DirectColor(s, fillColour), DirectColor(s, borderColour));
+  filler.Run(seed.x, seed.y);
 }
 
 void FillViewport(std::int16_t colour) {
   OnActiveUnit([=](Unit& u) { FillViewport(u, colour); });
 }
-void ClearViewport() { OnActiveUnit([](Unit& u) { ClearViewport(u); }); }
+void ClearViewport() {
+  OnActiveUnit([](Unit& u) { ClearViewport(u); });
+}
 void SetPattern(const FillPattern& pattern) {
   OnActiveUnit([&](Unit& u) { SetPattern(u, pattern); });
 }
@@ -394,8 +340,7 @@ void PatternBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t 
                 std::int16_t colour) {
   OnActiveUnit([=](Unit& u) { PatternBox(u, x1, y1, x2, y2, colour); });
 }
-void FloodFill(std::int16_t x, std::int16_t y, std::int16_t fillColour,
-               std::int16_t borderColour) {
+void FloodFill(std::int16_t x, std::int16_t y, std::int16_t fillColour, std::int16_t borderColour) {
   OnActiveUnit([=](Unit& u) { FloodFill(u, x, y, fillColour, borderColour); });
 }
 

@@ -11,13 +11,15 @@ std::uint16_t SineOf(int angle) {
 void ApplyHeading(GraphState& s, int angle) {
   int h = angle % 360;  // truncated: the remainder has the sign of the angle
   if (h < 0) h += 360;
-  s.heading = static_cast<std::int16_t>(h);
+  s.heading = Narrow<std::int16_t>(h);
   s.headingSine = SineOf(h);
   s.headingCosine = SineOf(h <= 90 ? 90 - h : 450 - h);
   s.headingSigns = quadrantSigns[static_cast<std::size_t>(h / 90)];
 }
 
-void TurnBy(GraphState& s, int angle) { ApplyHeading(s, s.heading + angle); }
+void TurnBy(GraphState& s, int angle) {
+  ApplyHeading(s, s.heading + angle);
+}
 
 void SetTurtleAt(GraphState& s, std::int16_t x, std::int16_t y) {
   s.turtleX = {0x8000, x};
@@ -26,8 +28,8 @@ void SetTurtleAt(GraphState& s, std::int16_t x, std::int16_t y) {
 
 void HomeTurtle(GraphState& s) {
   // The viewport lies on the screen, so neither sum can overflow.
-  s.homeX = static_cast<std::int16_t>((s.viewLeft + s.viewRight) / 2);
-  s.homeY = static_cast<std::int16_t>((s.viewBottom + s.viewTop + 1) / 2);
+  s.homeX = Narrow<std::int16_t>((s.viewLeft + s.viewRight) / 2);
+  s.homeY = Narrow<std::int16_t>((s.viewBottom + s.viewTop + 1) / 2);
   SetTurtleAt(s, s.homeX, s.homeY);
   ApplyHeading(s, 90);
 }

@@ -35,7 +35,7 @@ Point Walk(Unit& unit, Point p, std::uint16_t length, std::uint16_t m) {
   const bool wraps = step && s.Flag(wrapEnabled);
   const bool plots = !(step && s.Flag(penLifted));
 
-  std::uint16_t error = static_cast<std::uint16_t>(length / 2);
+  std::uint16_t error = Narrow<std::uint16_t>(length / 2);
   ScreenPosition at = LocatePixel(s, p.x, p.y);
   for (int count = length;; --count) {
     bool inside = InViewport(s, p.x, p.y);
@@ -48,9 +48,9 @@ Point Walk(Unit& unit, Point p, std::uint16_t length, std::uint16_t m) {
     if (count == 0) break;
     bool minorMoves = false;
     if (error >= m) {
-      error = static_cast<std::uint16_t>(error - m);
+      error = Narrow<std::uint16_t>(error - m);
     } else {
-      error = static_cast<std::uint16_t>(error - m + length);
+      error = Narrow<std::uint16_t>(error - m + length);
       minorMoves = true;
     }
     Move<xMajor, xMajor ? xDecreasing : yDecreasing>(s, p, at);
@@ -72,8 +72,8 @@ constexpr WalkFunction walks[8] = {
 Point DrawLine(Unit& unit, Point start, Point end) {
   // The magnitudes are unsigned 16-bit: end points anywhere in the 16-bit range differ by at
   // most 65,535 along an axis. The whole line is drawn even when it is longer than 32,768.
-  const auto dx = static_cast<std::uint16_t>(end.x >= start.x ? end.x - start.x : start.x - end.x);
-  const auto dy = static_cast<std::uint16_t>(end.y >= start.y ? end.y - start.y : start.y - end.y);
+  const auto dx = Narrow<std::uint16_t>(end.x >= start.x ? end.x - start.x : start.x - end.x);
+  const auto dy = Narrow<std::uint16_t>(end.y >= start.y ? end.y - start.y : start.y - end.y);
   const bool xMajor = dx >= dy;  // a tie goes to x
   const int which = (xMajor ? 4 : 0) | (end.x < start.x ? 2 : 0) | (end.y < start.y ? 1 : 0);
   return walks[which](unit, start, xMajor ? dx : dy, xMajor ? dy : dx);
@@ -83,15 +83,12 @@ Point DrawLine(Unit& unit, Point start, Point end) {
 void DrawSegment(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
                  std::int16_t colour) {
   GraphState& s = unit.state;
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   const Point start = PointToInternal(s, x1, y1);
   const Point end = PointToInternal(s, x2, y2);
-  {
-    const LentInk lent(s, colour);
-    s.SetFlag(turtleStep, false);
-    DrawLine(unit, start, end);
-  }
-  DrawTurtle(unit);
+  const LentInk lent(s, colour);
+  s.SetFlag(turtleStep, false);
+  DrawLine(unit, start, end);
 }
 
 void DrawSegment(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,

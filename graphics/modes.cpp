@@ -23,15 +23,14 @@ void EnterMode(Unit& unit, std::uint8_t mode) {
   machine.SetDirectVideo(false);
   const std::uint8_t equipment = machine.ReadLowMemory(platform::equipmentListAddress);
   machine.WriteLowMemory(platform::equipmentListAddress,
-                         static_cast<std::uint8_t>((equipment & ~0x30) | 0x20));
+                         Narrow<std::uint8_t>((equipment & ~0x30) | 0x20));
   machine.SetVideoMode(mode);
   machine.SetColorPalette(1, 0);
   s.viewLeft = 0;
   s.viewBottom = 0;
   s.viewTop = 199;
   // The geometry follows the mode that the adapter reports, not the one requested.
-  const Geometry& g =
-      machine.ReadLowMemory(platform::videoModeAddress) == 6 ? twoColor : fourColor;
+  const Geometry& g = machine.ReadLowMemory(platform::videoModeAddress) == 6 ? twoColor : fourColor;
   s.screenMaxX = g.screenMaxX;
   s.viewRight = g.screenMaxX;
   s.columnShift = g.columnShift;
@@ -40,7 +39,7 @@ void EnterMode(Unit& unit, std::uint8_t mode) {
   s.colorMask = g.colorMask;
   s.colorSelect = g.colorSelect;
   s.inkColor = s.colorMask;
-  s.pixelClearMask = static_cast<std::uint8_t>(~s.colorMask);
+  s.pixelClearMask = LowByte(~s.colorMask);
   machine.SetColorPalette(0, s.colorSelect);
   s.ColorMap = GraphState::IdentityColorMap();
   s.patternRef = &solidPattern;
@@ -51,35 +50,49 @@ void EnterMode(Unit& unit, std::uint8_t mode) {
 
 }  // namespace
 
-void EnterMode4(Unit& unit) { EnterMode(unit, 4); }
-void EnterMode5(Unit& unit) { EnterMode(unit, 5); }
-void EnterMode6(Unit& unit) { EnterMode(unit, 6); }
+void EnterMode4(Unit& unit) {
+  EnterMode(unit, 4);
+}
+void EnterMode5(Unit& unit) {
+  EnterMode(unit, 5);
+}
+void EnterMode6(Unit& unit) {
+  EnterMode(unit, 6);
+}
 
 void SetBackdrop(Unit& unit, std::int16_t colour) {
   GraphState& s = unit.state;
   // The whole byte is combined: values from 16 up set bits of the upper half too.
-  s.colorSelect = static_cast<std::uint8_t>((s.colorSelect & 0xF0) | LowByte(colour));
+  s.colorSelect = Narrow<std::uint8_t>((s.colorSelect & 0xF0) | LowByte(colour));
   unit.services.SetColorPalette(0, s.colorSelect);
 }
 
 void SelectPalette(Unit& unit, std::int16_t palette) {
   GraphState& s = unit.state;
   std::uint8_t p = LowByte(palette);
-  s.colorSelect = static_cast<std::uint8_t>(s.colorSelect & ~0x10);
+  s.colorSelect = Narrow<std::uint8_t>(s.colorSelect & ~0x10);
   // Mode 4 has two palettes for each intensity; modes 5 and 6 count as having one.
   const std::uint8_t limit = unit.services.ReadLowMemory(platform::videoModeAddress) == 4 ? 2 : 1;
   if (p >= limit) {
-    p = static_cast<std::uint8_t>(p - limit);
-    s.colorSelect = static_cast<std::uint8_t>(s.colorSelect | 0x10);
+    p = Narrow<std::uint8_t>(p - limit);
+    s.colorSelect = Narrow<std::uint8_t>(s.colorSelect | 0x10);
   }
   unit.services.SetColorPalette(1, p);
   unit.services.SetColorPalette(0, s.colorSelect);
 }
 
-void EnterMode4() { OnActiveUnit([](Unit& u) { EnterMode4(u); }); }
-void EnterMode5() { OnActiveUnit([](Unit& u) { EnterMode5(u); }); }
-void EnterMode6() { OnActiveUnit([](Unit& u) { EnterMode6(u); }); }
-void SetBackdrop(std::int16_t colour) { OnActiveUnit([=](Unit& u) { SetBackdrop(u, colour); }); }
+void EnterMode4() {
+  OnActiveUnit([](Unit& u) { EnterMode4(u); });
+}
+void EnterMode5() {
+  OnActiveUnit([](Unit& u) { EnterMode5(u); });
+}
+void EnterMode6() {
+  OnActiveUnit([](Unit& u) { EnterMode6(u); });
+}
+void SetBackdrop(std::int16_t colour) {
+  OnActiveUnit([=](Unit& u) { SetBackdrop(u, colour); });
+}
 void SelectPalette(std::int16_t palette) {
   OnActiveUnit([=](Unit& u) { SelectPalette(u, palette); });
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "graphics/dots.h"
+
 namespace umo {
 
 namespace {
@@ -54,7 +56,7 @@ void Grab(const GraphState& s, const ScreenImage& screen, std::span<std::uint8_t
   PutWord(block, 4, h);
   if (rowBytes == 0) return;
 
-  const int b = (left & s.pixelInByteMask) * s.bitsPerPixel;
+  const int b = BitsBeforePixel(s, left);
   std::uint8_t* out = block.data() + headerBytes;
   for (int y = bottom; y < bottom + h; ++y) {
     // The shifted path reads at most one byte past the scan line: the next line's first byte,
@@ -94,20 +96,19 @@ void Stamp(const GraphState& s, ScreenImage& screen, std::span<const std::uint8_
     return;
   }
 
-  const int b = (X & s.pixelInByteMask) * s.bitsPerPixel;
+  const int b = BitsBeforePixel(s, X);
   const int right = std::min(X + width - 1, int{s.viewRight});
   const int left = std::max(X, int{s.viewLeft});
   // Whole source bytes that lie left of the viewport: from the byte of column X to the byte
   // of the viewport's left column, counted on the screen.
   const int skip = X < s.viewLeft ? (s.viewLeft >> s.columnShift) - (X >> s.columnShift) : 0;
-  const int leftMask = 0xFF >> ((left & s.pixelInByteMask) * s.bitsPerPixel);
-  const int rightMask =
-      (0xFF << (8 - s.bitsPerPixel - (right & s.pixelInByteMask) * s.bitsPerPixel)) & 0xFF;
+  const std::uint8_t leftMask = LeftEdgeMask(s, left);
+  const std::uint8_t rightMask = RightEdgeMask(s, right);
   const int inner = (right >> s.columnShift) - (left >> s.columnShift) - 1;
   // Destination bytes of a row: the left edge byte, the inner ones, the right edge byte; with
   // both edges in one byte only that byte, under both masks.
   const int count = inner < 0 ? 1 : inner + 2;
-  const int firstMask = inner < 0 ? (leftMask & rightMask) : leftMask;
+  const std::uint8_t firstMask = inner < 0 ? LowByte(leftMask & rightMask) : leftMask;
 
   // Rows climb from Y; those below the viewport are passed over, the first one above it ends
   // the block.
@@ -125,7 +126,7 @@ void Stamp(const GraphState& s, ScreenImage& screen, std::span<const std::uint8_
       return s.ColorMap[static_cast<std::size_t>(LowByte(v))];
     };
     std::uint8_t* out = screen.data() + LocatePixel(s, Wrap16(left), Wrap16(Y + i)).offset;
-    out[0] = LowByte((aligned(0) & firstMask) | (out[0] & ~firstMask));
+    out[0] = MergeUnderMask(out[0], aligned(0), firstMask);
     if (count == 1) continue;
     // The inner bytes' sources lie inside the row: only an edge byte can reach past it, the
     // left one before its first byte, the right one after its last.
@@ -138,7 +139,7 @@ void Stamp(const GraphState& s, ScreenImage& screen, std::span<const std::uint8_
       }
     }
     const int last = inner + 1;
-    out[last] = LowByte((aligned(last) & rightMask) | (out[last] & ~rightMask));
+    out[last] = MergeUnderMask(out[last], aligned(last), rightMask);
   }
 }
 
@@ -146,17 +147,15 @@ void Stamp(const GraphState& s, ScreenImage& screen, std::span<const std::uint8_
 
 void GrabPicture(Unit& unit, std::span<std::uint8_t> block, std::int16_t x1, std::int16_t y1,
                  std::int16_t x2, std::int16_t y2) {
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   const GraphState& s = unit.state;
   Grab(s, unit.screen, block, CornersToExtent(CornersToInternal(s, x1, y1, x2, y2)));
-  DrawTurtle(unit);
 }
 
 void StampPicture(Unit& unit, std::span<const std::uint8_t> block, std::int16_t x, std::int16_t y) {
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   const GraphState& s = unit.state;
   Stamp(s, unit.screen, block, PointToInternal(s, x, y));
-  DrawTurtle(unit);
 }
 
 void GrabPicture(std::span<std::uint8_t> block, std::int16_t x1, std::int16_t y1, std::int16_t x2,

@@ -13,8 +13,7 @@ namespace umo {
 
 void GrabPicture(Unit& unit, std::span<std::uint8_t> block, std::int16_t x1, std::int16_t y1,
                  std::int16_t x2, std::int16_t y2);
-void StampPicture(Unit& unit, std::span<const std::uint8_t> block, std::int16_t x,
-                  std::int16_t y);
+void StampPicture(Unit& unit, std::span<const std::uint8_t> block, std::int16_t x, std::int16_t y);
 
 void GrabPicture(std::span<std::uint8_t> block, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                  std::int16_t y2);

@@ -27,7 +27,7 @@ Point OrientShapePoint(GraphState& s, std::int8_t a, std::int8_t b) {
 namespace {
 
 Point ShapePoint(GraphState& s, const std::uint8_t* pair) {
-  return OrientShapePoint(s, static_cast<std::int8_t>(pair[0]), static_cast<std::int8_t>(pair[1]));
+  return OrientShapePoint(s, SignedByte(pair[0]), SignedByte(pair[1]));
 }
 
 }  // namespace
@@ -69,7 +69,9 @@ void ShowAndPause(Unit& unit) {
   if (unit.state.stepDelay != 0) unit.services.WaitMilliseconds(unit.state.stepDelay);
 }
 
-bool TurtleShown(Unit& unit) { return unit.state.Flag(turtleVisible); }
+bool TurtleShown(Unit& unit) {
+  return unit.state.Flag(turtleVisible);
+}
 
 void ConcealTurtle(Unit& unit) {
   EraseTurtle(unit);
@@ -77,15 +79,18 @@ void ConcealTurtle(Unit& unit) {
 }
 
 void RevealTurtle(Unit& unit) {
-  EraseTurtle(unit);
+  const PausingSpriteGuard guard(unit);
   unit.state.SetFlag(turtleVisible, true);
-  ShowAndPause(unit);
 }
 
 bool TurtleShown() {
   return OnActiveUnit([](Unit& u) { return TurtleShown(u); });
 }
-void ConcealTurtle() { OnActiveUnit([](Unit& u) { ConcealTurtle(u); }); }
-void RevealTurtle() { OnActiveUnit([](Unit& u) { RevealTurtle(u); }); }
+void ConcealTurtle() {
+  OnActiveUnit([](Unit& u) { ConcealTurtle(u); });
+}
+void RevealTurtle() {
+  OnActiveUnit([](Unit& u) { RevealTurtle(u); });
+}
 
 }  // namespace umo

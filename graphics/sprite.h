@@ -27,6 +27,7 @@ struct StoredPair {
 inline constexpr StoredPair shapeEnd{0xAA, 0x00};
 
 // Shape 0 points along +a; +b lies a quarter turn counter-clockwise from +a.
+// clang-format off
 inline constexpr StoredPair storedShapes[] = {
     // Shape 0, 41 points.
     {0, -5}, {0, -4}, {0, -3}, {0, -2}, {0, -1}, {0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5},
@@ -60,13 +61,14 @@ inline constexpr StoredPair storedShapes[] = {
     {3, -3}, {3, -2}, {3, 1}, {3, 2}, {3, 3}, {4, -5}, {4, -4}, {4, -3}, {4, -2}, {4, -1}, {4, 0},
     {4, 1}, {4, 2}, {4, 3}, {4, 4}, {5, -5}, {5, -4}, {5, -3}, {5, -2}, {5, -1}, shapeEnd,
 };
+// clang-format on
 
 template <std::size_t N>
 constexpr std::array<std::uint8_t, 2 * N> Pack(const StoredPair (&pairs)[N]) {
   std::array<std::uint8_t, 2 * N> bytes{};
   for (std::size_t i = 0; i < N; ++i) {
-    bytes[2 * i] = static_cast<std::uint8_t>(pairs[i].first);
-    bytes[2 * i + 1] = static_cast<std::uint8_t>(pairs[i].second);
+    bytes[2 * i] = LowByte(pairs[i].first);
+    bytes[2 * i + 1] = LowByte(pairs[i].second);
   }
   return bytes;
 }

@@ -5,10 +5,12 @@
 // Coordinates are internal unless a name says otherwise: x is the column from the left edge,
 // y the row counted up from the bottom scan line (0 to 199). Coordinates and sizes are 16-bit
 // two's-complement values and their arithmetic wraps modulo 65,536; Wrap16 makes every such
-// wrap visible.
+// wrap visible. A narrowing that cannot lose anything says so with Narrow instead.
 
 #include <array>
+#include <cassert>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/screen.h"
@@ -18,10 +20,27 @@ namespace umo {
 
 using platform::ScreenImage;
 
-// The 16-bit value an int stands for, wrapping modulo 65,536.
-constexpr std::int16_t Wrap16(int value) { return static_cast<std::int16_t>(value); }
-constexpr std::uint16_t WrapU16(int value) { return static_cast<std::uint16_t>(value); }
-constexpr std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value); }
+// The intended wraps: the 16-bit value (signed or unsigned) that an integer stands for,
+// modulo 65,536, and its low byte, unsigned or as a signed byte.
+constexpr std::int16_t Wrap16(std::int64_t value) {
+  return static_cast<std::int16_t>(value);
+}
+constexpr std::uint16_t WrapU16(std::int64_t value) {
+  return static_cast<std::uint16_t>(value);
+}
+constexpr std::uint8_t LowByte(std::int64_t value) {
+  return static_cast<std::uint8_t>(value);
+}
+constexpr std::int8_t SignedByte(std::int64_t value) {
+  return static_cast<std::int8_t>(value);
+}
+
+// A narrowing that the arithmetic around it keeps in range; debug builds check that it does.
+template <typename To, typename From>
+constexpr To Narrow(From value) {
+  assert(std::in_range<To>(value));
+  return static_cast<To>(value);
+}
 
 struct Point {
   std::int16_t x = 0;
@@ -35,12 +54,10 @@ struct Fixed16 {
   std::uint16_t fraction = 0x8000;
   std::int16_t integer = 0;
 
-  constexpr std::uint32_t Raw() const {
-    return (std::uint32_t{static_cast<std::uint16_t>(integer)} << 16) | fraction;
-  }
+  constexpr std::uint32_t Raw() const { return (std::uint32_t{WrapU16(integer)} << 16) | fraction; }
   constexpr void SetRaw(std::uint32_t raw) {
-    fraction = static_cast<std::uint16_t>(raw);
-    integer = static_cast<std::int16_t>(raw >> 16);
+    fraction = WrapU16(raw);
+    integer = Wrap16(raw >> 16);
   }
   friend bool operator==(const Fixed16&, const Fixed16&) = default;
 };
@@ -94,20 +111,19 @@ struct GraphState {
 
   static constexpr std::array<std::uint8_t, 256> IdentityColorMap() {
     std::array<std::uint8_t, 256> map{};
-    for (int i = 0; i < 256; ++i) map[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 256; ++i) map[static_cast<std::size_t>(i)] = Narrow<std::uint8_t>(i);
     return map;
   }
   bool Flag(std::uint8_t bit) const { return (modeFlags & bit) != 0; }
   void SetFlag(std::uint8_t bit, bool on) {
-    modeFlags = static_cast<std::uint8_t>(on ? (modeFlags | bit) : (modeFlags & ~bit));
+    modeFlags = Narrow<std::uint8_t>(on ? (modeFlags | bit) : (modeFlags & ~bit));
   }
 };
 
 // One graphics unit: its state and the machine it draws on. A program has one (ActiveUnit);
 // tests make their own over a machine of their own.
 struct Unit {
-  explicit Unit(platform::Services& machine)
-      : services(machine), screen(machine.ScreenMemory()) {}
+  explicit Unit(platform::Services& machine) : services(machine), screen(machine.ScreenMemory()) {}
 
   GraphState state;
   platform::Services& services;
@@ -141,15 +157,25 @@ struct ScreenPosition {
   friend bool operator==(const ScreenPosition&, const ScreenPosition&) = default;
 };
 
+// The bit number of column x's lowest bit within its byte: the leftmost pixel of a byte has the
+// highest bits.
+inline int PixelShift(const GraphState& s, int x) {
+  return (s.pixelInByteMask - (x & s.pixelInByteMask)) * s.bitsPerPixel;
+}
+
+// The bits of column x's byte that come before x's own: 0 for the leftmost pixel of a byte.
+inline int BitsBeforePixel(const GraphState& s, int x) {
+  return (x & s.pixelInByteMask) * s.bitsPerPixel;
+}
+
 // Accepts any point. Points off the screen get offsets that agree with the one-step moves, so
 // a walk may start outside the screen and step into it; nothing is accessed there.
 inline ScreenPosition LocatePixel(const GraphState& s, std::int16_t x, std::int16_t y) {
-  const int r = 199 - y;      // screen row from the top
-  int offset = 40 * (r & ~1);  // 80 bytes for every two rows, also for rows above the screen
+  const int r = 199 - y;             // screen row from the top
+  int offset = 40 * (r & ~1);        // 80 bytes for every two rows, also for rows above the screen
   if ((y & 1) == 0) offset += 8192;  // an even internal row is an odd screen row: bank 1
   offset += x >> s.columnShift;
-  const int shift = (s.pixelInByteMask - (x & s.pixelInByteMask)) * s.bitsPerPixel;
-  return {WrapU16(offset), static_cast<std::uint8_t>(shift)};
+  return {WrapU16(offset), Narrow<std::uint8_t>(PixelShift(s, x))};
 }
 
 // The one-step moves. newY is the internal row after the move.
@@ -162,13 +188,13 @@ inline void StepDown(ScreenPosition& p, std::int16_t newY) {
 inline void StepRight(const GraphState& s, ScreenPosition& p) {
   if (p.shift == 0) {
     p.offset = WrapU16(p.offset + 1);
-    p.shift = static_cast<std::uint8_t>(8 - s.bitsPerPixel);
+    p.shift = Narrow<std::uint8_t>(8 - s.bitsPerPixel);
   } else {
-    p.shift = static_cast<std::uint8_t>(p.shift - s.bitsPerPixel);
+    p.shift = Narrow<std::uint8_t>(p.shift - s.bitsPerPixel);
   }
 }
 inline void StepLeft(const GraphState& s, ScreenPosition& p) {
-  p.shift = static_cast<std::uint8_t>(p.shift + s.bitsPerPixel);
+  p.shift = Narrow<std::uint8_t>(p.shift + s.bitsPerPixel);
   if (p.shift == 8) {
     p.offset = WrapU16(p.offset - 1);
     p.shift = 0;
@@ -210,5 +236,22 @@ Extent CornersToExtent(Corners corners);
 void EraseTurtle(Unit& unit);
 void DrawTurtle(Unit& unit);
 void ShowAndPause(Unit& unit);
+
+// The guard as a scope: EraseTurtle as it is made, and the closing hook as it ends, so that every
+// way out of an operation, early returns included, puts the sprite back. SpriteGuard ends with
+// DrawTurtle, PausingSpriteGuard (the turtle motions and RevealTurtle) with ShowAndPause.
+template <void (*closingHook)(Unit&)>
+class BasicSpriteGuard {
+ public:
+  explicit BasicSpriteGuard(Unit& unit) : unit_(unit) { EraseTurtle(unit); }
+  ~BasicSpriteGuard() { closingHook(unit_); }
+  BasicSpriteGuard(const BasicSpriteGuard&) = delete;
+  BasicSpriteGuard& operator=(const BasicSpriteGuard&) = delete;
+
+ private:
+  Unit& unit_;
+};
+using SpriteGuard = BasicSpriteGuard<DrawTurtle>;
+using PausingSpriteGuard = BasicSpriteGuard<ShowAndPause>;
 
 }  // namespace umo

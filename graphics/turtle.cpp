@@ -7,12 +7,9 @@
 namespace umo {
 
 void AdvanceTurtle(GraphState& s, int distance) {
-  std::uint8_t signs = s.headingSigns;
-  std::uint32_t m = static_cast<std::uint32_t>(distance);
-  if (distance < 0) {
-    signs = static_cast<std::uint8_t>(~signs);
-    m = static_cast<std::uint32_t>(-distance);
-  }
+  // A backward move is a forward one with both signs turned over.
+  const std::uint8_t signs = distance < 0 ? LowByte(~s.headingSigns) : s.headingSigns;
+  const auto m = Narrow<std::uint32_t>(distance < 0 ? -distance : distance);
   // Exact products in 1/65,536 pixel; 65,535 stands for 1.
   auto product = [m](std::uint16_t f) { return f == 65535 ? m << 16 : m * f; };
   const std::uint32_t dy = product(s.headingSine);
@@ -35,56 +32,53 @@ namespace {
 // folded into the viewport when wrap-around is on. The fractions stay as the move left them.
 void Step(Unit& unit, int distance) {
   GraphState& s = unit.state;
-  EraseTurtle(unit);
+  const PausingSpriteGuard guard(unit);
   s.SetFlag(turtleStep, true);
   const Point reached = TurtleLine(unit, distance);
   s.turtleX.integer = reached.x;
   s.turtleY.integer = reached.y;
-  ShowAndPause(unit);
 }
 
 }  // namespace
 
 void TurtleHome(Unit& unit) {
-  EraseTurtle(unit);
+  const PausingSpriteGuard guard(unit);
   HomeTurtle(unit.state);
-  ShowAndPause(unit);
 }
 
 void PlaceTurtle(Unit& unit, std::int16_t x, std::int16_t y) {
   GraphState& s = unit.state;
-  EraseTurtle(unit);
+  const PausingSpriteGuard guard(unit);
   // A placed turtle always lands inside the viewport, whatever the wrap setting.
   const Point p = WrapPoint(s, {Wrap16(s.homeX + x), Wrap16(s.homeY + y)});
   SetTurtleAt(s, p.x, p.y);
-  ShowAndPause(unit);
 }
 
 void TurtleSkip(Unit& unit, std::int16_t distance) {
-  EraseTurtle(unit);
+  const PausingSpriteGuard guard(unit);
   AdvanceTurtle(unit.state, distance);  // never folded: the turtle may leave the viewport
-  ShowAndPause(unit);
 }
 
-void TurtleForward(Unit& unit, std::int16_t distance) { Step(unit, distance); }
-void TurtleBackward(Unit& unit, std::int16_t distance) { Step(unit, -int{distance}); }
+void TurtleForward(Unit& unit, std::int16_t distance) {
+  Step(unit, distance);
+}
+void TurtleBackward(Unit& unit, std::int16_t distance) {
+  Step(unit, -int{distance});
+}
 
 void TurnLeftBy(Unit& unit, std::int16_t angle) {
-  EraseTurtle(unit);
+  const PausingSpriteGuard guard(unit);
   TurnBy(unit.state, angle);
-  ShowAndPause(unit);
 }
 
 void TurnRightBy(Unit& unit, std::int16_t angle) {
-  EraseTurtle(unit);
+  const PausingSpriteGuard guard(unit);
   TurnBy(unit.state, -int{angle});
-  ShowAndPause(unit);
 }
 
 void SetCompassHeading(Unit& unit, std::int16_t angle) {
-  EraseTurtle(unit);
+  const PausingSpriteGuard guard(unit);
   ApplyHeading(unit.state, 90 - int{angle});
-  ShowAndPause(unit);
 }
 
 std::int16_t TurtleXPos(Unit& unit) {
@@ -99,8 +93,12 @@ std::int16_t CompassHeading(Unit& unit) {
   return Wrap16(h <= 90 ? 90 - h : 450 - h);
 }
 
-void LowerPen(Unit& unit) { unit.state.SetFlag(penLifted, false); }
-void LiftPen(Unit& unit) { unit.state.SetFlag(penLifted, true); }
+void LowerPen(Unit& unit) {
+  unit.state.SetFlag(penLifted, false);
+}
+void LiftPen(Unit& unit) {
+  unit.state.SetFlag(penLifted, true);
+}
 
 void SetStepDelay(Unit& unit, std::int16_t milliseconds) {
   unit.state.stepDelay = WrapU16(milliseconds);
@@ -108,33 +106,39 @@ void SetStepDelay(Unit& unit, std::int16_t milliseconds) {
 
 void EnableWrap(Unit& unit) {
   GraphState& s = unit.state;
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   s.SetFlag(wrapEnabled, true);
   const Point p = WrapPoint(s, {s.turtleX.integer, s.turtleY.integer});
   s.turtleX.integer = p.x;
   s.turtleY.integer = p.y;
-  DrawTurtle(unit);
 }
 
 void DisableWrap(Unit& unit) {
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   unit.state.SetFlag(wrapEnabled, false);
-  DrawTurtle(unit);
 }
 
-void TurtleHome() { OnActiveUnit([](Unit& u) { TurtleHome(u); }); }
+void TurtleHome() {
+  OnActiveUnit([](Unit& u) { TurtleHome(u); });
+}
 void PlaceTurtle(std::int16_t x, std::int16_t y) {
   OnActiveUnit([=](Unit& u) { PlaceTurtle(u, x, y); });
 }
-void TurtleSkip(std::int16_t distance) { OnActiveUnit([=](Unit& u) { TurtleSkip(u, distance); }); }
+void TurtleSkip(std::int16_t distance) {
+  OnActiveUnit([=](Unit& u) { TurtleSkip(u, distance); });
+}
 void TurtleForward(std::int16_t distance) {
   OnActiveUnit([=](Unit& u) { TurtleForward(u, distance); });
 }
 void TurtleBackward(std::int16_t distance) {
   OnActiveUnit([=](Unit& u) { TurtleBackward(u, distance); });
 }
-void TurnLeftBy(std::int16_t angle) { OnActiveUnit([=](Unit& u) { TurnLeftBy(u, angle); }); }
-void TurnRightBy(std::int16_t angle) { OnActiveUnit([=](Unit& u) { TurnRightBy(u, angle); }); }
+void TurnLeftBy(std::int16_t angle) {
+  OnActiveUnit([=](Unit& u) { TurnLeftBy(u, angle); });
+}
+void TurnRightBy(std::int16_t angle) {
+  OnActiveUnit([=](Unit& u) { TurnRightBy(u, angle); });
+}
 void SetCompassHeading(std::int16_t angle) {
   OnActiveUnit([=](Unit& u) { SetCompassHeading(u, angle); });
 }
@@ -147,12 +151,20 @@ std::int16_t TurtleYPos() {
 std::int16_t CompassHeading() {
   return OnActiveUnit([](Unit& u) { return CompassHeading(u); });
 }
-void LowerPen() { OnActiveUnit([](Unit& u) { LowerPen(u); }); }
-void LiftPen() { OnActiveUnit([](Unit& u) { LiftPen(u); }); }
+void LowerPen() {
+  OnActiveUnit([](Unit& u) { LowerPen(u); });
+}
+void LiftPen() {
+  OnActiveUnit([](Unit& u) { LiftPen(u); });
+}
 void SetStepDelay(std::int16_t milliseconds) {
   OnActiveUnit([=](Unit& u) { SetStepDelay(u, milliseconds); });
 }
-void EnableWrap() { OnActiveUnit([](Unit& u) { EnableWrap(u); }); }
-void DisableWrap() { OnActiveUnit([](Unit& u) { DisableWrap(u); }); }
+void EnableWrap() {
+  OnActiveUnit([](Unit& u) { EnableWrap(u); });
+}
+void DisableWrap() {
+  OnActiveUnit([](Unit& u) { DisableWrap(u); });
+}
 
 }  // namespace umo

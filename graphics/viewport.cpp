@@ -23,8 +23,8 @@ Point WrapPoint(GraphState& s, Point p) {
   if (!outside) return p;
   const int width = s.viewRight - s.viewLeft + 1;
   const int height = s.viewTop - s.viewBottom + 1;
-  return {static_cast<std::int16_t>(Fold(p.x, s.viewLeft, width)),
-          static_cast<std::int16_t>(Fold(p.y, s.viewBottom, height))};
+  return {Narrow<std::int16_t>(Fold(p.x, s.viewLeft, width)),
+          Narrow<std::int16_t>(Fold(p.y, s.viewBottom, height))};
 }
 
 }  // namespace umo
@@ -50,15 +50,19 @@ void ClipAndStore(GraphState& s, std::int16_t left, std::int16_t bottom, std::in
 }
 
 // Floor and ceiling of n / 2 for n >= 0.
-int Half(int n) { return n / 2; }
-int HalfUp(int n) { return (n + 1) / 2; }
+int Half(int n) {
+  return n / 2;
+}
+int HalfUp(int n) {
+  return (n + 1) / 2;
+}
 
 }  // namespace
 
 void CenterViewport(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t width,
                     std::int16_t height) {
   GraphState& s = unit.state;
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   if (width >= 2 && height >= 2) {
     // For an even size the extra column lies right of the centre and the extra row below it.
     const std::int16_t c = Wrap16(199 - y);
@@ -66,16 +70,13 @@ void CenterViewport(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t wid
                  Wrap16(x + HalfUp(width - 1)), Wrap16(c + Half(height - 1)));
   }
   HomeTurtle(s);
-  DrawTurtle(unit);
 }
 
-void SetViewport(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2,
-                 std::int16_t y2) {
+void SetViewport(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
   GraphState& s = unit.state;
-  EraseTurtle(unit);
+  const SpriteGuard guard(unit);
   ClipAndStore(s, x1, Wrap16(199 - y2), x2, Wrap16(199 - y1));
   HomeTurtle(s);
-  DrawTurtle(unit);
 }
 
 void CenterViewport(std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height) {

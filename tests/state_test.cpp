@@ -86,5 +86,14 @@ TEST_F(Mode4Test, UserPointsBecomeInternal) {
   EXPECT_EQ(PointToInternal(state, 32767, -32768), (Point{-32669, -32619}));
 }
 
+// A narrowing that would lose bits is a bug that debug builds stop at; an intended wrap is not.
+TEST(NarrowTest, StopsDebugBuildsOnALostValue) {
+  EXPECT_EQ(Narrow<std::uint8_t>(255), 255);
+  EXPECT_EQ(Narrow<std::int16_t>(-32768), -32768);
+  EXPECT_EQ(Wrap16(65535), -1);
+  EXPECT_DEBUG_DEATH(Narrow<std::uint8_t>(256), "");
+  EXPECT_DEBUG_DEATH(Narrow<std::uint16_t>(-1), "");
+}
+
 }  // namespace
 }  // namespace umo::testing

@@ -1,0 +1,38 @@
+# What umo's own targets share, and nothing that reaches a program using umo: the warning flags,
+# the sanitizers of the test build, and the source tree as the include root for the internal
+# headers ("graphics/state.h", "platform/machine.h").
+#
+# Every library, program, test and benchmark of umo calls umo_target_defaults(name) right after
+# it is made. A project that takes umo in with add_subdirectory or FetchContent and links
+# umo::umo gets the public headers and the libraries only.
+
+function(umo_target_defaults target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wconversion -Wshadow -Wpedantic -Wold-style-cast)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(UMO_SANITIZE)
+    target_compile_options(${target} PRIVATE
+      -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+      target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+  endif()
+endfunction()
+
+# A library that programs link: built static by default (shared with BUILD_SHARED_LIBS=ON),
+# usable inside a shared library of the program's own, versioned, and known outside as
+# umo::EXPORT_NAME. A sanitized build's libraries need the sanitizer run time in every program
+# that links them, so that need travels with them, into the installed package too.
+function(umo_library target export_name)
+  umo_target_defaults(${target})
+  set_target_properties(${target} PROPERTIES
+    EXPORT_NAME ${export_name}
+    POSITION_INDEPENDENT_CODE ON
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+  if(UMO_SANITIZE)
+    target_link_options(${target} INTERFACE -fsanitize=address,undefined)
+  endif()
+  add_library(umo::${export_name} ALIAS ${target})
+endfunction()
