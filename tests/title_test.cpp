@@ -302,6 +302,21 @@ TEST_F(TitleRun, BreakDuringTheKeyWait) {
   ExpectEndedInTextMode(keyFirst);
 }
 
+// A lone --help or --version answers on standard output and starts no machine: no screen, no
+// snapshot, no key read.
+TEST_F(TitleRun, HelpAndVersionAnswerWithoutStarting) {
+  for (const char* arg : {"--help", "--version"}) {
+    SCOPED_TRACE(arg);
+    const ProgramResult result =
+        RunProgram(UMO_TITLE_PROGRAM, {{arg}, {{"UMO_SNAPSHOT", "snap/t"}}, dir.Path()});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_FALSE(fs::exists(dir / "snap/t-end.screen"));
+    const std::string first = std::string(arg) == "--help" ? "usage: umo-title" : "umo-title 0.";
+    EXPECT_EQ(result.standardOutput.rfind(first, 0), 0u) << result.standardOutput;
+  }
+}
+
 // UMO_SKIP_MARKER gives the low-memory skip marker its value; 7 leaves the title out: no
 // graphics, no file opened (a FIFO named umo.pic neither blocks nor gets a note), no key read
 // (so no key-read snapshot), text mode and exit code 0. Any other text counts as 0, and text
