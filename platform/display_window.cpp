@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -179,6 +180,8 @@ class WindowDisplay final : public PacedDisplay {
   int textureWidth_ = 0;
   ShownFrame shown_;
   bool redraw_ = true;
+  // Where F12 saves, fixed when the window opens.
+  std::filesystem::path screenshotFolder_;
   // A key that types text waits for its text event; this is its character if none comes.
   std::optional<std::uint8_t> typing_;
 };
@@ -191,6 +194,10 @@ bool WindowDisplay::Open(std::string& why) {
   // Only a display server shows a window: without one SDL would settle for a driver that
   // draws nowhere. SDL_VIDEODRIVER, where set, is the person's own choice and stands.
   const Settings& settings = ProgramSettings();
+  std::error_code noFolder;
+  std::filesystem::path start = std::filesystem::current_path(noFolder);
+  if (noFolder) start = ".";
+  screenshotFolder_ = ScreenshotFolder(settings.screenshots, start);
   if (!settings.videoDriver) {
     std::string drivers;
     if (settings.x11) drivers = "x11";
@@ -347,11 +354,14 @@ void WindowDisplay::SaveScreenshot(const Adapter& adapter) {
   int scaleX = 1;
   int scaleY = 1;
   if (!ScreenshotScale(image.width, scaleX, scaleY)) return;
-  const std::string name = ScreenshotName(
-      std::time(nullptr), [](const std::string& path) { return access(path.c_str(), F_OK) == 0; });
+  const std::string name =
+      ScreenshotName(std::time(nullptr), [this](const std::string& file) {
+        return access((screenshotFolder_ / file).c_str(), F_OK) == 0;
+      });
+  const std::string path = (screenshotFolder_ / name).string();
   std::string error;
-  if (WritePngFile(name, image, scaleX, scaleY, error)) {
-    std::fprintf(stderr, "umo: screenshot saved as %s\n", name.c_str());
+  if (WritePngFile(path, image, scaleX, scaleY, error)) {
+    std::fprintf(stderr, "umo: screenshot saved as %s\n", path.c_str());
   } else {
     std::fprintf(stderr, "umo: screenshot not saved: %s\n", error.c_str());
   }

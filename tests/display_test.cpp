@@ -238,6 +238,14 @@ TEST(Frame, ScreenshotIsFourToThreeWithWholeBlocks) {
   EXPECT_FALSE(ScreenshotScale(200, scaleX, scaleY));
 }
 
+TEST(Frame, ScreenshotsGoWhereTheProgramStartedOrWhereUmoScreenshotsSays) {
+  const std::filesystem::path start = "/home/ada/pictures";
+  EXPECT_EQ(ScreenshotFolder(std::nullopt, start), start);
+  EXPECT_EQ(ScreenshotFolder("/tmp/shots", start), "/tmp/shots");
+  EXPECT_EQ(ScreenshotFolder("shots", start), "/home/ada/pictures/shots");
+  EXPECT_EQ(ScreenshotFolder("../shots/", start), "/home/ada/shots/");
+}
+
 TEST(Frame, ScreenshotNameNeverReplacesAFile) {
   const char* zone = std::getenv("TZ");
   const std::string savedZone = zone ? zone : "";

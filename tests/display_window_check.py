@@ -21,6 +21,8 @@ back with xwd and drives it with xdotool. Checks:
   screenshot    F12 writes umo-YYYYMMDD-HHMMSS.png (1600 by 1200) and does not end the read;
                 a second F12 in the same second does not overwrite the first
   screenshot-640  the 640-pixel-wide mode gives a 3200 by 2400 screenshot
+  screenshot-folder  with UMO_SCREENSHOTS (here a relative folder) the screenshot goes there;
+                the note names its whole path
   title         the title program shows the picture file: every screen pixel, at the centre of
                 its block in the 960 by 720 window, in its colour of palette 1 on backdrop 1;
                 a key ends it with code 0
@@ -420,6 +422,10 @@ def check_screenshot(s, mode6=False):
         raise CheckFailed(f"screenshot named {first[0]}")
     if s.process.poll() is not None:
         raise CheckFailed("F12 ended the key read")
+    # The note names the whole path of the file.
+    note = f"umo: screenshot saved as {os.path.join(os.path.realpath(s.workdir), first[0])}"
+    if note not in s.probe_output():
+        raise CheckFailed(f"no note naming the whole path ({note}): {s.probe_output()}")
     if not mode6:
         # Two in a row: the second must not replace the first.
         s.press("F12")
@@ -437,6 +443,23 @@ def check_screenshot(s, mode6=False):
         problems = picture_problems(picture, bands, (0, 0) + size, slack=0)
         if problems:
             raise CheckFailed(f"{name}: " + "; ".join(problems[:6]))
+
+
+def check_screenshot_folder(s):
+    folder = os.path.join(s.workdir, "shots")
+    os.mkdir(folder)
+    s.env["UMO_SCREENSHOTS"] = "shots"
+    s.run_probe()
+    s.window()
+    s.shows(MODE4)
+    s.press("F12")
+    saved = wait_for("the screenshot", lambda: screenshots(folder))
+    if screenshots(s.workdir):
+        raise CheckFailed(f"a screenshot in the start folder too: {screenshots(s.workdir)}")
+    note = f"umo: screenshot saved as {os.path.join(os.path.realpath(folder), saved[0])}"
+    if note not in s.probe_output():
+        raise CheckFailed(f"no note naming the whole path ({note}): {s.probe_output()}")
+    expect_code(s, s.exit_code(keys=["space"]), 0)
 
 
 def picture_file_colours(path):
@@ -483,6 +506,7 @@ CHECKS = {
     "resize": check_resize,
     "screenshot": check_screenshot,
     "screenshot-640": lambda s: check_screenshot(s, mode6=True),
+    "screenshot-folder": check_screenshot_folder,
 }
 
 
