@@ -404,9 +404,104 @@ TEST(Terminal, PaintsEachCellAsTwoPixelsAndThenOnlyWhatChanged) {
   EXPECT_EQ(screen.At(5, 1).bg, 0xABCDEFu);
   EXPECT_EQ(screen.At(5, 1).fg, 0x500020u);
   EXPECT_EQ(screen.At(5, 1).blocks, 2);
-  // A pixel no sample falls on changes nothing.
+  // A lone pixel anywhere in a half cell stands for it, away from the centre too.
   image.pixels[0] = 0x123456;
-  EXPECT_EQ(painter.Paint(image, 8, 3), "");
+  EXPECT_EQ(screen.Play(painter.Paint(image, 8, 3)), 1);
+  EXPECT_EQ(screen.At(0, 0).fg, 0x123456u);
+  EXPECT_EQ(screen.At(0, 0).bg, 0x000010u);
+}
+
+// A 320 by 200 picture in one colour with lines of others drawn into it.
+RgbImage Backdrop(std::uint32_t color) {
+  RgbImage image;
+  image.width = 320;
+  image.height = 200;
+  image.pixels.assign(320 * 200, color);
+  return image;
+}
+
+// The colour each half cell shows after one paint, by column and half row.
+std::vector<std::vector<std::uint32_t>> HalfCells(const RgbImage& image, int columns, int rows) {
+  TerminalPainter painter;
+  Screen screen(columns, rows);
+  screen.Play(painter.Paint(image, columns, rows));
+  const CellLayout layout = painter.Layout();
+  std::vector<std::vector<std::uint32_t>> shown(
+      static_cast<std::size_t>(layout.columns),
+      std::vector<std::uint32_t>(static_cast<std::size_t>(2 * layout.rows)));
+  for (int c = 0; c < layout.columns; ++c) {
+    for (int r = 0; r < layout.rows; ++r) {
+      const auto& cell = screen.At(layout.left + c, layout.top + r);
+      shown[static_cast<std::size_t>(c)][static_cast<std::size_t>(2 * r)] = cell.fg;
+      shown[static_cast<std::size_t>(c)][static_cast<std::size_t>(2 * r + 1)] = cell.bg;
+    }
+  }
+  return shown;
+}
+
+TEST(Terminal, ThinLinesStaySeenWhenThePictureIsScaledDown) {
+  // A 200 by 60 pane gives 160 by 120 half cells: two pixels across and five to three down in
+  // each. One-pixel lines of three colours, in the mode 4 colours of palette 1 on blue.
+  constexpr std::uint32_t blue = 0x0000AA, cyan = 0x00AAAA, magenta = 0xAA00AA, grey = 0xAAAAAA;
+  RgbImage image = Backdrop(blue);
+  for (int y = 0; y < 200; ++y) image.pixels[static_cast<std::size_t>(y * 320 + 101)] = cyan;
+  for (int x = 0; x < 320; ++x) image.pixels[static_cast<std::size_t>(77 * 320 + x)] = magenta;
+  // A steep line, one pixel a row: no two of its pixels touch across.
+  for (int y = 120; y < 200; ++y) image.pixels[static_cast<std::size_t>(y * 320 + y + 60)] = grey;
+  // A filled box beside them, three pixels wide: it is no line, and the backdrop next to it is
+  // not swallowed.
+  for (int y = 10; y < 40; ++y) {
+    for (int x = 250; x < 253; ++x) image.pixels[static_cast<std::size_t>(y * 320 + x)] = grey;
+  }
+  const auto shown = HalfCells(image, 200, 60);
+  ASSERT_EQ(shown.size(), 160u);
+  ASSERT_EQ(shown[0].size(), 120u);
+  // The vertical line: column 50 (pixels 100 and 101) in every half row but the magenta one.
+  for (std::size_t r = 0; r < 120; ++r) {
+    SCOPED_TRACE(r);
+    if (shown[50][r] != magenta) {
+      EXPECT_EQ(shown[50][r], cyan);
+    }
+    EXPECT_EQ(shown[49][r] == blue || shown[49][r] == magenta, true);
+  }
+  // The horizontal line: half row 46 (rows 76 and 77) all across, where no other line crosses.
+  for (std::size_t c = 0; c < 160; ++c) {
+    if (c != 50) {
+      EXPECT_EQ(shown[c][46], magenta) << c;
+    }
+  }
+  // The steep line: each of its half rows shows it in the column its pixels fall in.
+  for (int r = 72; r < 120; ++r) {
+    SCOPED_TRACE(r);
+    const int y = r * 200 / 120;  // the first pixel row of this half row
+    EXPECT_EQ(shown[static_cast<std::size_t>((y + 60) / 2)][static_cast<std::size_t>(r)], grey);
+  }
+  // The box: columns 125 (250, 251) and 126 (252, 253), no wider.
+  EXPECT_EQ(shown[125][15], grey);
+  EXPECT_EQ(shown[126][15], grey);
+  EXPECT_EQ(shown[124][15], blue);
+  EXPECT_EQ(shown[127][15], blue);
+}
+
+TEST(Terminal, APaneLargeEnoughShowsEveryPixelAsItIs) {
+  // A colour of its own for every pixel: each must be shown, in its place.
+  RgbImage image = Backdrop(0);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    image.pixels[i] = static_cast<std::uint32_t>(i + 1);
+  }
+  const auto shown = HalfCells(image, 330, 120);
+  ASSERT_EQ(shown.size(), 320u);
+  std::set<std::uint32_t> seen;
+  for (std::size_t c = 0; c < shown.size(); ++c) {
+    for (std::size_t r = 0; r < shown[c].size(); ++r) {
+      const std::uint32_t color = shown[c][r];
+      // Colour i + 1 is pixel (i % 320, i / 320): at its own column, in half rows in order.
+      EXPECT_EQ((color - 1) % 320, c);
+      EXPECT_EQ((color - 1) / 320, (2 * r + 1) * 200 / 480) << r;
+      seen.insert(color);
+    }
+  }
+  EXPECT_EQ(seen.size(), image.pixels.size());
 }
 
 TEST(Terminal, NewSizeClearsAndPaintsWhole) {
