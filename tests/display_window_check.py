@@ -18,6 +18,10 @@ back with xwd and drives it with xdotool. Checks:
   interrupt     SIGINT during the key read ends it with 255
   resize        at other window sizes the picture stays 4:3, centred, black bars beside it;
                 F11 (full screen) is no key for the program
+  fullscreen    F11 with no window manager (Xvfb alone) fills the screen with the whole picture,
+                and F11 again gives back the window as it was, the whole picture in it
+  fullscreen-refused  the same where the root window says a window manager runs, but none
+                carries the full-screen request out
   screenshot    F12 writes umo-YYYYMMDD-HHMMSS.png (1600 by 1200) and does not end the read;
                 a second F12 in the same second does not overwrite the first
   screenshot-640  the 640-pixel-wide mode gives a 3200 by 2400 screenshot
@@ -314,7 +318,36 @@ class Session:
         x11.XFlush(connection)
         x11.XCloseDisplay(connection)
 
+    def pretend_window_manager(self):
+        """Marks the root window as a window manager does (_NET_SUPPORTING_WM_CHECK), with no
+        window manager behind the mark to carry out any request. The connection stays open to
+        the end: Xvfb forgets the mark when its last client goes."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                                        ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        connection = x11.XOpenDisplay(self.display.encode())
+        if not connection:
+            raise CheckFailed("cannot open the X display to mark the root window")
+        root = x11.XDefaultRootWindow(connection)
+        value = ctypes.c_ulong(root)
+        x11.XChangeProperty(connection, root, x11.XInternAtom(connection, b"_NET_SUPPORTING_WM_CHECK", 0),
+                            x11.XInternAtom(connection, b"WINDOW", 0), 32, 0, ctypes.byref(value), 1)
+        x11.XFlush(connection)
+        self.marker = (x11, connection)
+
     def stop(self):
+        if getattr(self, "marker", None):
+            x11, connection = self.marker
+            x11.XCloseDisplay(connection)
+            self.marker = None
         for p in (self.process, self.xvfb):
             if p and p.poll() is None:
                 p.kill()
@@ -397,18 +430,33 @@ def check_resize(s):
     for width, height in ((1000, 600), (500, 700), (640, 480)):
         s.tool("xdotool", "windowsize", str(s.window_id), str(width), str(height))
         s.shows(MODE4, size=(width, height))
-    # Full screen and back. With no window manager under Xvfb the request is not carried out,
-    # and SDL's idea of the window's size can lag behind the real one until the next resize:
-    # what is checked is that the key read goes on and that the picture is right again after
-    # the window is next resized.
+    # Full screen and straight back: the key read goes on, and the picture is right after.
     s.press("F11")
     s.press("F11")
     time.sleep(0.3)
     if s.process.poll() is not None:
         raise CheckFailed("F11 ended the key read")
+    s.shows(MODE4, size=(640, 480))
     s.tool("xdotool", "windowsize", str(s.window_id), "800", "600")
     s.shows(MODE4, size=(800, 600))
     expect_code(s, s.exit_code(keys=["Return"]), 0)
+
+
+def check_fullscreen(s, refused=False):
+    if refused:
+        s.pretend_window_manager()
+    s.run_probe()
+    s.window()
+    s.shows(MODE4, size=(960, 720))
+    for size in ((1280, 1024), (960, 720), (1280, 1024), (960, 720)):
+        s.press("F11")
+        s.shows(MODE4, size=size)
+        if s.process.poll() is not None:
+            raise CheckFailed("F11 ended the key read")
+    # Alt+Enter does the same.
+    s.press("alt+Return")
+    s.shows(MODE4, size=(1280, 1024))
+    expect_code(s, s.exit_code(keys=["space"]), 0)
 
 
 def check_screenshot(s, mode6=False):
@@ -504,6 +552,8 @@ CHECKS = {
     "fallback": check_fallback,
     "interrupt": check_interrupt,
     "resize": check_resize,
+    "fullscreen": check_fullscreen,
+    "fullscreen-refused": lambda s: check_fullscreen(s, refused=True),
     "screenshot": check_screenshot,
     "screenshot-640": lambda s: check_screenshot(s, mode6=True),
     "screenshot-folder": check_screenshot_folder,
