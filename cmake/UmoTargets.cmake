@@ -36,3 +36,11 @@ function(umo_library target export_name)
   endif()
   add_library(umo::${export_name} ALIAS ${target})
 endfunction()
+
+# The programs that `cmake --install` puts into bin/ (and the package exports as umo::NAME):
+# every program of umo's own calls this after umo_target_defaults.
+function(umo_install_programs)
+  if(UMO_INSTALL)
+    install(TARGETS ${ARGN} EXPORT umoTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endfunction()

@@ -184,13 +184,4 @@ void DrawArc(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t angle, std
   ApplyHeading(s, savedHeading);
 }
 
-void DrawCircle(std::int16_t x, std::int16_t y, std::int16_t radius, std::int16_t colour) {
-  OnActiveUnit([=](Unit& u) { DrawCircle(u, x, y, radius, colour); });
-}
-
-void DrawArc(std::int16_t x, std::int16_t y, std::int16_t angle, std::int16_t radius,
-             std::int16_t colour) {
-  OnActiveUnit([=](Unit& u) { DrawArc(u, x, y, angle, radius, colour); });
-}
-
 }  // namespace umo

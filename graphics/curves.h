@@ -29,16 +29,4 @@ inline constexpr std::uint8_t unitStepNegative = 0xB4;  // the one-pixel move go
 inline constexpr std::uint8_t changeNegated = 0x87;     // the change of the offset is negated
 inline constexpr std::uint8_t axesSwapped = 0x66;       // the one-pixel move is along x
 
-// The circle around the user point (x, y). A negative radius draws nothing; radius 0 draws as 1.
-void DrawCircle(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t radius,
-                std::int16_t colour);
-// The arc that leaves the user point (x, y) along the turtle's heading and turns through angle
-// degrees, clockwise on the screen for a positive angle and radius. The turtle is not moved.
-void DrawArc(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t angle, std::int16_t radius,
-             std::int16_t colour);
-
-void DrawCircle(std::int16_t x, std::int16_t y, std::int16_t radius, std::int16_t colour);
-void DrawArc(std::int16_t x, std::int16_t y, std::int16_t angle, std::int16_t radius,
-             std::int16_t colour);
-
 }  // namespace umo

@@ -4,6 +4,8 @@
 
 namespace umo {
 
+std::vector<Point>* pixelWriteLog = nullptr;
+
 void BuildColorMap(GraphState& s, const std::array<std::uint8_t, 4>& targets) {
   for (int b = 0; b < 256; ++b) {
     int result = 0;
@@ -17,7 +19,7 @@ void BuildColorMap(GraphState& s, const std::array<std::uint8_t, 4>& targets) {
 }
 
 void WritePixel(Unit& unit, std::int16_t x, std::int16_t y) {
-  if (unit.writeLog) unit.writeLog->push_back({x, y});
+  if (pixelWriteLog != nullptr) pixelWriteLog->push_back({x, y});
   const GraphState& s = unit.state;
   if (!InViewport(s, x, y)) return;
   ApplyColorRule(s, unit.screen, LocatePixel(s, x, y));
@@ -56,19 +58,6 @@ std::int16_t ReadDot(Unit& unit, std::int16_t x, std::int16_t y) {
   if (!InViewport(s, p.x, p.y)) return -1;
   const ScreenPosition at = LocatePixel(s, p.x, p.y);
   return PixelValue(s, unit.screen[at.offset], at.shift);
-}
-
-void SetInk(std::int16_t colour) {
-  OnActiveUnit([=](Unit& u) { SetInk(u, colour); });
-}
-void SetColorMap(std::int16_t c0, std::int16_t c1, std::int16_t c2, std::int16_t c3) {
-  OnActiveUnit([=](Unit& u) { SetColorMap(u, c0, c1, c2, c3); });
-}
-void PutDot(std::int16_t x, std::int16_t y, std::int16_t colour) {
-  OnActiveUnit([=](Unit& u) { PutDot(u, x, y, colour); });
-}
-std::int16_t ReadDot(std::int16_t x, std::int16_t y) {
-  return OnActiveUnit([=](Unit& u) { return ReadDot(u, x, y); });
 }
 
 }  // namespace umo

@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 #include "graphics/state.h"
 
@@ -87,6 +88,9 @@ void BuildColorMap(GraphState& s, const std::array<std::uint8_t, 4>& targets);
 
 // Writes inkColor at an internal point by the colour rule if it passes the viewport test.
 void WritePixel(Unit& unit, std::int16_t x, std::int16_t y);
+// Test seam: while set, WritePixel appends every point it is asked to write, in order, on any
+// unit. A test sets it for its own length and clears it before its vector goes.
+extern std::vector<Point>* pixelWriteLog;
 // WritePixel at the pixel that holds the turtle.
 void WritePixelAtTurtle(Unit& unit);
 
@@ -111,15 +115,5 @@ class LentInk {
   std::uint8_t savedInk_;
   std::uint8_t savedFlags_;
 };
-
-void SetInk(Unit& unit, std::int16_t colour);
-void SetColorMap(Unit& unit, std::int16_t c0, std::int16_t c1, std::int16_t c2, std::int16_t c3);
-void PutDot(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t colour);
-std::int16_t ReadDot(Unit& unit, std::int16_t x, std::int16_t y);
-
-void SetInk(std::int16_t colour);
-void SetColorMap(std::int16_t c0, std::int16_t c1, std::int16_t c2, std::int16_t c3);
-void PutDot(std::int16_t x, std::int16_t y, std::int16_t colour);
-std::int16_t ReadDot(std::int16_t x, std::int16_t y);
 
 }  // namespace umo

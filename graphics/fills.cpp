@@ -327,21 +327,4 @@ void FloodFill(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t fillColo
   filler.Run(seed.x, seed.y);
 }
 
-void FillViewport(std::int16_t colour) {
-  OnActiveUnit([=](Unit& u) { FillViewport(u, colour); });
-}
-void ClearViewport() {
-  OnActiveUnit([](Unit& u) { ClearViewport(u); });
-}
-void SetPattern(const FillPattern& pattern) {
-  OnActiveUnit([&](Unit& u) { SetPattern(u, pattern); });
-}
-void PatternBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
-                std::int16_t colour) {
-  OnActiveUnit([=](Unit& u) { PatternBox(u, x1, y1, x2, y2, colour); });
-}
-void FloodFill(std::int16_t x, std::int16_t y, std::int16_t fillColour, std::int16_t borderColour) {
-  OnActiveUnit([=](Unit& u) { FloodFill(u, x, y, fillColour, borderColour); });
-}
-
 }  // namespace umo

@@ -91,9 +91,4 @@ void DrawSegment(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, 
   DrawLine(unit, start, end);
 }
 
-void DrawSegment(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
-                 std::int16_t colour) {
-  OnActiveUnit([=](Unit& u) { DrawSegment(u, x1, y1, x2, y2, colour); });
-}
-
 }  // namespace umo

@@ -15,9 +15,4 @@ namespace umo {
 // with wrapEnabled, points outside the viewport are folded into it.
 Point DrawLine(Unit& unit, Point start, Point end);
 
-void DrawSegment(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
-                 std::int16_t colour);
-void DrawSegment(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
-                 std::int16_t colour);
-
 }  // namespace umo

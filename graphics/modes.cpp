@@ -81,20 +81,4 @@ void SelectPalette(Unit& unit, std::int16_t palette) {
   unit.services.SetColorPalette(0, s.colorSelect);
 }
 
-void EnterMode4() {
-  OnActiveUnit([](Unit& u) { EnterMode4(u); });
-}
-void EnterMode5() {
-  OnActiveUnit([](Unit& u) { EnterMode5(u); });
-}
-void EnterMode6() {
-  OnActiveUnit([](Unit& u) { EnterMode6(u); });
-}
-void SetBackdrop(std::int16_t colour) {
-  OnActiveUnit([=](Unit& u) { SetBackdrop(u, colour); });
-}
-void SelectPalette(std::int16_t palette) {
-  OnActiveUnit([=](Unit& u) { SelectPalette(u, palette); });
-}
-
 }  // namespace umo

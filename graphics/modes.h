@@ -6,22 +6,4 @@
 // every field the drawing operations rely on. SetBackdrop and SelectPalette change colorSelect
 // and the adapter's register only; neither touches the screen or the sprite.
 
-#include <cstdint>
-
 #include "graphics/state.h"
-
-namespace umo {
-
-void EnterMode4(Unit& unit);
-void EnterMode5(Unit& unit);
-void EnterMode6(Unit& unit);
-void SetBackdrop(Unit& unit, std::int16_t colour);
-void SelectPalette(Unit& unit, std::int16_t palette);
-
-void EnterMode4();
-void EnterMode5();
-void EnterMode6();
-void SetBackdrop(std::int16_t colour);
-void SelectPalette(std::int16_t palette);
-
-}  // namespace umo

@@ -158,13 +158,4 @@ void StampPicture(Unit& unit, std::span<const std::uint8_t> block, std::int16_t 
   Stamp(s, unit.screen, block, PointToInternal(s, x, y));
 }
 
-void GrabPicture(std::span<std::uint8_t> block, std::int16_t x1, std::int16_t y1, std::int16_t x2,
-                 std::int16_t y2) {
-  OnActiveUnit([=](Unit& u) { GrabPicture(u, block, x1, y1, x2, y2); });
-}
-
-void StampPicture(std::span<const std::uint8_t> block, std::int16_t x, std::int16_t y) {
-  OnActiveUnit([=](Unit& u) { StampPicture(u, block, x, y); });
-}
-
 }  // namespace umo

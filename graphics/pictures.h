@@ -4,19 +4,4 @@
 // screen row first, each row starting at a byte boundary. The caller's memory is passed with
 // its size, and neither operation reaches past it.
 
-#include <cstdint>
-#include <span>
-
 #include "graphics/state.h"
-
-namespace umo {
-
-void GrabPicture(Unit& unit, std::span<std::uint8_t> block, std::int16_t x1, std::int16_t y1,
-                 std::int16_t x2, std::int16_t y2);
-void StampPicture(Unit& unit, std::span<const std::uint8_t> block, std::int16_t x, std::int16_t y);
-
-void GrabPicture(std::span<std::uint8_t> block, std::int16_t x1, std::int16_t y1, std::int16_t x2,
-                 std::int16_t y2);
-void StampPicture(std::span<const std::uint8_t> block, std::int16_t x, std::int16_t y);
-
-}  // namespace umo

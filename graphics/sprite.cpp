@@ -83,14 +83,4 @@ void RevealTurtle(Unit& unit) {
   unit.state.SetFlag(turtleVisible, true);
 }
 
-bool TurtleShown() {
-  return OnActiveUnit([](Unit& u) { return TurtleShown(u); });
-}
-void ConcealTurtle() {
-  OnActiveUnit([](Unit& u) { ConcealTurtle(u); });
-}
-void RevealTurtle() {
-  OnActiveUnit([](Unit& u) { RevealTurtle(u); });
-}
-
 }  // namespace umo

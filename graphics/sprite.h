@@ -124,12 +124,4 @@ constexpr int ChooseShape(std::int16_t heading) {
 // pixel and folded into the viewport. Sets or clears pointWrapped.
 Point OrientShapePoint(GraphState& s, std::int8_t a, std::int8_t b);
 
-bool TurtleShown(Unit& unit);
-void ConcealTurtle(Unit& unit);
-void RevealTurtle(Unit& unit);
-
-bool TurtleShown();
-void ConcealTurtle();
-void RevealTurtle();
-
 }  // namespace umo

@@ -17,38 +17,4 @@ void AdvanceTurtle(GraphState& s, int distance);
 // new one with DrawLine; returns DrawLine's reached point without storing it.
 Point TurtleLine(Unit& unit, int distance);
 
-void TurtleHome(Unit& unit);
-void PlaceTurtle(Unit& unit, std::int16_t x, std::int16_t y);
-void TurtleSkip(Unit& unit, std::int16_t distance);
-void TurtleForward(Unit& unit, std::int16_t distance);
-void TurtleBackward(Unit& unit, std::int16_t distance);
-void TurnLeftBy(Unit& unit, std::int16_t angle);
-void TurnRightBy(Unit& unit, std::int16_t angle);
-void SetCompassHeading(Unit& unit, std::int16_t angle);
-std::int16_t TurtleXPos(Unit& unit);
-std::int16_t TurtleYPos(Unit& unit);
-std::int16_t CompassHeading(Unit& unit);
-void LowerPen(Unit& unit);
-void LiftPen(Unit& unit);
-void SetStepDelay(Unit& unit, std::int16_t milliseconds);
-void EnableWrap(Unit& unit);
-void DisableWrap(Unit& unit);
-
-void TurtleHome();
-void PlaceTurtle(std::int16_t x, std::int16_t y);
-void TurtleSkip(std::int16_t distance);
-void TurtleForward(std::int16_t distance);
-void TurtleBackward(std::int16_t distance);
-void TurnLeftBy(std::int16_t angle);
-void TurnRightBy(std::int16_t angle);
-void SetCompassHeading(std::int16_t angle);
-std::int16_t TurtleXPos();
-std::int16_t TurtleYPos();
-std::int16_t CompassHeading();
-void LowerPen();
-void LiftPen();
-void SetStepDelay(std::int16_t milliseconds);
-void EnableWrap();
-void DisableWrap();
-
 }  // namespace umo

@@ -1,7 +1,7 @@
 #pragma once
-// The graphics unit's forty public operations, as a ported program calls them after
-// `using namespace umo;`. Each also has a form that takes a Unit first, for programs and tests
-// that run a unit of their own.
+// The whole graphics unit for its own code, the tools and the tests: the public operations
+// (<umo/umo.hpp>, <umo/unit.hpp>) and every area's internal routines and tables. Programs
+// that only use the unit include <umo/umo.hpp> instead.
 
 #include "graphics/curves.h"
 #include "graphics/dots.h"

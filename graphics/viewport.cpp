@@ -79,11 +79,4 @@ void SetViewport(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, 
   HomeTurtle(s);
 }
 
-void CenterViewport(std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height) {
-  OnActiveUnit([=](Unit& u) { CenterViewport(u, x, y, width, height); });
-}
-void SetViewport(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-  OnActiveUnit([=](Unit& u) { SetViewport(u, x1, y1, x2, y2); });
-}
-
 }  // namespace umo

@@ -18,13 +18,4 @@ inline bool InViewport(const GraphState& s, std::int16_t x, std::int16_t y) {
 // exactly when the point lay outside.
 Point WrapPoint(GraphState& s, Point p);
 
-// Screen coordinates: (x, y) the centre, then the size in pixels.
-void CenterViewport(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t width,
-                    std::int16_t height);
-// Screen coordinates: the top-left and the bottom-right pixel, both inside; not reordered.
-void SetViewport(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
-
-void CenterViewport(std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height);
-void SetViewport(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
-
 }  // namespace umo

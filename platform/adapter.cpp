@@ -17,7 +17,9 @@ void Adapter::SetMode(std::uint8_t mode) {
   colorSelect_ = mode == 6 ? 0x3F : 0x30;
 }
 
-int Adapter::Width() const { return mode_ == 4 || mode_ == 5 || mode_ == 0 || mode_ == 1 ? 320 : 640; }
+int Adapter::Width() const {
+  return mode_ == 4 || mode_ == 5 || mode_ == 0 || mode_ == 1 ? 320 : 640;
+}
 
 std::uint8_t Adapter::ShownColor(std::uint8_t pixelValue) const {
   const auto color = static_cast<std::uint8_t>(colorSelect_ & 0x0F);
@@ -48,7 +50,7 @@ RgbImage Adapter::Render() const {
   for (std::uint8_t v = 0; v <= pixelMask; ++v) rgb[v] = colorRgb[ShownColor(v)];
 
   for (int row = 0; row < height; ++row) {
-    const std::size_t line = 8192 * static_cast<std::size_t>(row % 2) + 80 * static_cast<std::size_t>(row / 2);
+    const std::size_t line = RowStart(row);
     for (int x = 0; x < image.width; ++x) {
       const std::uint8_t byte = memory_[line + static_cast<std::size_t>(x / pixelsPerByte)];
       const int shift = (pixelsPerByte - 1 - x % pixelsPerByte) * bitsPerPixel;

@@ -17,6 +17,10 @@ void Console::StartUp() {
 
 Key Console::ReadKey() {
   TakeSnapshot("");
+  if (recorder_) {
+    recorder_->GetRecording().KeyRead(adapter_);
+    StopIfRecordingFull();
+  }
   for (;;) {
     if (auto key = keyboard_.Take()) {
       if (key->breakRequest && breakCheck_) {
@@ -37,10 +41,19 @@ void Console::TextMode() {
 }
 
 void Console::WaitMilliseconds(std::uint16_t milliseconds) {
+  // A recording sees the whole wait, in the program's own time, even where the wait costs
+  // nothing; only the part within the recording's limit is waited.
+  std::uint16_t within = milliseconds;
+  if (recorder_) within = recorder_->GetRecording().Wait(adapter_, milliseconds);
   if (waitsFree_) {
     display_.FrameDue(adapter_);
-    return;
+  } else if (within > 0) {
+    Pause(within);
   }
+  if (recorder_) StopIfRecordingFull();
+}
+
+void Console::Pause(std::uint16_t milliseconds) {
   if (!waitInterrupted_) {
     display_.Wait(adapter_, keyboard_, milliseconds);
     return;
@@ -57,8 +70,40 @@ void Console::WaitMilliseconds(std::uint16_t milliseconds) {
   }
 }
 
-void Console::Exit(int code) {
+void Console::OperationEnded() {
+  if (recorder_) {
+    recorder_->GetRecording().OperationEnded(adapter_);
+    StopIfRecordingFull();
+  }
+  display_.FrameDue(adapter_);
+}
+
+void Console::StopIfRecordingFull() {
+  if (!recorder_->GetRecording().LimitReached() || recorder_->Finished()) return;
+  const bool written = EndRecording();
+  if (written) {
+    std::fprintf(stderr, "umo: recording '%s' ended at its time limit; program stopped\n",
+                 recorder_->Options().path.c_str());
+  }
+  Exit(written ? 0 : 1);
+}
+
+bool Console::EndRecording() {
+  if (!recorder_) return true;
+  const bool first = !recorder_->Finished();
+  std::string error;
+  const bool written = recorder_->Finish(adapter_, error);
+  if (!written && first) std::fprintf(stderr, "umo: recording not written: %s\n", error.c_str());
+  return written;
+}
+
+void Console::EndOfRun() {
   WriteEndSnapshot();
+  EndRecording();
+}
+
+void Console::Exit(int code) {
+  EndOfRun();
   if (exitHandler_) {
     exitHandler_(code);
     return;

@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/low_memory.h"
+#include "platform/recording.h"
 #include "platform/snapshot.h"
 #include "platform/video_bios.h"
 
@@ -58,6 +59,10 @@ class Console {
     waitInterrupted_ = std::move(interrupted);
   }
 
+  // Told at the end of every operation of the program's unit: the display shows a frame when one
+  // is due, and a recording sees the step.
+  void OperationEnded();
+
   // What ends the program: by default the process exits with the code. Tests install their own.
   void SetExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
   // Ends the program with the exit code, after the end snapshot.
@@ -69,6 +74,18 @@ class Console {
   void SetSnapshot(std::unique_ptr<Snapshot> snapshot) { snapshot_ = std::move(snapshot); }
   // The end snapshot, taken once however the program ends.
   void WriteEndSnapshot();
+
+  // A recording of the display: it sees every wait, key read and operation's end before the
+  // display does, so that its time is the program's own whether or not a wait is slept, and it
+  // is written when the program ends, however it ends. When its limit is reached the program is
+  // stopped, with exit code 0 (1 if the recording cannot be written).
+  void SetRecorder(std::unique_ptr<Recorder> recorder) { recorder_ = std::move(recorder); }
+  Recorder* GetRecorder() { return recorder_.get(); }
+  // Ends the recording with the screen as it is and writes it, once; a recording that cannot be
+  // written gets one note on standard error. True if there is none or it was written.
+  bool EndRecording();
+  // What ends the program's run however it ends: the end snapshot and the recording.
+  void EndOfRun();
 
  private:
   Adapter& adapter_;
@@ -84,11 +101,14 @@ class Console {
 
   void WriteDirect(std::uint8_t character);
   void TakeSnapshot(std::string_view suffix);
+  void StopIfRecordingFull();
+  void Pause(std::uint16_t milliseconds);
 
   std::uint8_t textAttribute_ = 0x07;
   std::unique_ptr<Snapshot> snapshot_;
   bool snapshotFailureNoted_ = false;
   bool endSnapshotTaken_ = false;
+  std::unique_ptr<Recorder> recorder_;
 };
 
 }  // namespace umo::platform

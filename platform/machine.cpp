@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/display_choice.h"
+#include "platform/gif.h"
+#include "platform/recording.h"
 #include "platform/settings.h"
 
 namespace umo::platform {
@@ -32,6 +35,32 @@ std::uint8_t SkipMarkerFromText(const char* text) {
   return static_cast<std::uint8_t>(value);
 }
 
+namespace {
+
+// The recording that UMO_RECORD asks for, or nothing, with a note for every setting that cannot
+// be followed.
+std::unique_ptr<Recorder> RecorderFromSettings(const Settings& settings) {
+  if (!settings.record) return nullptr;
+  RecordingOptions options;
+  options.path = *settings.record;
+  std::vector<std::string> notes;
+  TakeRecordingTimes(settings, options, notes);
+  for (const std::string& note : notes) std::fprintf(stderr, "umo: %s\n", note.c_str());
+  std::string error;
+  if (!GifAvailable()) {
+    std::fprintf(stderr,
+                 "umo: UMO_RECORD: this umo was built without GIF support (not recording)\n");
+    return nullptr;
+  }
+  if (!CanCreateFile(options.path, error)) {
+    std::fprintf(stderr, "umo: UMO_RECORD: %s (not recording)\n", error.c_str());
+    return nullptr;
+  }
+  return std::make_unique<Recorder>(std::move(options));
+}
+
+}  // namespace
+
 void TakeSettings(Machine& m, const Settings& settings) {
   if (settings.keys) {
     std::string bad;
@@ -51,14 +80,18 @@ void TakeSettings(Machine& m, const Settings& settings) {
   }
   m.GetLowMemory().Write(skipMarkerAddress, value);
   if (settings.snapshot) m.GetConsole().SetSnapshot(std::make_unique<Snapshot>(*settings.snapshot));
+  if (auto recorder = RecorderFromSettings(settings)) {
+    m.GetConsole().SetRecorder(std::move(recorder));
+  }
 }
 
 Machine& DefaultMachine() {
   static Machine& machine = []() -> Machine& {
     static Machine m(ChooseDisplay());
     TakeSettings(m, ProgramSettings());
-    if (ProgramSettings().snapshot) {
-      std::atexit([] { DefaultMachine().GetConsole().WriteEndSnapshot(); });
+    // The last snapshot and the recording are written however the program ends.
+    if (ProgramSettings().snapshot || m.GetConsole().GetRecorder()) {
+      std::atexit([] { DefaultMachine().GetConsole().EndOfRun(); });
     }
     m.GetConsole().StartUp();
     return m;

@@ -45,7 +45,7 @@ class Machine final : public Services {
   void WaitMilliseconds(std::uint16_t milliseconds) override {
     console_.WaitMilliseconds(milliseconds);
   }
-  void OperationEnded() override { display_->FrameDue(adapter_); }
+  void OperationEnded() override { console_.OperationEnded(); }
 
  private:
   Adapter adapter_;
@@ -57,7 +57,8 @@ class Machine final : public Services {
 };
 
 // Gives a machine what the environment says: keys for its key reads (UMO_KEYS), the skip
-// marker in low memory (UMO_SKIP_MARKER) and its snapshots (UMO_SNAPSHOT). A value that cannot
+// marker in low memory (UMO_SKIP_MARKER), its snapshots (UMO_SNAPSHOT) and its recording
+// (UMO_RECORD). A value that cannot
 // be used gets one line on standard error and is left out.
 void TakeSettings(Machine& machine, const Settings& settings);
 

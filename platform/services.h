@@ -1,46 +1,7 @@
 #pragma once
-// The one interface through which the graphics unit reaches the machine: screen memory, the
-// BIOS data area and low memory, the two video BIOS functions it calls, and the two console
-// services it needs. Nothing else of the platform is visible to the unit.
+// The one interface through which the graphics unit reaches the machine (Services, in
+// <umo/services.hpp>): screen memory, the BIOS data area and low memory, the two video BIOS
+// functions it calls, and the two console services it needs. Nothing else of the platform is
+// visible to the unit.
 
-#include <cstdint>
-
-#include "platform/screen.h"
-
-namespace umo::platform {
-
-// A real-mode address, segment:offset.
-struct RealAddress {
-  std::uint16_t segment;
-  std::uint16_t offset;
-};
-
-inline constexpr RealAddress equipmentListAddress{0x0040, 0x0010};
-inline constexpr RealAddress videoModeAddress{0x0040, 0x0049};
-inline constexpr RealAddress skipMarkerAddress{0x0000, 0x01C1};
-
-class Services {
- public:
-  virtual ~Services() = default;
-
-  // Screen memory, read and written in place.
-  virtual ScreenImage& ScreenMemory() = 0;
-
-  virtual std::uint8_t ReadLowMemory(RealAddress address) const = 0;
-  virtual void WriteLowMemory(RealAddress address, std::uint8_t value) = 0;
-
-  // Video BIOS, interrupt 10h: function 00h (set video mode, AL = mode) and function 0Bh
-  // (BH = 0: set colour, BH = 1: select palette; BL = the value).
-  virtual void SetVideoMode(std::uint8_t mode) = 0;
-  virtual void SetColorPalette(std::uint8_t bh, std::uint8_t bl) = 0;
-
-  // Console layer: the direct-video switch, and a wait of at least one millisecond.
-  virtual void SetDirectVideo(bool on) = 0;
-  virtual void WaitMilliseconds(std::uint16_t milliseconds) = 0;
-
-  // Told at the end of every public operation called on the program's unit, so that a display
-  // can show the screen when a frame is due. Never called per pixel.
-  virtual void OperationEnded() = 0;
-};
-
-}  // namespace umo::platform
+#include <umo/services.hpp>

@@ -86,7 +86,7 @@ void VideoBios::DrawGlyph(CursorPosition cell, std::uint8_t character, std::uint
   const bool twoColor = adapter_.Mode() == 6;
   for (std::size_t line = 0; line < 8; ++line) {
     const std::size_t y = std::size_t{cell.row} * 8 + line;
-    const std::size_t rowStart = 8192 * (y % 2) + 80 * (y / 2);
+    const std::size_t rowStart = RowStart(static_cast<int>(y));
     const std::uint8_t bits = glyph[line];
     if (twoColor) {
       memory[rowStart + cell.column] = (color & 1) ? bits : 0;
@@ -121,13 +121,12 @@ void VideoBios::ScrollUp() {
     return;
   }
   // Screen row y of each bank moves to y - 8: four rows of a bank, 320 bytes, per character row.
-  constexpr std::size_t bankRows = 100;
-  constexpr std::size_t shift = 4 * 80;
-  for (std::size_t bank : {std::size_t{0}, std::size_t{8192}}) {
-    const auto start = memory.begin() + static_cast<std::ptrdiff_t>(bank);
-    const auto end = start + static_cast<std::ptrdiff_t>(bankRows * 80);
-    std::copy(start + static_cast<std::ptrdiff_t>(shift), end, start);
-    std::fill(end - static_cast<std::ptrdiff_t>(shift), end, std::uint8_t{0});
+  constexpr std::ptrdiff_t shift = 4 * screenRowBytes;
+  for (const std::ptrdiff_t bank : {0, bankBytes}) {
+    const auto start = memory.begin() + bank;
+    const auto end = start + shownBankBytes;
+    std::copy(start + shift, end, start);
+    std::fill(end - shift, end, std::uint8_t{0});
   }
 }
 

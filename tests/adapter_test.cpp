@@ -7,6 +7,7 @@ namespace umo::testing {
 namespace {
 
 using platform::colorRgb;
+using platform::RowStart;
 
 TEST_F(UnitTest, TitleSequenceShowsBlueCyanMagentaGrey) {
   EnterMode4(unit);
@@ -18,8 +19,8 @@ TEST_F(UnitTest, TitleSequenceShowsBlueCyanMagentaGrey) {
   platform::RgbImage image = adapter.Render();
   ASSERT_EQ(image.width, 320);
   ASSERT_EQ(image.height, 200);
-  EXPECT_TRUE(std::all_of(image.pixels.begin(), image.pixels.end(),
-                          [](auto p) { return p == 0x0000AA; }));
+  EXPECT_TRUE(
+      std::all_of(image.pixels.begin(), image.pixels.end(), [](auto p) { return p == 0x0000AA; }));
   // Pixel values 0, 1, 2, 3 in the first byte of the top row: 0b00'01'10'11.
   screen[0] = 0b00'01'10'11;
   image = adapter.Render();
@@ -36,9 +37,9 @@ TEST(Adapter, ShownColoursForEveryModePaletteAndIntensity) {
     std::array<std::uint8_t, 4> shown;
   };
   const Row table[] = {
-      {4, 0x00, {0, 2, 4, 6}},   {4, 0x10, {0, 10, 12, 14}}, {4, 0x21, {1, 3, 5, 7}},
-      {4, 0x3E, {14, 11, 13, 15}}, {5, 0x00, {0, 3, 4, 7}},   {5, 0x35, {5, 11, 12, 15}},
-      {6, 0x3F, {0, 15, 0, 0}},  {6, 0x04, {0, 4, 0, 0}},
+      {4, 0x00, {0, 2, 4, 6}},     {4, 0x10, {0, 10, 12, 14}}, {4, 0x21, {1, 3, 5, 7}},
+      {4, 0x3E, {14, 11, 13, 15}}, {5, 0x00, {0, 3, 4, 7}},    {5, 0x35, {5, 11, 12, 15}},
+      {6, 0x3F, {0, 15, 0, 0}},    {6, 0x04, {0, 4, 0, 0}},
   };
   for (const Row& r : table) {
     platform::Adapter adapter;
@@ -46,7 +47,8 @@ TEST(Adapter, ShownColoursForEveryModePaletteAndIntensity) {
     adapter.SetColorSelect(r.reg);
     const int values = r.mode == 6 ? 2 : 4;
     for (int v = 0; v < values; ++v) {
-      EXPECT_EQ(adapter.ShownColor(static_cast<std::uint8_t>(v)), r.shown[static_cast<std::size_t>(v)])
+      EXPECT_EQ(adapter.ShownColor(static_cast<std::uint8_t>(v)),
+                r.shown[static_cast<std::size_t>(v)])
           << "mode " << int{r.mode} << " reg " << int{r.reg} << " value " << v;
     }
   }
@@ -55,7 +57,7 @@ TEST(Adapter, ShownColoursForEveryModePaletteAndIntensity) {
 TEST(Adapter, RendersBanksAndTwoColourPixels) {
   platform::Adapter adapter;
   adapter.SetMode(6);
-  adapter.Memory()[8192 + 80 * 2 + 1] = 0b1000'0001;  // screen row 5, columns 8 and 15
+  adapter.Memory()[RowStart(5) + 1] = 0b1000'0001;  // screen row 5, columns 8 and 15
   const platform::RgbImage image = adapter.Render();
   ASSERT_EQ(image.width, 640);
   for (int y = 0; y < 200; ++y) {
@@ -126,7 +128,7 @@ TEST(Keyboard, ParsesKeyNames) {
   std::string bad;
   const auto keys = platform::ParseKeyNames("  a 7 space\tenter esc ctrl-break Z ", bad);
   ASSERT_TRUE(keys);
-  const std::vector<platform::Key> expected = {{false, 'a'}, {false, '7'}, platform::spaceKey,
+  const std::vector<platform::Key> expected = {{false, 'a'},  {false, '7'},  platform::spaceKey,
                                                {false, '\r'}, {false, 0x1B}, platform::breakKey,
                                                {false, 'Z'}};
   EXPECT_EQ(*keys, expected);

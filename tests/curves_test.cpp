@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "graphics/dots.h"
 #include "graphics/heading.h"
 #include "tests/fixture.h"
 #include "tests/pixels.h"
@@ -27,8 +28,9 @@ class CurvesTest : public Mode4Test {
  protected:
   void SetUp() override {
     Mode4Test::SetUp();
-    unit.writeLog = &log;
+    pixelWriteLog = &log;
   }
+  void TearDown() override { pixelWriteLog = nullptr; }
 
   // The writes so far, in user coordinates.
   Points UserWrites() const {
@@ -157,7 +159,7 @@ TEST_F(CurvesTest, HugeCircleWrapsItsFarSideBackIn) {
   // and the far side, at column -65,436, wraps in 16 bits to column 100. Over the 200 rows
   // around the centre row the larger offset stays 32,736, so both are straight columns.
   const ScreenImage before = screen;
-  unit.writeLog = nullptr;
+  pixelWriteLog = nullptr;
   DrawCircle(unit, -32700, 100, 32736, 3);
   Points columns;
   for (int y = 0; y < 200; ++y) {
@@ -320,7 +322,7 @@ TEST_F(CurvesTest, ArcsTooSmallOrWithoutTurnDrawNothing) {
 
 // Whatever the arguments, refused ones too, the turtle stands and heads where it did.
 TEST_F(CurvesTest, ArcLeavesTheTurtleAsItFoundIt) {
-  unit.writeLog = nullptr;
+  pixelWriteLog = nullptr;
   std::mt19937 random(7);
   std::uniform_int_distribution<int> any16(-32768, 32767);
   std::uniform_int_distribution<int> smallRadius(-300, 300);

@@ -34,11 +34,12 @@ std::uint8_t BandByte(bool mode6, int row, int column) {
 }
 
 void PaintBands(umo::ScreenImage& screen, bool mode6, int roll) {
-  for (int row = 0; row < 200; ++row) {
-    const std::size_t line =
-        8192 * static_cast<std::size_t>(row % 2) + 80 * static_cast<std::size_t>(row / 2);
-    for (int column = 0; column < 80; ++column) {
-      screen[line + static_cast<std::size_t>(column)] = BandByte(mode6, row, (column + roll) % 80);
+  using umo::platform::screenRowBytes;
+  for (int row = 0; row < umo::platform::screenRows; ++row) {
+    const std::size_t line = umo::platform::RowStart(row);
+    for (int column = 0; column < screenRowBytes; ++column) {
+      screen[line + static_cast<std::size_t>(column)] =
+          BandByte(mode6, row, (column + roll) % screenRowBytes);
     }
   }
 }

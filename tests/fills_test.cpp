@@ -17,7 +17,9 @@ struct View {
   int left, bottom, right, top;
   bool Contains(int x, int y) const { return x >= left && x <= right && y >= bottom && y <= top; }
 };
-View ViewOf(const GraphState& s) { return {s.viewLeft, s.viewBottom, s.viewRight, s.viewTop}; }
+View ViewOf(const GraphState& s) {
+  return {s.viewLeft, s.viewBottom, s.viewRight, s.viewTop};
+}
 
 // Every pixel (x, y) of the screen for which f says so changed to f's value, all the rest of
 // screen memory (the bytes that belong to no row too) as it was.
@@ -40,7 +42,9 @@ TEST_F(Mode4Test, FillInsideOneByteMasksEachRowWith0x3C) {
   SetViewport(unit, 1, 0, 2, 199);
   FillViewport(unit, 2);
   for (std::size_t i = 0; i < screen.size(); ++i) {
-    const bool rowStart = i % 8192 < 8000 && i % 8192 % 80 == 0;
+    using platform::bankBytes, platform::screenRowBytes, platform::shownBankBytes;
+    const std::size_t inBank = i % bankBytes;
+    const bool rowStart = inBank < shownBankBytes && inBank % screenRowBytes == 0;
     ASSERT_EQ(screen[i], rowStart ? 0b00'10'10'01 : 0b00'01'11'01) << "offset " << i;
   }
 }
@@ -74,10 +78,11 @@ TEST_F(UnitTest, FillViewportPaintsExactlyTheViewport) {
     const View v = ViewOf(state);
     FillViewport(unit, Wrap16(c.colour));
     const int colour = c.colour & 0xFF;
-    EXPECT_TRUE(SameScreen(state, Expect(state, before, [&](int x, int y, int old) {
-                             return v.Contains(x, y) ? colour : old;
-                           }),
-                           screen));
+    EXPECT_TRUE(
+        SameScreen(state,
+                   Expect(state, before,
+                          [&](int x, int y, int old) { return v.Contains(x, y) ? colour : old; }),
+                   screen));
   }
 }
 
@@ -102,9 +107,11 @@ TEST_F(UnitTest, MappedFillsTranslateEveryPixelOfTheViewport) {
       SCOPED_TRACE(round);
       const ScreenImage before = screen;
       FillViewport(unit, 255);
-      EXPECT_TRUE(SameScreen(state, Expect(state, before, [&](int x, int y, int old) {
-                               return v.Contains(x, y) ? (old + 1) % colours : old;
-                             }),
+      EXPECT_TRUE(SameScreen(state,
+                             Expect(state, before,
+                                    [&](int x, int y, int old) {
+                                      return v.Contains(x, y) ? (old + 1) % colours : old;
+                                    }),
                              screen));
     }
     EXPECT_TRUE(SameScreen(state, original, screen)) << "a full cycle restores the screen";
@@ -159,7 +166,7 @@ ScreenImage ExpectedBox(const GraphState& s, const ScreenImage& before, const Fi
       if (x > s.viewRight) break;
       const int old = PixelOf(s, after, x, y);
       SetPixelOf(s, after, x, y,
-               colour <= s.colorMask ? colour : targets[static_cast<std::size_t>(old)]);
+                 colour <= s.colorMask ? colour : targets[static_cast<std::size_t>(old)]);
     }
   }
   return after;
@@ -206,14 +213,13 @@ TEST_F(UnitTest, PatternBoxMatchesThePixelWalk) {
     const ScreenImage before = screen;
     PatternBox(unit, Wrap16(c.x1), Wrap16(c.y1), Wrap16(c.x2), Wrap16(c.y2), Wrap16(c.colour));
     EXPECT_TRUE(SameScreen(
-        state,
-        ExpectedBox(state, before, *c.pattern, c.x1, c.y1, c.x2, c.y2, c.colour, targets),
+        state, ExpectedBox(state, before, *c.pattern, c.x1, c.y1, c.x2, c.y2, c.colour, targets),
         screen));
   }
 }
 
 TEST_F(Mode4Test, CheckerboardBottomLeftPixelComesFromBit7OfByte7) {
-  SetPattern(unit, checkerboard);  // byte 7 is 0x55: its bit 7 is clear
+  SetPattern(unit, checkerboard);      // byte 7 is 0x55: its bit 7 is clear
   PatternBox(unit, 8, 20, 15, 27, 3);  // internal columns 8-15, rows 172-179
   EXPECT_EQ(PixelOf(state, screen, 8, 172), 0);
   EXPECT_EQ(PixelOf(state, screen, 9, 172), 3);
@@ -231,21 +237,21 @@ TEST_F(Mode4Test, CheckerboardBottomLeftPixelComesFromBit7OfByte7) {
 }
 
 TEST_F(Mode4Test, BoxStartingBelowTheViewportKeepsItsPatternAligned) {
-  SetViewport(unit, 0, 0, 319, 99);  // internal rows 100 to 199
-  SetPattern(unit, diagonal);        // byte i draws the pixels whose column in the group is i
+  SetViewport(unit, 0, 0, 319, 99);     // internal rows 100 to 199
+  SetPattern(unit, diagonal);           // byte i draws the pixels whose column in the group is i
   PatternBox(unit, 3, 90, 40, 109, 1);  // internal rows 90 to 109, left column 3
   // Row 100 is the box's 11th row from the bottom (k = 10): byte 7 - 10 mod 8 = 5, so it
   // draws columns 3 + 5, 3 + 13, ...
   EXPECT_EQ(PixelOf(state, screen, 8, 100), 1);
   EXPECT_EQ(PixelOf(state, screen, 3, 100), 0);
-  EXPECT_TRUE(SameScreen(state, Expect(state, ScreenImage{}, [](int x, int y, int) {
-                           const int byteIndex = 7 - (y - 90) % 8;
-                           return y >= 100 && y <= 109 && x >= 3 && x <= 40 &&
-                                          (x - 3) % 8 == byteIndex
-                                      ? 1
-                                      : 0;
-                         }),
-                         screen));
+  EXPECT_TRUE(SameScreen(
+      state,
+      Expect(state, ScreenImage{},
+             [](int x, int y, int) {
+               const int byteIndex = 7 - (y - 90) % 8;
+               return y >= 100 && y <= 109 && x >= 3 && x <= 40 && (x - 3) % 8 == byteIndex ? 1 : 0;
+             }),
+      screen));
 }
 
 TEST_F(UnitTest, ReversedCornersDrawTheSamePixels) {
@@ -307,8 +313,8 @@ TEST_F(Mode4Test, PatternChangedAfterSetPatternShowsInTheNextBox) {
 // --- FloodFill ----------------------------------------------------------------------------
 
 // The 4-connected region of non-stops around the seed inside the viewport, painted with fill.
-ScreenImage ExpectedFlood(const GraphState& s, const ScreenImage& before, int sx, int sy,
-                          int fill, int border) {
+ScreenImage ExpectedFlood(const GraphState& s, const ScreenImage& before, int sx, int sy, int fill,
+                          int border) {
   ScreenImage after = before;
   const View v = ViewOf(s);
   auto open = [&](int x, int y) {
@@ -347,9 +353,11 @@ TEST_F(Mode4Test, FloodFillStopsAtFillAndBorderColours) {
   for (int x = 30; x <= 50; ++x) SetPixelOf(state, screen, x, 120, 3);  // painted over
   const ScreenImage before = screen;
   FloodFill(unit, 40, 199 - 110, 1, 2);
-  EXPECT_TRUE(SameScreen(state, Expect(state, before, [](int x, int y, int old) {
-                           return x > 20 && x < 60 && y > 100 && y < 140 ? 1 : old;
-                         }),
+  EXPECT_TRUE(SameScreen(state,
+                         Expect(state, before,
+                                [](int x, int y, int old) {
+                                  return x > 20 && x < 60 && y > 100 && y < 140 ? 1 : old;
+                                }),
                          screen));
 }
 
@@ -378,9 +386,11 @@ TEST_F(UnitTest, DiagonalOnlyOutlineHoldsTheFill) {
     }
     const ScreenImage before = screen;
     FloodFill(unit, cx, Wrap16(199 - cy), 1, 1);
-    EXPECT_TRUE(SameScreen(state, Expect(state, before, [&](int x, int y, int old) {
-                             return std::abs(x - cx) + std::abs(y - cy) < r ? 1 : old;
-                           }),
+    EXPECT_TRUE(SameScreen(state,
+                           Expect(state, before,
+                                  [&](int x, int y, int old) {
+                                    return std::abs(x - cx) + std::abs(y - cy) < r ? 1 : old;
+                                  }),
                            screen));
   }
 }
@@ -393,10 +403,10 @@ TEST_F(UnitTest, FloodFillStopsAtTheViewportsEdges) {
     const View v = ViewOf(state);
     const ScreenImage before = screen;  // all 0
     FloodFill(unit, 50, 50, 1, 1);
-    EXPECT_TRUE(SameScreen(state, Expect(state, before, [&](int x, int y, int old) {
-                             return v.Contains(x, y) ? 1 : old;
-                           }),
-                           screen));
+    EXPECT_TRUE(SameScreen(
+        state,
+        Expect(state, before, [&](int x, int y, int old) { return v.Contains(x, y) ? 1 : old; }),
+        screen));
     // A seed outside the viewport, on any side, changes nothing.
     const ScreenImage filled = screen;
     const int w = v.right - v.left, h = v.top - v.bottom;
@@ -473,11 +483,11 @@ TEST_F(UnitTest, FloodFillMatchesAReferenceFillOnRandomScreens) {
       const int fill = uniform(-300, 300), border = uniform(-300, 300);
       const ScreenImage before = screen;
       FloodFill(unit, Wrap16(ux), Wrap16(uy), Wrap16(fill), Wrap16(border));
-      ASSERT_TRUE(SameScreen(state,
-                             ExpectedFlood(state, before, ux + state.viewLeft,
-                                           state.viewTop - uy, fill & 0xFF & state.colorMask,
-                                           border & 0xFF & state.colorMask),
-                             screen));
+      ASSERT_TRUE(
+          SameScreen(state,
+                     ExpectedFlood(state, before, ux + state.viewLeft, state.viewTop - uy,
+                                   fill & 0xFF & state.colorMask, border & 0xFF & state.colorMask),
+                     screen));
     }
   }
 }
@@ -489,9 +499,8 @@ void ExpectEveryGapFilled(Unit& unit, std::int16_t userX, std::int16_t userY) {
   const ScreenImage before = unit.screen;
   const int fill = s.colorMask == 3 ? 2 : 1;
   FloodFill(unit, userX, userY, Wrap16(fill), 1);
-  const ScreenImage everyGap = Expect(s, before, [&](int, int, int old) {
-    return old == 0 ? fill : old;
-  });
+  const ScreenImage everyGap =
+      Expect(s, before, [&](int, int, int old) { return old == 0 ? fill : old; });
   EXPECT_TRUE(SameScreen(s, everyGap, unit.screen));
   EXPECT_TRUE(SameScreen(s, ExpectedFlood(s, before, userX, 199 - userY, fill, 1), everyGap));
 }

@@ -3,8 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "graphics/umo.h"
 #include "platform/machine.h"
+
+namespace umo {
+
+// gtest's failure output names every field of the states compared.
+inline void PrintTo(const GraphState& s, std::ostream* out) {
+  *out << FormatFields(s, StateFields::all);
+}
+inline void PrintTo(const Point& p, std::ostream* out) {
+  *out << "(" << p.x << ", " << p.y << ")";
+}
+inline void PrintTo(const Fixed16& f, std::ostream* out) {
+  *out << f.integer << ":" << f.fraction;
+}
+
+}  // namespace umo
 
 namespace umo::testing {
 

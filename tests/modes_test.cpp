@@ -1,6 +1,5 @@
 // Mode entry, backdrop and palette: GraphState, the BIOS requests and what the adapter shows.
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,27 +8,6 @@
 
 namespace umo::testing {
 namespace {
-
-// Every field, so that a failing comparison names the fields that differ.
-std::string Fields(const GraphState& s) {
-  std::ostringstream o;
-  o << "turtleX=" << s.turtleX.integer << ":" << s.turtleX.fraction
-    << " turtleY=" << s.turtleY.integer << ":" << s.turtleY.fraction << " view=" << s.viewLeft
-    << "," << s.viewBottom << "," << s.viewRight << "," << s.viewTop
-    << " screenMaxX=" << s.screenMaxX << " columnShift=" << int{s.columnShift}
-    << " pixelInByteMask=" << int{s.pixelInByteMask} << " bitsPerPixel=" << int{s.bitsPerPixel}
-    << " colorMask=" << int{s.colorMask} << " pixelClearMask=" << int{s.pixelClearMask}
-    << " inkColor=" << int{s.inkColor} << " modeFlags=" << int{s.modeFlags}
-    << " solidPattern=" << (s.patternRef == &solidPattern) << " heading=" << s.heading
-    << " headingSigns=" << int{s.headingSigns} << " headingSine=" << s.headingSine
-    << " headingCosine=" << s.headingCosine << " home=" << s.homeX << "," << s.homeY
-    << " stepDelay=" << s.stepDelay << " colorSelect=" << int{s.colorSelect}
-    << " shapeFlags=" << int{s.shapeFlags} << " shapeRef=" << static_cast<const void*>(s.shapeRef)
-    << " savedCount=" << s.savedCount
-    << " identityMap=" << (s.ColorMap == GraphState::IdentityColorMap()) << " savedUnder=";
-  for (auto b : s.savedUnder) o << int{b} << ".";
-  return o.str();
-}
 
 GraphState FourColourEntered() {
   GraphState s;
@@ -56,7 +34,7 @@ TEST(GraphStateStart, IsTheFourColourSetWithColorSelectOne) {
   GraphState s;
   GraphState expected = FourColourEntered();
   expected.colorSelect = 1;
-  EXPECT_EQ(Fields(s), Fields(expected));
+  EXPECT_EQ(s, expected);
   EXPECT_EQ(s.patternRef, &solidPattern);
 }
 
@@ -100,7 +78,7 @@ TEST_F(UnitTest, EveryModeEntryResetsTheState) {
     expected.savedUnder[3] = 0x42;
     expected.shapeRef = state.shapeRef;
     r.enter(unit);
-    EXPECT_EQ(Fields(state), Fields(expected));
+    EXPECT_EQ(state, expected);
     EXPECT_EQ(Mode(), r.mode);
     EXPECT_EQ(machine.ReadLowMemory(platform::videoModeAddress), r.mode);
     EXPECT_TRUE(std::all_of(screen.begin(), screen.end(), [](auto b) { return b == 0; }));
@@ -144,7 +122,9 @@ class RecordingServices final : public platform::Services {
     calls.push_back((bh ? "palette " : "colour ") + std::to_string(bl));
   }
   void SetDirectVideo(bool on) override { calls.push_back(on ? "direct on" : "direct off"); }
-  void WaitMilliseconds(std::uint16_t ms) override { calls.push_back("wait " + std::to_string(ms)); }
+  void WaitMilliseconds(std::uint16_t ms) override {
+    calls.push_back("wait " + std::to_string(ms));
+  }
   void OperationEnded() override {}
 
  private:
@@ -156,9 +136,8 @@ TEST(ModeEntry, AsksTheMachineInOrder) {
   RecordingServices machine;
   Unit unit(machine);
   EnterMode6(unit);
-  const std::vector<std::string> expected = {"direct off", "read 16",   "write 16=32",
-                                             "mode 6",     "palette 0", "read 73",
-                                             "colour 15"};
+  const std::vector<std::string> expected = {"direct off", "read 16", "write 16=32", "mode 6",
+                                             "palette 0",  "read 73", "colour 15"};
   EXPECT_EQ(machine.calls, expected);
 }
 
@@ -183,8 +162,8 @@ TEST_F(UnitTest, SelectPaletteRequests) {
     std::uint8_t otherPalette;
     bool otherBright;
   };
-  const Row table[] = {{0, 0, false, 0, false}, {1, 1, false, 0, true},   {2, 0, true, 1, true},
-                       {3, 1, true, 2, true},   {4, 2, true, 3, true},    {9, 7, true, 8, true},
+  const Row table[] = {{0, 0, false, 0, false},     {1, 1, false, 0, true},   {2, 0, true, 1, true},
+                       {3, 1, true, 2, true},       {4, 2, true, 3, true},    {9, 7, true, 8, true},
                        {255, 253, true, 254, true}, {256, 0, false, 0, false}};
   using Enter = void (*)(Unit&);
   for (Enter enter : std::array<Enter, 3>{EnterMode4, EnterMode5, EnterMode6}) {

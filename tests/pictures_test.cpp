@@ -46,20 +46,6 @@ void Append(Bytes& block, std::initializer_list<std::uint8_t> bytes) {
   block.insert(block.end(), bytes.begin(), bytes.end());
 }
 
-// The fields a picture operation could touch by mistake.
-void ExpectSameState(const GraphState& a, const GraphState& b) {
-  EXPECT_EQ(std::tie(a.viewLeft, a.viewBottom, a.viewRight, a.viewTop, a.screenMaxX, a.inkColor,
-                     a.modeFlags, a.columnShift, a.pixelInByteMask, a.bitsPerPixel, a.colorMask,
-                     a.pixelClearMask, a.patternRef, a.heading, a.savedCount),
-            std::tie(b.viewLeft, b.viewBottom, b.viewRight, b.viewTop, b.screenMaxX, b.inkColor,
-                     b.modeFlags, b.columnShift, b.pixelInByteMask, b.bitsPerPixel, b.colorMask,
-                     b.pixelClearMask, b.patternRef, b.heading, b.savedCount));
-  EXPECT_EQ(a.turtleX, b.turtleX);
-  EXPECT_EQ(a.turtleY, b.turtleY);
-  EXPECT_EQ(a.ColorMap, b.ColorMap);
-  EXPECT_EQ(a.savedUnder, b.savedUnder);
-}
-
 // --- The worked examples ------------------------------------------------------------------
 
 class PictureMode4 : public Mode4Test {
@@ -288,7 +274,7 @@ TEST_F(PictureMode4, StampRefusals) {
     StampPicture(unit, block.Span(), c.x, c.y);
     EXPECT_EQ(screen, before);
   }
-  ExpectSameState(state, stateBefore);
+  EXPECT_EQ(state, stateBefore);
 }
 
 TEST_F(UnitTest, StampRefusesBlocksOfTheOtherGeometry) {
@@ -522,7 +508,7 @@ TEST_F(UnitTest, GrabThenStampRestoresTheRectangle) {
       const GraphState before = state;
       StampPicture(unit, block.Span(), Wrap16(L - state.viewLeft), Wrap16(state.viewTop - B));
       ASSERT_EQ(screen, expected);
-      ExpectSameState(state, before);
+      EXPECT_EQ(state, before);
     }
   }
 }
@@ -603,11 +589,13 @@ TEST_F(UnitTest, RandomBuffersNeverReachPastTheirEnd) {
       GrabPicture(unit, block.Span(), coordinate(), coordinate(), coordinate(), coordinate());
       ASSERT_EQ(screen, before);
     }
+    using platform::bankBytes, platform::screenRowBytes, platform::shownBankBytes;
     for (int y = 0; y < 200; ++y) {
       const bool rowInside = y >= state.viewBottom && y <= state.viewTop;
       const std::size_t start = RowStart(199 - y);
       if (!rowInside) {
-        ASSERT_TRUE(std::equal(&screen[start], &screen[start] + 80, &before[start])) << y;
+        ASSERT_TRUE(std::equal(&screen[start], &screen[start + screenRowBytes], &before[start]))
+            << y;
         continue;
       }
       for (int x = 0; x <= state.screenMaxX; ++x) {
@@ -617,8 +605,11 @@ TEST_F(UnitTest, RandomBuffersNeverReachPastTheirEnd) {
       }
     }
     // The unshown bytes of both banks are never touched.
-    ASSERT_TRUE(std::equal(&screen[8000], &screen[8192], &before[8000]));
-    ASSERT_TRUE(std::equal(&screen[16192], &screen[0] + 16384, &before[16192]));
+    for (const std::size_t bank : {std::size_t{0}, std::size_t{bankBytes}}) {
+      const std::size_t unshown = bank + shownBankBytes;
+      ASSERT_TRUE(
+          std::equal(&screen[unshown], &screen[bank + bankBytes - 1] + 1, &before[unshown]));
+    }
   }
 }
 

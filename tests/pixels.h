@@ -40,10 +40,7 @@ struct Pixel {
   }
 };
 
-// The offset of a screen row's first byte.
-inline std::size_t RowStart(int row) {
-  return static_cast<std::size_t>(8192 * (row % 2) + 80 * (row / 2));
-}
+using platform::RowStart;
 inline std::size_t ByteOf(int bitsPerPixel, int column, int row) {
   return RowStart(row) + static_cast<std::size_t>(column * bitsPerPixel / 8);
 }
@@ -71,10 +68,11 @@ inline std::vector<Pixel> Changed(const platform::ScreenImage& before,
                                   const platform::ScreenImage& after, int bitsPerPixel) {
   std::vector<Pixel> changed;
   const int perByte = 8 / bitsPerPixel;
-  for (int row = 0; row < 200; ++row) {
+  using platform::bankBytes, platform::screenRowBytes, platform::shownBankBytes;
+  for (int row = 0; row < platform::screenRows; ++row) {
     const std::size_t start = RowStart(row);
-    if (std::memcmp(&before[start], &after[start], 80) == 0) continue;
-    for (int column = 0; column < 80 * perByte; column += perByte) {
+    if (std::memcmp(&before[start], &after[start], screenRowBytes) == 0) continue;
+    for (int column = 0; column < screenRowBytes * perByte; column += perByte) {
       const std::size_t at = start + static_cast<std::size_t>(column / perByte);
       if (before[at] == after[at]) continue;
       for (int c = column; c < column + perByte; ++c) {
@@ -83,9 +81,11 @@ inline std::vector<Pixel> Changed(const platform::ScreenImage& before,
       }
     }
   }
-  for (std::size_t offset : {8000, 16192}) {
-    if (std::memcmp(&before[offset], &after[offset], 192) == 0) continue;
-    for (std::size_t at = offset; at < offset + 192; ++at) {
+  constexpr std::size_t unshown = bankBytes - shownBankBytes;
+  for (const std::size_t offset :
+       {std::size_t{shownBankBytes}, std::size_t{bankBytes + shownBankBytes}}) {
+    if (std::memcmp(&before[offset], &after[offset], unshown) == 0) continue;
+    for (std::size_t at = offset; at < offset + unshown; ++at) {
       if (before[at] != after[at]) changed.push_back({-1, static_cast<int>(at)});
     }
   }

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <iostream>
 #include <string_view>
+#include <umo/umo.hpp>
 
-#include "graphics/umo.h"
 #include "platform/file_access.h"
 #include "platform/machine.h"
 #include "platform/picture_file.h"

@@ -247,8 +247,6 @@ std::string Describe(const CheckError& error, std::string_view source) {
   return text + "line " + std::to_string(error.line) + ": " + error.message;
 }
 
-Session::Session() : Session(platform::MakeHeadlessDisplay()) {}
-
 Session::Session(std::unique_ptr<platform::Display> display)
     : machine_(std::make_unique<platform::Machine>(std::move(display))),
       unit_(std::make_unique<Unit>(*machine_)) {
@@ -477,46 +475,7 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
 }
 
 std::string FormatState(const GraphState& s) {
-  std::string text = "State";
-  auto field = [&](std::string_view name, long value) {
-    text += ' ';
-    text += name;
-    text += '=';
-    text += std::to_string(value);
-  };
-  auto fixed = [&](std::string_view name, const Fixed16& f) {
-    text += ' ';
-    text += name;
-    text += '=';
-    text += std::to_string(f.integer);
-    text += ':';
-    text += std::to_string(f.fraction);
-  };
-  fixed("turtleX", s.turtleX);
-  fixed("turtleY", s.turtleY);
-  field("viewLeft", s.viewLeft);
-  field("viewBottom", s.viewBottom);
-  field("viewRight", s.viewRight);
-  field("viewTop", s.viewTop);
-  field("screenMaxX", s.screenMaxX);
-  field("columnShift", s.columnShift);
-  field("pixelInByteMask", s.pixelInByteMask);
-  field("bitsPerPixel", s.bitsPerPixel);
-  field("colorMask", s.colorMask);
-  field("pixelClearMask", s.pixelClearMask);
-  field("inkColor", s.inkColor);
-  field("modeFlags", s.modeFlags);
-  field("heading", s.heading);
-  field("headingSigns", s.headingSigns);
-  field("headingSine", s.headingSine);
-  field("headingCosine", s.headingCosine);
-  field("homeX", s.homeX);
-  field("homeY", s.homeY);
-  field("stepDelay", s.stepDelay);
-  field("colorSelect", s.colorSelect);
-  field("shapeFlags", s.shapeFlags);
-  field("savedCount", s.savedCount);
-  return text;
+  return "State " + FormatFields(s, StateFields::numbers);
 }
 
 std::string FormatAdapter(platform::Machine& machine) {
@@ -537,7 +496,8 @@ std::string FormatBlock(std::string_view name, std::span<const std::uint8_t> blo
     if (pixelBits != 0 && width > 0 && height > 0) {
       rows = static_cast<long long>(height) * ((static_cast<long long>(width) * pixelBits + 7) / 8);
     }
-    shown = static_cast<std::size_t>(std::min<long long>(6 + rows, static_cast<long long>(block.size())));
+    shown = static_cast<std::size_t>(
+        std::min<long long>(6 + rows, static_cast<long long>(block.size())));
   }
   std::string text = "Block " + std::string(name) + ":";
   text.reserve(text.size() + 3 * shown);

@@ -214,8 +214,8 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
 // memory of one script run.
 class Session {
  public:
-  Session();
-  explicit Session(std::unique_ptr<platform::Display> display);
+  // Headless unless given another display (a test's, which need not sleep through the waits).
+  explicit Session(std::unique_ptr<platform::Display> display = platform::MakeHeadlessDisplay());
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs a program headless and compares the screen it shows at its first key read with a stored
+# screen (16,384 bytes).
+#   run-example.sh PROGRAM EXPECTED.screen OUTDIR
+# The program runs with no keys queued, so its key read returns at once. On a mismatch OUTDIR
+# keeps NAME.screen and NAME.png, the actual screen, beside the path of the expected picture.
+set -u
+program=$1 expected=$2 outdir=$3
+name=$(basename "$expected" .screen)
+mkdir -p "$outdir"
+rm -f "$outdir/$name".* "$outdir/$name"-end.*
+
+if [[ ! -f $expected ]]; then echo "missing $expected"; exit 1; fi
+env -u UMO_KEYS -u UMO_SKIP_MARKER UMO_DISPLAY=headless UMO_SNAPSHOT="$outdir/$name" "$program"
+rc=$?
+if ((rc != 0)); then echo "$program exited with $rc"; exit 1; fi
+actual=$outdir/$name.screen
+if [[ ! -f $actual ]]; then echo "$program wrote no screen at a key read ($actual)"; exit 1; fi
+if ! cmp -s "$expected" "$actual"; then
+  differing=$(cmp -l "$expected" "$actual" | wc -l)
+  echo "screen differs from $expected in $differing of 16384 bytes"
+  echo "  expected: ${expected%.screen}.png"
+  echo "  actual:   $outdir/$name.png"
+  exit 1
+fi
+echo "screen as expected"

@@ -1,0 +1,67 @@
+// The unit over a machine of the program's own, linked with the unit's library alone: no
+// emulated machine, no display, no SDL2 and no libpng. Exits with 0 when the drawing landed in
+// the program's memory as the adapter lays it out.
+
+#include <cstdio>
+#include <umo/unit.hpp>
+
+namespace {
+
+// Just enough machine for the unit: screen memory, and a video mode byte that follows the
+// mode set.
+class BareMachine final : public umo::platform::Services {
+ public:
+  umo::ScreenImage& ScreenMemory() override { return memory; }
+  std::uint8_t ReadLowMemory(umo::platform::RealAddress address) const override {
+    return address.segment == umo::platform::videoModeAddress.segment &&
+                   address.offset == umo::platform::videoModeAddress.offset
+               ? mode
+               : 0;
+  }
+  void WriteLowMemory(umo::platform::RealAddress, std::uint8_t) override {}
+  void SetVideoMode(std::uint8_t newMode) override {
+    mode = newMode;
+    memory.fill(0);
+  }
+  void SetColorPalette(std::uint8_t, std::uint8_t) override {}
+  void SetDirectVideo(bool) override {}
+  void WaitMilliseconds(std::uint16_t) override {}
+  void OperationEnded() override {}
+
+  umo::ScreenImage memory{};
+  std::uint8_t mode = 3;
+};
+
+int failures = 0;
+
+void Expect(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "unit alone: %s\n", what);
+    ++failures;
+  }
+}
+
+}  // namespace
+
+int main() {
+  BareMachine machine;
+  machine.memory.fill(0x5A);
+  umo::Unit unit(machine);
+
+  umo::EnterMode4(unit);
+  Expect(machine.mode == 4 && machine.memory[0] == 0, "mode entry sets mode 4 and clears");
+  // The top-left pixel in colour 2, the fourth pixel of the second row (bank 1) in colour 3.
+  umo::PutDot(unit, 0, 0, 2);
+  umo::PutDot(unit, 3, 1, 3);
+  Expect(machine.memory[0] == 0b10'00'00'00, "top-left pixel in the high bits of byte 0");
+  Expect(machine.memory[8192] == 0b00'00'00'11, "second row in bank 1");
+  Expect(umo::ReadDot(unit, 3, 1) == 3 && umo::ReadDot(unit, -1, 0) == -1, "ReadDot");
+
+  umo::EnterMode6(unit);
+  umo::DrawSegment(unit, 8, 199, 15, 199, 1);  // the bottom row's second byte
+  Expect(machine.memory[8192 + 99 * 80 + 1] == 0xFF, "mode 6 line along the bottom row");
+  Expect(umo::TurtleXPos(unit) == 0 && umo::TurtleYPos(unit) == 0, "turtle at home");
+
+  if (failures == 0) std::puts("unit alone: drawn as laid out");
+  return failures == 0 ? 0 : 1;
+}
