@@ -102,6 +102,12 @@ void Console::EndOfRun() {
   EndRecording();
 }
 
+void Console::HandOver(Console& next) {
+  next.snapshot_ = std::move(snapshot_);
+  next.snapshotFailureNoted_ = snapshotFailureNoted_;
+  next.recorder_ = std::move(recorder_);
+}
+
 void Console::Exit(int code) {
   EndOfRun();
   if (exitHandler_) {

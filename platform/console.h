@@ -74,6 +74,9 @@ class Console {
   void SetSnapshot(std::unique_ptr<Snapshot> snapshot) { snapshot_ = std::move(snapshot); }
   // The end snapshot, taken once however the program ends.
   void WriteEndSnapshot();
+  // A snapshot (BASE) now, as a key read takes one: for a program that waits for its person
+  // without a key read (an interactive session, after every line).
+  void WriteSnapshot() { TakeSnapshot(""); }
 
   // A recording of the display: it sees every wait, key read and operation's end before the
   // display does, so that its time is the program's own whether or not a wait is slept, and it
@@ -86,6 +89,10 @@ class Console {
   bool EndRecording();
   // What ends the program's run however it ends: the end snapshot and the recording.
   void EndOfRun();
+
+  // Gives the snapshots and the recording over to the console of a machine that takes this
+  // one's place (an interactive session starting again), which goes on with them.
+  void HandOver(Console& next);
 
  private:
   Adapter& adapter_;

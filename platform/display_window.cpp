@@ -374,7 +374,11 @@ void WindowDisplay::AwaitInput(const Adapter& adapter, Clock::duration timeout) 
 void WindowDisplay::Handle(const SDL_Event& event, const Adapter& adapter) {
   switch (event.type) {
     case SDL_QUIT:
-      Break();
+      if (HasCloseHandler()) {
+        CloseRequested();
+      } else {
+        Break();
+      }
       break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {

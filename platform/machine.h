@@ -30,6 +30,7 @@ class Machine final : public Services {
   // Hands the display over to a machine that follows this one; this machine is not used after.
   std::unique_ptr<Display> ReleaseDisplay() {
     display_->SetBreakHandler(nullptr);
+    display_->SetCloseHandler(nullptr);
     return std::move(display_);
   }
 

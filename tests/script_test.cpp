@@ -43,7 +43,7 @@ TEST(ScriptCheck, ReportsTheFirstProblemWithItsLine) {
   const BadScript table[] = {
       {"Foo", 1, "unknown operation 'Foo'"},
       {"entermode4", 1, "unknown operation 'entermode4'; did you mean EnterMode4?"},
-      {"EnterMode4 1", 1, "EnterMode4 takes 0 arguments, got 1"},
+      {"EnterMode4 1", 1, "EnterMode4 takes no arguments, got 1"},
       {"SetBackdrop", 1, "SetBackdrop takes 1 argument, got 0"},
       {"SetViewport 1 2 3", 1, "SetViewport takes 4 arguments, got 3"},
       {"SetBackdrop 65536", 1, "argument 1 of SetBackdrop: 65536 is out of range -32768..65535"},

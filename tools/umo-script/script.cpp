@@ -106,7 +106,8 @@ const Operation* Checker::Find(std::string_view name) const {
 }
 
 std::string Checker::UnknownOperation(std::string_view op) const {
-  std::vector<std::string_view> names(ScriptCommands().begin(), ScriptCommands().end());
+  std::vector<std::string_view> names;
+  for (const ScriptCommand& c : ScriptCommands()) names.push_back(c.name);
   for (const Operation& o : table_) names.push_back(o.name);
   return "unknown operation " + Quoted(op) + DidYouMean(NearestNames(op, names));
 }
@@ -165,8 +166,7 @@ std::optional<std::string> Checker::CheckTokens(std::span<const std::string_view
   line.command = Command::Operation;
   line.operation = found;
   if (args.size() != found->kinds.size()) {
-    return std::string(op) + " takes " + Arguments(found->kinds.size()) + ", got " +
-           std::to_string(args.size());
+    return std::string(op) + " takes " + Takes(*found) + ", got " + std::to_string(args.size());
   }
   // Names defined by this line count from the next line on.
   std::vector<std::string> defined;
@@ -254,15 +254,23 @@ Session::Session(std::unique_ptr<platform::Display> display)
 }
 
 void Session::Reset() {
-  // The display goes on to the new machine; everything else starts again.
-  std::unique_ptr<platform::Display> display = machine_->ReleaseDisplay();
+  // The display, the snapshots and the recording go on to the new machine; everything else
+  // starts again.
+  auto next = std::make_unique<platform::Machine>(machine_->ReleaseDisplay());
+  machine_->GetConsole().HandOver(next->GetConsole());
   unit_.reset();
-  machine_ = std::make_unique<platform::Machine>(std::move(display));
+  machine_ = std::move(next);
   unit_ = std::make_unique<Unit>(*machine_);
   machine_->GetConsole().StartUp();
   patterns_.clear();
   blocks_.clear();
   WireStopCheck();
+  if (setup_) setup_(*machine_);
+}
+
+void Session::SetMachineSetup(std::function<void(platform::Machine&)> setup) {
+  setup_ = std::move(setup);
+  if (setup_) setup_(*machine_);
 }
 
 void Session::SetStopCheck(std::function<bool()> stop) {
@@ -351,10 +359,29 @@ void Session::RunOperation(const Line& line, std::ostream& out) {
   }
 }
 
-std::span<const std::string_view> ScriptCommands() {
-  static constexpr std::string_view commands[] = {"Pattern", "Block", "ShowBlock", "State",
-                                                  "Adapter"};
+std::span<const ScriptCommand> ScriptCommands() {
+  static constexpr ScriptCommand commands[] = {
+      {"Pattern", "NAME b0 b1 b2 b3 b4 b5 b6 b7",
+       "eight bytes (0..255) kept as pattern NAME, for SetPattern; again: changed in place"},
+      {"Block", "NAME bytes...", "the bytes (0..255) kept as block NAME, for StampPicture"},
+      {"ShowBlock", "NAME", "prints block NAME: its header and rows in hex"},
+      {"State", "", "prints the unit's state, field by field"},
+      {"Adapter", "", "prints the video mode and the last palette and colour passed"},
+  };
   return commands;
+}
+
+std::string Takes(const Operation& operation) {
+  if (operation.kinds.empty()) return "no arguments";
+  if (operation.parameters.size() != operation.kinds.size()) {
+    return Arguments(operation.kinds.size());
+  }
+  std::string names;
+  for (std::string_view p : operation.parameters) {
+    if (!names.empty()) names += ' ';
+    names += p;
+  }
+  return names;
 }
 
 std::string Line::Text() const {

@@ -57,6 +57,8 @@ struct Operation {
   std::vector<ArgKind> kinds;
   bool hasResult = false;
   std::function<std::optional<int>(Unit&, std::span<const Argument>)> invoke;
+  std::vector<std::string_view> parameters;
+  std::string_view summary;
 };
 
 namespace detail {
@@ -117,6 +119,8 @@ Operation Op(std::string_view name, R (*fn)(Unit&, Params...)) {
       [fn](Unit& unit, std::span<const Argument> args) {
         return detail::Invoke(fn, unit, args, std::index_sequence_for<Params...>{});
       },
+      {},
+      {},
   };
 }
 
@@ -201,8 +205,17 @@ std::vector<std::string_view> NearestNames(std::string_view typed,
 // "; did you mean A?", "; did you mean A or B?", or nothing.
 std::string DidYouMean(std::span<const std::string_view> names);
 
-// The commands of the script language besides the unit's operations.
-std::span<const std::string_view> ScriptCommands();
+// The commands of the script language besides the unit's operations, as help shows them.
+struct ScriptCommand {
+  std::string_view name;
+  std::string_view parameters;
+  std::string_view summary;
+};
+std::span<const ScriptCommand> ScriptCommands();
+
+// What an operation takes, as messages and help say it: its parameter names ("x1 y1 x2 y2
+// colour"), "no arguments", or the number of arguments where its row names none.
+std::string Takes(const Operation& operation);
 
 // A script file read whole, as the program reads one. False with the reason in `error`
 // ("cannot read 'x.script': No such file or directory") if it cannot be read.
@@ -229,8 +242,12 @@ class Session {
   // true answer stops the run before its next line and cuts the wait short.
   void SetStopCheck(std::function<bool()> stop);
 
-  // Back to the start: a new machine on the same display, the unit as it starts, no names.
+  // Back to the start: a new machine on the same display, with the snapshots and recording of
+  // the one before, the unit as it starts, no names.
   void Reset();
+  // Called on the machine now and on every new machine after a Reset, for what a program sets
+  // up on its machine (a break handler, say).
+  void SetMachineSetup(std::function<void(platform::Machine&)> setup);
 
   // The storage names that exist, for a checker that goes on from here.
   std::set<std::string, std::less<>> PatternNames() const;
@@ -247,6 +264,7 @@ class Session {
   std::unique_ptr<platform::Machine> machine_;
   std::unique_ptr<Unit> unit_;
   std::function<bool()> stop_;
+  std::function<void(platform::Machine&)> setup_;
   // std::map keeps its elements where they are for as long as they exist: a pattern selected
   // by reference stays valid, and a later `Pattern NAME` writes into the same bytes.
   std::map<std::string, FillPattern, std::less<>> patterns_;
