@@ -1,7 +1,6 @@
 #include "platform/console.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -58,15 +57,13 @@ void Console::Pause(std::uint16_t milliseconds) {
     display_.Wait(adapter_, keyboard_, milliseconds);
     return;
   }
-  // In slices short enough that a stop is seen at once, towards one end time so that the
-  // slices add up to the whole wait.
-  using Clock = std::chrono::steady_clock;
-  constexpr std::chrono::milliseconds slice{20};
-  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
-  while (!waitInterrupted_()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
-    if (left.count() <= 0) break;
-    display_.Wait(adapter_, keyboard_, static_cast<std::uint16_t>(std::min(left, slice).count()));
+  // In slices short enough that a stop is seen at once; the display is asked for the whole
+  // wait, slice by slice.
+  constexpr std::uint16_t slice = 20;
+  for (std::uint16_t left = milliseconds; left > 0 && !waitInterrupted_();) {
+    const std::uint16_t now = std::min(left, slice);
+    display_.Wait(adapter_, keyboard_, now);
+    left = static_cast<std::uint16_t>(left - now);
   }
 }
 

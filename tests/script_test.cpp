@@ -374,14 +374,97 @@ TEST_F(ScriptProgram, ScaleIsOneToEight) {
   EXPECT_EQ(PngSize(Read(Path("s.png"))), (std::array<std::uint32_t, 2>{320, 200}));
 }
 
+// A script whose turtle is shown and waits at every step.
+constexpr const char* walkingTurtle =
+    "EnterMode4\nSetBackdrop 1\nRevealTurtle\nSetStepDelay 40\n"
+    "TurtleForward 20\nTurnRightBy 60\nTurtleForward 20\nTurnRightBy 60\n"
+    "TurtleForward 20\nTurnRightBy 60\nTurtleXPos\nTurtleYPos\nState\n";
+
+TEST_F(ScriptProgram, NoDelayChangesNoOutputLineAndNoScreenByte) {
+  const std::string s = Write("walk.script", walkingTurtle);
+  ASSERT_EQ(Shell("\"$U\" --screen " + Path("a.bin") + " --png " + Path("a.png") + " " + s), 0);
+  const std::string delayed = out_;
+  ASSERT_EQ(Shell("\"$U\" --no-delay --screen " + Path("b.bin") + " --png " + Path("b.png") +
+                  " " + s),
+            0);
+  EXPECT_EQ(out_, delayed);
+  EXPECT_NE(out_.find("TurtleXPos = "), std::string::npos);
+  EXPECT_EQ(err_, "");
+  EXPECT_EQ(Read(Path("b.bin")), Read(Path("a.bin")));
+  EXPECT_EQ(Read(Path("b.png")), Read(Path("a.png")));
+}
+
+TEST_F(ScriptProgram, ShowRunsOnTheDisplayAndWaitsForAKeyAtTheEnd) {
+  const std::string s = Write("walk.script", walkingTurtle);
+  const std::string env = "UMO_DISPLAY=headless UMO_SNAPSHOT=" + Path("snap") + " ";
+  // The key read at the end takes the snapshot of a key read; the end snapshot follows.
+  EXPECT_EQ(Shell(env + "UMO_KEYS=a \"$U\" --show --no-delay --screen " + Path("s.bin") + " " + s),
+            0);
+  EXPECT_NE(out_.find("State turtleX="), std::string::npos);
+  EXPECT_EQ(Read(Path("snap.screen")), Read(Path("s.bin")));
+  EXPECT_EQ(Read(Path("snap-end.screen")), Read(Path("s.bin")));
+  // --no-hold: no key read.
+  std::filesystem::remove(Path("snap.screen"));
+  EXPECT_EQ(Shell(env + "\"$U\" --show --no-hold --no-delay " + s), 0);
+  EXPECT_FALSE(Exists("snap.screen"));
+  EXPECT_TRUE(Exists("snap-end.screen"));
+  // A break at the end ends it with 255, the files written before the wait.
+  std::filesystem::remove(Path("s.bin"));
+  EXPECT_EQ(Shell(env + "UMO_KEYS=ctrl-break \"$U\" --show --no-delay --screen " + Path("s.bin") +
+                  " " + s),
+            255);
+  EXPECT_TRUE(Exists("s.bin"));
+  // Without --show the environment's display settings change nothing, as before.
+  std::filesystem::remove(Path("snap-end.screen"));
+  EXPECT_EQ(Shell(env + "\"$U\" --no-delay " + s), 0);
+  EXPECT_FALSE(Exists("snap-end.screen"));
+}
+
+TEST_F(ScriptProgram, PngAtFourToThreeIsTheScreenshotSize) {
+  const std::string four = Write("four.script", "EnterMode4\nFillViewport 2\n");
+  const std::string two = Write("two.script", "EnterMode6\nFillViewport 1\n");
+  EXPECT_EQ(Shell("\"$U\" --png " + Path("a.png") + " --size 4:3 " + four), 0);
+  EXPECT_EQ(PngSize(Read(Path("a.png"))), (std::array<std::uint32_t, 2>{1600, 1200}));
+  EXPECT_EQ(Shell("\"$U\" --size=4:3 --png " + Path("b.png") + " " + two), 0);
+  EXPECT_EQ(PngSize(Read(Path("b.png"))), (std::array<std::uint32_t, 2>{3200, 2400}));
+  EXPECT_EQ(Shell("\"$U\" --size screen --png " + Path("c.png") + " " + two), 0);
+  EXPECT_EQ(PngSize(Read(Path("c.png"))), (std::array<std::uint32_t, 2>{640, 200}));
+  // --scale goes with the screen's own size only.
+  EXPECT_EQ(Shell("\"$U\" --size 4:3 --scale 2 --png " + Path("d.png") + " " + four), 2);
+  EXPECT_EQ(Shell("\"$U\" --size 16:9 --png " + Path("d.png") + " " + four), 2);
+  EXPECT_FALSE(Exists("d.png"));
+}
+
+TEST_F(ScriptProgram, AnInteractiveSessionFromAPipeGoesOnAfterABadLine) {
+  const std::string lines =
+      "EnterMode4\nDrawCirlce 160 100 40 2\nDrawCircle 160 100 40 2\nReadDot 200 100\n"
+      ":frob\nReadDot 200 100 1\n:save " +
+      Path("saved.pic") + "\nTurtleXPos";  // the last line has no line break
+  EXPECT_EQ(Shell("printf '%s' '" + lines + "' | \"$U\" -i --screen " + Path("s.bin")), 0);
+  EXPECT_EQ(out_, "ReadDot 200 100 = 2\nTurtleXPos = 0\n");
+  EXPECT_NE(err_.find("umo-script: line 2: unknown operation 'DrawCirlce'; did you mean "
+                      "DrawCircle?\n"),
+            std::string::npos)
+      << err_;
+  EXPECT_NE(err_.find("umo-script: line 5: unknown command ':frob'"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("umo-script: line 6: ReadDot takes "), std::string::npos) << err_;
+  EXPECT_EQ(Read(Path("saved.pic")).substr(7), Read(Path("s.bin")));
+  // :quit ends it before the lines after it.
+  EXPECT_EQ(Shell("printf 'Adapter\\n:quit\\nAdapter\\n' | \"$U\" --interactive"), 0);
+  EXPECT_EQ(out_, "Adapter mode=3 palette=0 color=0\n");
+}
+
 TEST_F(ScriptProgram, BadCommandLinesExitTwo) {
-  for (const char* args : {"--frobnicate", "--screen", "a.script b.script", "-x"}) {
+  for (const char* args : {"--frobnicate", "--screen", "a.script b.script", "-x", "--no-hold",
+                           "-i a.script", "--show=yes", "--size", "--size big"}) {
     SCOPED_TRACE(args);
     EXPECT_EQ(Shell(std::string("\"$U\" ") + args + " </dev/null"), 2);
     EXPECT_EQ(err_.rfind("umo-script: ", 0), 0u);
   }
   EXPECT_EQ(Shell("\"$U\" --help"), 0);
   EXPECT_EQ(out_.rfind("usage: umo-script", 0), 0u);
+  EXPECT_EQ(Shell("\"$U\" --version"), 0);
+  EXPECT_EQ(out_.rfind("umo-script 0.", 0), 0u);
 }
 
 }  // namespace

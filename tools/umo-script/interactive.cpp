@@ -92,6 +92,14 @@ std::span<const SessionCommand> SessionCommands() {
   return commands;
 }
 
+std::optional<std::filesystem::path> HistoryPath(const platform::Settings& settings) {
+  if (settings.stateHome && std::filesystem::path(*settings.stateHome).is_absolute()) {
+    return std::filesystem::path(*settings.stateHome) / "umo" / "history";
+  }
+  if (settings.home) return std::filesystem::path(*settings.home) / ".local/state/umo/history";
+  return std::nullopt;
+}
+
 Interactive::Interactive(Session& session, std::ostream& out, std::ostream& err, bool numbered)
     : session_(session), out_(out), err_(err), numbered_(numbered) {}
 
@@ -237,7 +245,7 @@ void Interactive::Save(std::span<const std::string_view> args) {
     int scaleX = 1;
     int scaleY = 1;
     if (!platform::BlockScale(size, image.width, image.height, scaleX, scaleY)) {
-      Problem(":save: the 4:3 size needs a graphics mode");
+      Problem(":save: no 4:3 picture of whole blocks can be made of this screen");
       return;
     }
     written = platform::WritePngFile(path, image, scaleX, scaleY, error);

@@ -15,12 +15,15 @@
 // needs no terminal, so that tests and other front ends can drive it.
 
 #include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/settings.h"
 #include "tools/umo-script/script.h"
 
 namespace umo::script {
@@ -33,6 +36,11 @@ struct SessionCommand {
 
 // The session commands, in the order help lists them.
 std::span<const SessionCommand> SessionCommands();
+
+// The file that keeps the lines typed at the prompt between sessions:
+// $XDG_STATE_HOME/umo/history, or ~/.local/state/umo/history; nothing where neither is known
+// (XDG_STATE_HOME counts only as an absolute path).
+std::optional<std::filesystem::path> HistoryPath(const platform::Settings& settings);
 
 class Interactive {
  public:

@@ -278,14 +278,6 @@ void RunFromInput(Live& l) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> HistoryPath(const platform::Settings& settings) {
-  if (settings.stateHome && std::filesystem::path(*settings.stateHome).is_absolute()) {
-    return std::filesystem::path(*settings.stateHome) / "umo" / "history";
-  }
-  if (settings.home) return std::filesystem::path(*settings.home) / ".local/state/umo/history";
-  return std::nullopt;
-}
-
 void RunInteractive(Session& session, bool atPrompt) {
   InterruptFlag flag;
   Interactive interactive(session, std::cout, std::cerr, !atPrompt);

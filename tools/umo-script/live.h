@@ -8,17 +8,9 @@
 // stops the drawing at the next operation, cutting a step delay short, and the session goes on.
 // Closing the window ends the session as Ctrl+D does.
 
-#include <filesystem>
-#include <optional>
-
-#include "platform/settings.h"
 #include "tools/umo-script/script.h"
 
 namespace umo::script {
-
-// The history file: $XDG_STATE_HOME/umo/history, or ~/.local/state/umo/history; nothing
-// where neither is known (XDG_STATE_HOME counts only as an absolute path).
-std::optional<std::filesystem::path> HistoryPath(const platform::Settings& settings);
 
 // Runs the session until :quit, Ctrl+D, the end of input or the window's closing.
 void RunInteractive(Session& session, bool atPrompt);

@@ -198,7 +198,7 @@ bool WriteFiles(const Options& options, script::Session& session) {
     int scaleY = options.scale;
     if (options.size.kind != platform::PictureSize::Kind::screen &&
         !platform::BlockScale(options.size, image.width, image.height, scaleX, scaleY)) {
-      error = "--png: the 4:3 size needs a graphics mode at the end of the script";
+      error = "--png: no 4:3 picture of whole blocks can be made of this screen";
       written = false;
     } else {
       written = platform::WritePngFile(options.png, image, scaleX, scaleY, error);

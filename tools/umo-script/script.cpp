@@ -447,8 +447,12 @@ std::size_t Distance(std::string_view a, std::string_view b) {
 
 std::vector<std::string_view> NearestNames(std::string_view typed,
                                            std::span<const std::string_view> names) {
-  // Far-off names are no help: one edit for a short name, two for most, three for long ones.
-  const std::size_t allowed = typed.size() <= 4 ? 1 : typed.size() <= 12 ? 2 : 3;
+  // Far-off names are no help: only letter case for a name of one or two letters, one edit for
+  // a short name, two for most, three for long ones.
+  const std::size_t allowed = typed.size() <= 2   ? 0
+                              : typed.size() <= 4  ? 1
+                              : typed.size() <= 12 ? 2
+                                                   : 3;
   std::vector<std::pair<std::size_t, std::string_view>> near;
   for (std::string_view name : names) {
     if (name == typed) continue;
