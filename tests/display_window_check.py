@@ -3,6 +3,7 @@
 
     display_window_check.py CHECK PROBE
     display_window_check.py title UMO_TITLE PICTURE_FILE
+    display_window_check.py script-show|script-session UMO_SCRIPT
 
 Starts Xvfb on a display number it picks for itself, runs the probe program there with the
 display chosen by itself (a display server is reachable, so: the window), reads the window
@@ -30,6 +31,11 @@ back with xwd and drives it with xdotool. Checks:
   title         the title program shows the picture file: every screen pixel, at the centre of
                 its block in the 960 by 720 window, in its colour of palette 1 on backdrop 1;
                 a key ends it with code 0
+
+  script-show   umo-script --show runs a script in the window with its step delays: the turtle
+                is seen in one place and then in another; at the end a key ends it with code 0
+  script-session  an interactive session (umo-script -i, its lines from a pipe) draws each line
+                in the window as it comes; closing the window ends the session with code 0
 
 Exits 77 (skipped) where Xvfb, xdotool or xwd is not installed.
 """
@@ -510,6 +516,63 @@ def check_screenshot_folder(s):
     expect_code(s, s.exit_code(keys=["space"]), 0)
 
 
+def turtle_place(picture):
+    """The centre of the light grey pixels (the turtle's ink in palette 1), or None."""
+    xs, ys = [], []
+    for y in range(0, picture.height, 2):
+        for x in range(0, picture.width, 2):
+            if picture.at(x, y) == GREY:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return sum(xs) / len(xs), sum(ys) / len(ys)
+
+
+def check_script_show(s):
+    # The pen is up: only the turtle is drawn, and it walks up the screen a step at a time.
+    script = os.path.join(s.workdir, "walk.script")
+    with open(script, "w") as f:
+        f.write("EnterMode4\nSetBackdrop 1\nSelectPalette 1\nLiftPen\nSetStepDelay 120\n"
+                "RevealTurtle\n" + "TurtleForward 3\n" * 30 + "TurtleYPos\n")
+    s.run_probe("--show", script)
+    s.window()
+    first = wait_for("the turtle", lambda: turtle_place(s.grab()))
+    time.sleep(0.8)
+    second = wait_for("the turtle again", lambda: turtle_place(s.grab()))
+    if second[1] >= first[1] - 10:
+        raise CheckFailed(f"the turtle did not walk up: from {first} to {second}")
+    if s.process.poll() is not None:
+        raise CheckFailed(f"it ended before the end of its steps: {s.probe_output()}")
+    # The script ends and waits for a key; the last place is 90 pixels up from the start, the
+    # window 3.6 pixels a screen row.
+    wait_for("the note that it waits", lambda: "a key in the window ends it" in s.probe_output())
+    last = turtle_place(s.grab())
+    if last is None or last[1] >= second[1]:
+        raise CheckFailed(f"the turtle is not further up at the end: {second} then {last}")
+    expect_code(s, s.exit_code(keys=["space"]), 0)
+
+
+def check_script_session(s):
+    with open(s.errors, "wb") as errors:
+        s.process = subprocess.Popen([s.probe, "-i"], cwd=s.workdir, env=s.env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.DEVNULL, stderr=errors)
+    s.process.stdin.write(b"EnterMode4\nSetBackdrop 1\nSelectPalette 1\n")
+    s.process.stdin.flush()
+    s.window()
+    s.shows(([BLUE] * 4, [BLUE] * 4))
+    # Each line shows as it comes: the left half magenta, then the right half grey.
+    s.process.stdin.write(b"PatternBox 0 0 159 199 2\n")
+    s.process.stdin.flush()
+    s.shows(([MAGENTA, MAGENTA, BLUE, BLUE], [MAGENTA, MAGENTA, BLUE, BLUE]))
+    s.process.stdin.write(b"PatternBox 160 0 319 199 3\n")
+    s.process.stdin.flush()
+    s.shows(([MAGENTA, MAGENTA, GREY, GREY], [MAGENTA, MAGENTA, GREY, GREY]))
+    # The window closed, the session ends, though its input is still open.
+    s.close_request()
+    expect_code(s, s.exit_code(seconds=10), 0)
+
+
 def picture_file_colours(path):
     """The 320 by 200 picture of a picture file (7-byte header, then screen memory) as mode 4
     shows it with backdrop 1 and palette 1."""
@@ -557,6 +620,8 @@ CHECKS = {
     "screenshot": check_screenshot,
     "screenshot-640": lambda s: check_screenshot(s, mode6=True),
     "screenshot-folder": check_screenshot_folder,
+    "script-show": check_script_show,
+    "script-session": check_script_session,
 }
 
 

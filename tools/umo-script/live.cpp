@@ -130,6 +130,7 @@ struct Live {
   bool stopRequested = false;  // Ctrl+Break in the window
   bool closed = false;         // the window closed
   bool brokeLine = false;      // the line break after the terminal's ^C is written
+  bool atPrompt = false;
   std::vector<std::string> candidates;
 };
 Live* live = nullptr;
@@ -142,9 +143,9 @@ void KeepDisplayAlive(Session& session) {
 // The terminal echoes Ctrl+C as ^C with no line break: one goes after it, before what the
 // session says next.
 void BreakLineAfterInterrupt(Live& l) {
-  if (interrupted == 0 || l.brokeLine) return;
+  if (interrupted == 0 || l.brokeLine || !l.atPrompt) return;
   l.brokeLine = true;
-  std::cerr << '\n';
+  std::cout << '\n' << std::flush;
 }
 
 // Runs one line, with Ctrl+C and Ctrl+Break stopping it rather than the program.
@@ -281,7 +282,7 @@ void RunFromInput(Live& l) {
 void RunInteractive(Session& session, bool atPrompt) {
   InterruptFlag flag;
   Interactive interactive(session, std::cout, std::cerr, !atPrompt);
-  Live l{session, interactive, nullptr, false, false, false, false, {}};
+  Live l{session, interactive, nullptr, false, false, false, false, atPrompt, {}};
   live = &l;
   session.SetStopCheck([&l] {
     BreakLineAfterInterrupt(l);
