@@ -39,7 +39,7 @@ void BM_PaintTerminalFrame(benchmark::State& state) {
   for (auto _ : state) {
     platform::TerminalPainter painter;
     benchmark::DoNotOptimize(painter.Paint(image, columns, rows));
-    cells += 2 * static_cast<std::int64_t>(painter.Layout().columns) * painter.Layout().rows;
+    cells += 2 * static_cast<std::int64_t>(painter.Layout().width) * painter.Layout().height;
   }
   state.SetItemsProcessed(cells);
 }

@@ -36,7 +36,7 @@ int main() {
 
   EnterMode4();
   SetBackdrop(0);    // black
-  SelectPalette(2);  // bright green, red, yellow
+  SelectPalette(2);  // light green, light red, yellow
 
   SetPattern(bricks);
   PatternBox(0, 0, 319, 199, 2);

@@ -13,7 +13,7 @@ int main() {
 
   EnterMode4();
   SetBackdrop(0);    // black
-  SelectPalette(1);  // cyan, magenta, white
+  SelectPalette(1);  // cyan, magenta, light grey
 
   // A dotted surround in cyan, then a black frame of 200 by 160 pixels for the star.
   static const FillPattern dots = {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00};

@@ -167,12 +167,23 @@ class FloodFiller {
     bool open = false;
     std::int16_t first = 0;
     ScreenPosition firstAt;
+    // A run opens at its first non-stop, x, and closes before the stop or edge at x.
+    auto openRun = [&] {
+      if (open) return;
+      open = true;
+      first = Wrap16(x);
+      firstAt = p;
+    };
+    auto closeRun = [&] {
+      if (open) Push(row, first, Wrap16(x - 1), firstAt);
+      open = false;
+    };
     for (;;) {
       if (!open && x >= limit) break;
       ++x;
       StepRight(s_, p);
       if (x > s_.viewRight) {  // not examined; limit <= viewRight, so the scan ends
-        if (open) Push(row, first, Wrap16(x - 1), firstAt);
+        closeRun();
         break;
       }
       std::uint8_t& byte = cursor.At(p.offset);
@@ -183,11 +194,7 @@ class FloodFiller {
         const int bytePixels = s_.pixelInByteMask + 1;
         const std::uint8_t stops = StopFields(byte);
         if (stops == 0) {
-          if (!open) {
-            open = true;
-            first = Wrap16(x);
-            firstAt = p;
-          }
+          openRun();
           std::uint8_t* held = &byte;
           for (;;) {
             *held = fillByte_;
@@ -203,8 +210,7 @@ class FloodFiller {
           continue;
         }
         if (stops == lowBits_) {
-          if (open) Push(row, first, Wrap16(x - 1), firstAt);
-          open = false;
+          closeRun();
           for (;;) {
             x += s_.pixelInByteMask;
             p.shift = 0;
@@ -217,18 +223,13 @@ class FloodFiller {
         }
       }
       if (IsStop(byte, p.shift)) {
-        if (open) Push(row, first, Wrap16(x - 1), firstAt);
-        open = false;
+        closeRun();
         continue;
       }
       byte = MergeUnderMask(byte, Narrow<std::uint8_t>(fill_ << p.shift),
                             Narrow<std::uint8_t>(s_.colorMask << p.shift));
       cursor.Changed();
-      if (!open) {
-        open = true;
-        first = Wrap16(x);
-        firstAt = p;
-      }
+      openRun();
     }
   }
 

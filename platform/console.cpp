@@ -11,7 +11,6 @@ void Console::StartUp() {
   const std::uint8_t mode = lowMemory_.Read(videoModeAddress);
   if (mode > 3 && mode != 7) bios_.SetVideoMode(3);
   directVideo_ = true;
-  breakCheck_ = true;
 }
 
 Key Console::ReadKey() {
@@ -22,15 +21,17 @@ Key Console::ReadKey() {
   }
   for (;;) {
     if (auto key = keyboard_.Take()) {
-      if (key->breakRequest && breakCheck_) {
-        keyboard_.Flush();
-        Write("^C\r\n");
-        Exit(255);
-      }
+      if (key->breakRequest) Break();
       return *key;
     }
     display_.WaitForKey(adapter_, keyboard_);
   }
+}
+
+void Console::Break() {
+  keyboard_.Flush();
+  Write("^C\r\n");
+  Exit(255);
 }
 
 void Console::TextMode() {

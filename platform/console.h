@@ -21,21 +21,27 @@ class Console {
  public:
   Console(Adapter& adapter, LowMemory& lowMemory, VideoBios& bios, Keyboard& keyboard,
           Display& display)
-      : adapter_(adapter), lowMemory_(lowMemory), bios_(bios), keyboard_(keyboard),
+      : adapter_(adapter),
+        lowMemory_(lowMemory),
+        bios_(bios),
+        keyboard_(keyboard),
         display_(display) {}
 
   // Runs before the program's main body: a display found outside the text modes 0 to 3 and 7 is
-  // switched to mode 3; direct video and break checking are turned on.
+  // switched to mode 3; direct video is turned on.
   void StartUp();
 
   bool DirectVideo() const { return directVideo_; }
   void SetDirectVideo(bool on) { directVideo_ = on; }
-  bool BreakCheck() const { return breakCheck_; }
 
   // Waits until a key is available and removes it from the keyboard buffer. A break request
-  // empties the buffer, echoes it as a caret, the letter C and a line break, and ends the
-  // program with exit code 255, leaving the display mode as it is.
+  // found there is taken as Break.
   Key ReadKey();
+
+  // A break request, during a key read or at any other time: empties the keyboard buffer, echoes
+  // the break as a caret, the letter C and a line break, and ends the program with exit code 255,
+  // leaving the display mode as it is.
+  void Break();
 
   // Console text at the cursor. With direct video on, characters are stored into the text
   // cells in the text colour; with it off (the graphics modes) they go through the BIOS
@@ -101,7 +107,6 @@ class Console {
   Keyboard& keyboard_;
   Display& display_;
   bool directVideo_ = true;
-  bool breakCheck_ = true;
   std::function<void(int)> exitHandler_;
   bool waitsFree_ = false;
   std::function<bool()> waitInterrupted_;

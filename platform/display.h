@@ -33,9 +33,6 @@ class Display {
   // Waits about this many milliseconds, keeping the display alive meanwhile.
   virtual void Wait(const Adapter& adapter, Keyboard& keyboard, std::uint16_t milliseconds) = 0;
 
-  // Shows the final picture and gives back what the back end took (a window, the terminal).
-  virtual void Close(const Adapter&) {}
-
   // How many frames the back end has put in front of the person so far.
   virtual std::uint64_t FramesShown() const { return 0; }
 

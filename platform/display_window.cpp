@@ -528,7 +528,7 @@ void WindowDisplay::Show(const Adapter& adapter) {
   int outputWidth = 0;
   int outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-  const PixelRect box = LetterboxRect(outputWidth, outputHeight);
+  const Rect box = LetterboxRect(outputWidth, outputHeight);
   const SDL_Rect target{box.x, box.y, box.width, box.height};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

@@ -21,7 +21,6 @@ class InputFile {
   ~InputFile() { Close(); }
 
   bool IsOpen() const { return fd_ >= 0; }
-  const std::string& Name() const { return name_; }
 
   // Clears the buffer and reads up to its size from where the last read ended. Returns the
   // number of bytes read; fewer than asked for (a short file) is noted on standard error.

@@ -16,9 +16,9 @@ void ShownFrame::Remember(const Adapter& adapter) {
   colorSelect_ = adapter.ColorSelect();
 }
 
-PixelRect LetterboxRect(int outputWidth, int outputHeight) {
+Rect LetterboxRect(int outputWidth, int outputHeight) {
   if (outputWidth <= 0 || outputHeight <= 0) return {};
-  PixelRect rect;
+  Rect rect;
   if (outputWidth * 3 >= outputHeight * 4) {
     rect.height = outputHeight;
     rect.width = outputHeight * 4 / 3;

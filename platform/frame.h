@@ -20,7 +20,6 @@ class ShownFrame {
  public:
   bool Differs(const Adapter& adapter) const;
   void Remember(const Adapter& adapter);
-  void Forget() { valid_ = false; }
 
  private:
   bool valid_ = false;
@@ -29,16 +28,18 @@ class ShownFrame {
   std::uint8_t colorSelect_ = 0;
 };
 
-struct PixelRect {
+// A rectangle of an output, its top-left corner and its size: in pixels of a window, or in
+// character cells of a terminal.
+struct Rect {
   int x = 0;
   int y = 0;
   int width = 0;
   int height = 0;
-  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+  friend bool operator==(const Rect&, const Rect&) = default;
 };
 
 // The largest 4:3 rectangle centred in an output of this size; the rest stays black.
-PixelRect LetterboxRect(int outputWidth, int outputHeight);
+Rect LetterboxRect(int outputWidth, int outputHeight);
 
 // A screenshot shows the 4:3 picture with every screen pixel a whole block of pixels: 1600 by
 // 1200 for the 320-pixel-wide screens (5 by 6 blocks). The 640-pixel-wide screen has no 4:3

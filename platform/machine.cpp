@@ -17,11 +17,7 @@ Machine::Machine(std::unique_ptr<Display> display)
     : display_(std::move(display)), console_(adapter_, lowMemory_, bios_, keyboard_, *display_) {
   // A break outside a key read (the window closed, Ctrl+C in the terminal while the program
   // draws) ends the program just as one during a key read does.
-  display_->SetBreakHandler([this] {
-    keyboard_.Flush();
-    keyboard_.Push(breakKey);
-    console_.ReadKey();
-  });
+  display_->SetBreakHandler([this] { console_.Break(); });
 }
 
 std::uint8_t SkipMarkerFromText(const char* text) {
@@ -79,7 +75,9 @@ void TakeSettings(Machine& m, const Settings& settings) {
                  marker);
   }
   m.GetLowMemory().Write(skipMarkerAddress, value);
-  if (settings.snapshot) m.GetConsole().SetSnapshot(std::make_unique<Snapshot>(*settings.snapshot));
+  if (settings.snapshot) {
+    m.GetConsole().SetSnapshot(std::make_unique<Snapshot>(*settings.snapshot));
+  }
   if (auto recorder = RecorderFromSettings(settings)) {
     m.GetConsole().SetRecorder(std::move(recorder));
   }

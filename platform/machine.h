@@ -22,11 +22,17 @@ class Machine final : public Services {
   Machine& operator=(const Machine&) = delete;
 
   Adapter& GetAdapter() { return adapter_; }
+  const Adapter& GetAdapter() const { return adapter_; }
   LowMemory& GetLowMemory() { return lowMemory_; }
+  const LowMemory& GetLowMemory() const { return lowMemory_; }
   VideoBios& GetVideoBios() { return bios_; }
+  const VideoBios& GetVideoBios() const { return bios_; }
   Keyboard& GetKeyboard() { return keyboard_; }
+  const Keyboard& GetKeyboard() const { return keyboard_; }
   Console& GetConsole() { return console_; }
+  const Console& GetConsole() const { return console_; }
   Display& GetDisplay() { return *display_; }
+  const Display& GetDisplay() const { return *display_; }
   // Hands the display over to a machine that follows this one; this machine is not used after.
   std::unique_ptr<Display> ReleaseDisplay() {
     display_->SetBreakHandler(nullptr);
@@ -36,7 +42,9 @@ class Machine final : public Services {
 
   // Services
   ScreenImage& ScreenMemory() override { return adapter_.Memory(); }
-  std::uint8_t ReadLowMemory(RealAddress address) const override { return lowMemory_.Read(address); }
+  std::uint8_t ReadLowMemory(RealAddress address) const override {
+    return lowMemory_.Read(address);
+  }
   void WriteLowMemory(RealAddress address, std::uint8_t value) override {
     lowMemory_.Write(address, value);
   }

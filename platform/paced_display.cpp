@@ -57,12 +57,6 @@ void PacedDisplay::Wait(const Adapter& adapter, Keyboard& keyboard, std::uint16_
   Deliver(keyboard);
 }
 
-void PacedDisplay::Close(const Adapter& adapter) {
-  if (!IsOpen()) return;
-  Show(adapter);
-  Shut();
-}
-
 void PacedDisplay::Break() {
   if (inKeyRead_) {
     Queue(breakKey);

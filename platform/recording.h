@@ -16,6 +16,7 @@
 // follows it.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +31,7 @@ namespace umo::platform {
 
 struct RecordedFrame {
   int screenWidth = 320;              // pixels across in the frame's mode; every mode has 200 rows
-  PixelRect rect;                     // the part of the screen that this frame draws
+  Rect rect;                     // the part of the screen that this frame draws
   std::vector<std::uint8_t> pixels;   // rect.width by rect.height colour numbers, rows from the top
   std::vector<std::uint32_t> colors;  // the mode's colours, 0xRRGGBB: 2, 4 or 16 of them
   std::uint16_t delay = 0;            // how long the frame stays, in hundredths of a second
@@ -75,7 +76,7 @@ class Recording {
  private:
   void Look(const Adapter& adapter);
   void Advance(std::uint64_t ticks, bool withinLimit = true);
-  void Finish(const Adapter& picture, std::uint64_t hundredths);
+  void Finish(std::uint64_t hundredths);
   void Lengthen(std::uint64_t hundredths);
   void Push(RecordedFrame frame, std::uint64_t hundredths);
 
@@ -85,15 +86,14 @@ class Recording {
   bool ended_ = false;
 
   // The picture on the screen since `start_`, not yet finished as a frame.
-  std::optional<Adapter> current_;
+  std::unique_ptr<Adapter> current_;
   std::uint64_t start_ = 0;
   // When the picture last changed, and whether a key read has held it since.
   std::uint64_t lastChange_ = 0;
   bool heldSinceChange_ = false;
 
   // The picture that the finished frames add up to.
-  RgbImage shown_;
-  std::uint8_t shownMode_ = 0;
+  std::unique_ptr<Adapter> shown_;
   std::vector<RecordedFrame> frames_;
 };
 

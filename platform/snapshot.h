@@ -15,8 +15,6 @@ class Snapshot {
  public:
   explicit Snapshot(std::string base) : base_(std::move(base)) {}
 
-  const std::string& Base() const { return base_; }
-
   // Writes BASE + suffix + ".screen" and BASE + suffix + ".png", replacing earlier ones.
   // Each file is written whole or not at all. Returns false and sets `error` to what failed
   // and why if either cannot be written.

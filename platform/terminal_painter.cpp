@@ -6,15 +6,15 @@
 
 namespace umo::platform {
 
-CellLayout TerminalLayout(int terminalColumns, int terminalRows) {
+Rect TerminalLayout(int terminalColumns, int terminalRows) {
   if (terminalColumns <= 0 || terminalRows <= 0) return {};
   // Width : height = 4 : 3 with a cell two units high and one wide: rows = 3 * columns / 8.
-  CellLayout layout;
-  layout.columns = std::min(terminalColumns, terminalRows * 8 / 3);
-  layout.rows = std::min(terminalRows, (layout.columns * 3 + 4) / 8);
-  if (layout.columns <= 0 || layout.rows <= 0) return {};
-  layout.left = (terminalColumns - layout.columns) / 2;
-  layout.top = (terminalRows - layout.rows) / 2;
+  Rect layout;
+  layout.width = std::min(terminalColumns, terminalRows * 8 / 3);
+  layout.height = std::min(terminalRows, (layout.width * 3 + 4) / 8);
+  if (layout.width <= 0 || layout.height <= 0) return {};
+  layout.x = (terminalColumns - layout.width) / 2;
+  layout.y = (terminalRows - layout.height) / 2;
   return layout;
 }
 
@@ -109,16 +109,16 @@ std::string TerminalPainter::Paint(const RgbImage& image, int terminalColumns, i
     terminalRows_ = terminalRows;
     layout_ = TerminalLayout(terminalColumns, terminalRows);
     cells_.assign(
-        static_cast<std::size_t>(layout_.columns) * static_cast<std::size_t>(layout_.rows), Cell{});
+        static_cast<std::size_t>(layout_.width) * static_cast<std::size_t>(layout_.height), Cell{});
     out += "\x1b[0m\x1b[2J";
   }
   if (image.width <= 0 || image.height <= 0) return out;
 
-  std::vector<Span> columnSpans(static_cast<std::size_t>(layout_.columns));
-  for (int c = 0; c < layout_.columns; ++c) {
-    columnSpans[static_cast<std::size_t>(c)] = CellSpan(c, layout_.columns, image.width);
+  std::vector<Span> columnSpans(static_cast<std::size_t>(layout_.width));
+  for (int c = 0; c < layout_.width; ++c) {
+    columnSpans[static_cast<std::size_t>(c)] = CellSpan(c, layout_.width, image.width);
   }
-  const bool whole = layout_.columns >= image.width && 2 * layout_.rows >= image.height;
+  const bool whole = layout_.width >= image.width && 2 * layout_.height >= image.height;
   const std::vector<std::uint8_t> thin = whole ? std::vector<std::uint8_t>() : ThinPixels(image);
 
   bool colorsKnown = false;
@@ -126,19 +126,19 @@ std::string TerminalPainter::Paint(const RgbImage& image, int terminalColumns, i
   std::uint32_t background = 0;
   int cursorRow = -1;
   int cursorColumn = -1;
-  for (int r = 0; r < layout_.rows; ++r) {
-    const Span upperY = CellSpan(2 * r, 2 * layout_.rows, image.height);
-    const Span lowerY = CellSpan(2 * r + 1, 2 * layout_.rows, image.height);
-    for (int c = 0; c < layout_.columns; ++c) {
+  for (int r = 0; r < layout_.height; ++r) {
+    const Span upperY = CellSpan(2 * r, 2 * layout_.height, image.height);
+    const Span lowerY = CellSpan(2 * r + 1, 2 * layout_.height, image.height);
+    for (int c = 0; c < layout_.width; ++c) {
       const Span xs = columnSpans[static_cast<std::size_t>(c)];
       const std::uint32_t upper = StandIn(image, thin, xs, upperY);
       const std::uint32_t lower = StandIn(image, thin, xs, lowerY);
-      Cell& cell = cells_[static_cast<std::size_t>(r) * static_cast<std::size_t>(layout_.columns) +
+      Cell& cell = cells_[static_cast<std::size_t>(r) * static_cast<std::size_t>(layout_.width) +
                           static_cast<std::size_t>(c)];
       if (cell.drawn && cell.upper == upper && cell.lower == lower) continue;
       cell = {upper, lower, true};
-      const int row = layout_.top + r;
-      const int column = layout_.left + c;
+      const int row = layout_.y + r;
+      const int column = layout_.x + c;
       if (row != cursorRow || column != cursorColumn) {
         char move[32];
         std::snprintf(move, sizeof move, "\x1b[%d;%dH", row + 1, column + 1);

@@ -12,19 +12,12 @@
 #include <vector>
 
 #include "platform/adapter.h"
+#include "platform/frame.h"
 
 namespace umo::platform {
 
 // Where the picture goes in a terminal of this many columns and rows, in cells from the top left.
-struct CellLayout {
-  int left = 0;
-  int top = 0;
-  int columns = 0;
-  int rows = 0;
-  friend bool operator==(const CellLayout&, const CellLayout&) = default;
-};
-
-CellLayout TerminalLayout(int terminalColumns, int terminalRows);
+Rect TerminalLayout(int terminalColumns, int terminalRows);
 
 // Keeps the cells it drew last and writes only those that change.
 class TerminalPainter {
@@ -36,7 +29,7 @@ class TerminalPainter {
   // Forgets what is on the terminal, so that the next Paint draws everything.
   void Forget() { terminalColumns_ = -1; }
 
-  const CellLayout& Layout() const { return layout_; }
+  const Rect& Layout() const { return layout_; }
 
  private:
   struct Cell {
@@ -46,7 +39,7 @@ class TerminalPainter {
   };
   int terminalColumns_ = -1;
   int terminalRows_ = -1;
-  CellLayout layout_;
+  Rect layout_;
   std::vector<Cell> cells_;
 };
 

@@ -102,7 +102,12 @@ TEST(Console, StartUpSwitchesGraphicsModesToText) {
     const bool text = mode <= 3 || mode == 7;
     EXPECT_EQ(machine.ReadLowMemory(platform::videoModeAddress), text ? mode : 3) << int{mode};
     EXPECT_TRUE(machine.GetConsole().DirectVideo());
-    EXPECT_TRUE(machine.GetConsole().BreakCheck());
+    // Breaks are checked: one at a key read ends the program with 255.
+    int code = -1;
+    machine.GetConsole().SetExitHandler([&](int c) { code = c; });
+    machine.GetKeyboard().Push(platform::breakKey);
+    machine.GetConsole().ReadKey();
+    EXPECT_EQ(code, 255) << int{mode};
   }
 }
 

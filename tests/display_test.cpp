@@ -214,7 +214,7 @@ TEST(DisplayChoice, FallBackNoteNamesTheReasonAndTheNextBackEnd) {
 TEST(Frame, LetterboxKeepsFourToThreeCentred) {
   const struct {
     int width, height;
-    PixelRect rect;
+    Rect rect;
   } table[] = {
       {960, 720, {0, 0, 960, 720}},       {1000, 600, {100, 0, 800, 600}},
       {500, 700, {0, 162, 500, 375}},     {641, 480, {0, 0, 640, 480}},
@@ -289,7 +289,7 @@ TEST(Frame, ShownFrameSeesEveryChangeOfThePicture) {
 TEST(Terminal, LayoutIsTheLargestFourToThreeBlockOfCells) {
   const struct {
     int columns, rows;
-    CellLayout layout;
+    Rect layout;
   } table[] = {
       {100, 40, {0, 1, 100, 38}},
       {80, 24, {8, 0, 64, 24}},
@@ -425,13 +425,13 @@ std::vector<std::vector<std::uint32_t>> HalfCells(const RgbImage& image, int col
   TerminalPainter painter;
   Screen screen(columns, rows);
   screen.Play(painter.Paint(image, columns, rows));
-  const CellLayout layout = painter.Layout();
+  const Rect layout = painter.Layout();
   std::vector<std::vector<std::uint32_t>> shown(
-      static_cast<std::size_t>(layout.columns),
-      std::vector<std::uint32_t>(static_cast<std::size_t>(2 * layout.rows)));
-  for (int c = 0; c < layout.columns; ++c) {
-    for (int r = 0; r < layout.rows; ++r) {
-      const auto& cell = screen.At(layout.left + c, layout.top + r);
+      static_cast<std::size_t>(layout.width),
+      std::vector<std::uint32_t>(static_cast<std::size_t>(2 * layout.height)));
+  for (int c = 0; c < layout.width; ++c) {
+    for (int r = 0; r < layout.height; ++r) {
+      const auto& cell = screen.At(layout.x + c, layout.y + r);
       shown[static_cast<std::size_t>(c)][static_cast<std::size_t>(2 * r)] = cell.fg;
       shown[static_cast<std::size_t>(c)][static_cast<std::size_t>(2 * r + 1)] = cell.bg;
     }
@@ -511,7 +511,7 @@ TEST(Terminal, NewSizeClearsAndPaintsWhole) {
   Screen wider(20, 3);
   EXPECT_EQ(wider.Play(painter.Paint(image, 20, 3)), 8 * 3);
   EXPECT_EQ(wider.cleared, 1);
-  EXPECT_EQ(painter.Layout(), (CellLayout{6, 0, 8, 3}));
+  EXPECT_EQ(painter.Layout(), (Rect{6, 0, 8, 3}));
   EXPECT_EQ(wider.At(6, 0).blocks, 1);
   EXPECT_EQ(wider.At(5, 0).blocks, 0);
   painter.Forget();

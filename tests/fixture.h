@@ -41,7 +41,7 @@ inline void EnterMode(Unit& unit, int mode) {
   entries[mode - 4](unit);
 }
 
-// Each test starts from a fresh machine with the given mode entered (0: none).
+// Each test starts from a fresh machine; Mode4Test and Mode6Test have the mode entered.
 class UnitTest : public ::testing::Test, public TestMachine {};
 
 class Mode4Test : public UnitTest {

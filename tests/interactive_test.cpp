@@ -81,7 +81,7 @@ TEST(Interactive, EachLineRunsAtOnceAndABadOneGetsItsMessage) {
   EXPECT_TRUE(t.Type({"DrawCirlce 1 2 3 4", "ReadDot 210 100", "PutDot 5"}));
   EXPECT_EQ(t.err.str(),
             "unknown operation 'DrawCirlce'; did you mean DrawCircle?\n"
-            "PutDot takes 3 arguments, got 1\n");
+            "PutDot takes x y colour, got 1\n");
   EXPECT_EQ(t.out.str(), "ReadDot 210 100 = 2\n");
 
   // Names count from the line after the one that made them, as in a script.

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,8 +46,9 @@ TEST(ScriptCheck, ReportsTheFirstProblemWithItsLine) {
       {"Foo", 1, "unknown operation 'Foo'"},
       {"entermode4", 1, "unknown operation 'entermode4'; did you mean EnterMode4?"},
       {"EnterMode4 1", 1, "EnterMode4 takes no arguments, got 1"},
-      {"SetBackdrop", 1, "SetBackdrop takes 1 argument, got 0"},
-      {"SetViewport 1 2 3", 1, "SetViewport takes 4 arguments, got 3"},
+      {"SetBackdrop", 1, "SetBackdrop takes colour, got 0"},
+      {"SetViewport 1 2 3", 1, "SetViewport takes x1 y1 x2 y2, got 3"},
+      {"DrawSegment 1 2 3", 1, "DrawSegment takes x1 y1 x2 y2 colour, got 3"},
       {"SetBackdrop 65536", 1, "argument 1 of SetBackdrop: 65536 is out of range -32768..65535"},
       {"SetBackdrop -32769", 1, "argument 1 of SetBackdrop: -32769 is out of range -32768..65535"},
       {"SetBackdrop 0x10000", 1, "argument 1 of SetBackdrop: 0x10000 is out of range -32768..65535"},
@@ -59,6 +62,7 @@ TEST(ScriptCheck, ReportsTheFirstProblemWithItsLine) {
       {"SetBackdrop 0xg", 1, "argument 1 of SetBackdrop: '0xg' is not an integer"},
       {"State 1", 1, "State takes no arguments, got 1"},
       {"Adapter x y", 1, "Adapter takes no arguments, got 2"},
+      {"ReadKey space", 1, "ReadKey takes no arguments, got 1"},
       {"Pattern p 1 2 3", 1, "Pattern takes a NAME and 8 bytes (9 arguments), got 4"},
       {"Pattern p 1 2 3 4 5 6 7 256", 1, "byte 7: 256 is out of range 0..255"},
       {"Pattern p -1 2 3 4 5 6 7 8", 1, "byte 0: -1 is out of range 0..255"},
@@ -73,7 +77,7 @@ TEST(ScriptCheck, ReportsTheFirstProblemWithItsLine) {
       {"Pattern b 1 2 3 4 5 6 7 8\nShowBlock b", 2, "unknown block 'b' (b is a pattern)"},
       // Blank lines and comments count for the line number; the first bad line wins.
       {"# start\n\n  \t\nEnterMode4\n  Foo 1\nBar", 5, "unknown operation 'Foo'"},
-      {"EnterMode4\r\nSetBackdrop 1\r\nSetBackdrop 1 2\r\n", 3, "SetBackdrop takes 1 argument, got 2"},
+      {"EnterMode4\r\nSetBackdrop 1\r\nSetBackdrop 1 2\r\n", 3, "SetBackdrop takes colour, got 2"},
   };
   for (const auto& c : table) {
     SCOPED_TRACE(c.text);
@@ -132,7 +136,7 @@ TEST(ScriptCheck, AHashAfterTheArgumentsStartsAComment) {
 
   const BadScript table[] = {
       // The comment is never counted as arguments, nor is a # inside a token a comment.
-      {"SetBackdrop # 1", 1, "SetBackdrop takes 1 argument, got 0"},
+      {"SetBackdrop # 1", 1, "SetBackdrop takes colour, got 0"},
       {"SetBackdrop 1#blue", 1,
        "argument 1 of SetBackdrop: '1#blue' is not an integer (a comment's # needs a space "
        "before it)"},
@@ -223,6 +227,55 @@ TEST(ScriptOperations, RowKindsFollowTheSignature) {
   EXPECT_TRUE(t[3].hasResult);
 }
 
+// Every public operation has its row, with a name for each parameter and a line on what it
+// does: what --list shows and messages about a line quote.
+TEST(ScriptOperations, EveryOperationHasARowThatNamesItsParameters) {
+  const std::set<std::string_view> forty = {
+      "EnterMode4",    "EnterMode5",     "EnterMode6",     "SetBackdrop",       "SelectPalette",
+      "CenterViewport", "SetViewport",   "SetInk",         "SetColorMap",       "PutDot",
+      "ReadDot",       "DrawSegment",    "FillViewport",   "ClearViewport",     "SetPattern",
+      "PatternBox",    "FloodFill",      "DrawCircle",     "DrawArc",           "GrabPicture",
+      "StampPicture",  "TurtleHome",     "PlaceTurtle",    "TurtleSkip",        "TurtleForward",
+      "TurtleBackward", "TurnLeftBy",    "TurnRightBy",    "SetCompassHeading", "TurtleXPos",
+      "TurtleYPos",    "CompassHeading", "LowerPen",       "LiftPen",           "SetStepDelay",
+      "EnableWrap",    "DisableWrap",    "TurtleShown",    "ConcealTurtle",     "RevealTurtle"};
+  ASSERT_EQ(forty.size(), 40u);
+  std::set<std::string_view> rows;
+  for (const script::Operation& op : script::Operations()) {
+    SCOPED_TRACE(std::string(op.name));
+    EXPECT_TRUE(rows.insert(op.name).second) << "two rows";
+    EXPECT_EQ(op.parameters.size(), op.kinds.size());
+    EXPECT_FALSE(op.summary.empty());
+    for (std::size_t i = 0; i < op.kinds.size() && i < op.parameters.size(); ++i) {
+      const bool block = op.kinds[i] == script::ArgKind::Block ||
+                         op.kinds[i] == script::ArgKind::NewBlock;
+      EXPECT_EQ(block, op.parameters[i] == "block");
+      EXPECT_EQ(op.kinds[i] == script::ArgKind::Pattern, op.parameters[i] == "pattern");
+    }
+  }
+  EXPECT_EQ(rows, forty);
+  const auto table = script::Operations();
+  const auto segment = std::find_if(table.begin(), table.end(), [](const script::Operation& op) {
+    return op.name == "DrawSegment";
+  });
+  ASSERT_NE(segment, table.end());
+  EXPECT_EQ(segment->parameters,
+            (std::vector<std::string_view>{"x1", "y1", "x2", "y2", "colour"}));
+}
+
+TEST(ScriptOperations, ListLinesUpTheSummariesAfterTheLongestParameterList) {
+  const std::vector<script::Operation> table = {
+      Op("Add", +[](Unit&, std::int16_t a, std::int16_t b) { return Wrap16(a + b); },
+         {"first", "second"}, "adds two numbers"),
+      Op("Yes", Yes, {}, "always 1"),
+      Op("Unnamed", Yes),
+  };
+  EXPECT_EQ(script::ListOperations(table),
+            "Add first second  adds two numbers\n"
+            "Yes               always 1\n"
+            "Unnamed\n");
+}
+
 TEST(ScriptOperations, ResultLinesRepeatTheArgumentsAsWritten) {
   EXPECT_EQ(RunScript("Yes\nNo\nAdd 0x10   -1\nAdd\t65535 1\n"),
             "Yes = 1\nNo = 0\nAdd 0x10 -1 = 15\nAdd 65535 1 = 0\n");
@@ -246,6 +299,34 @@ TEST(ScriptOperations, WrittenBlocksAreMadeNewOrUsedAtTheirLength) {
                 "WriteBlock s 5\nShowBlock s\nBlock s\nShowBlock s\n"),
             "WriteBlock s 7 = 3\nBlock s: 07 02 07\nBlockSize s = 1\nWriteBlock s 5 = 1\n"
             "Block s: 05\nBlock s:\n");
+}
+
+TEST(ScriptSession, ReadKeyTakesTheWaitingKeyElseTheHeadlessSpace) {
+  auto checked = Check("ReadKey\nReadKey\nReadKey\n");
+  ASSERT_TRUE(std::holds_alternative<Script>(checked));
+  script::Session session;
+  session.GetMachine().GetKeyboard().Push(platform::Key{false, 'a'});
+  session.GetMachine().GetKeyboard().Push(platform::Key{false, 0});
+  std::ostringstream out;
+  session.Run(std::get<Script>(checked), out);
+  EXPECT_EQ(out.str(), "ReadKey = 97\nReadKey = 0\nReadKey = 32\n");
+}
+
+TEST(ScriptSession, LineByLineRunsAsTheWholeScript) {
+  const std::string text =
+      "EnterMode4\nPattern p 1 2 4 8 16 32 64 128\nSetPattern p\nPatternBox 0 0 40 30 3\n"
+      "GrabPicture g 0 0 20 20\nStampPicture g 100 100\nReadDot 101 101\nState\n";
+  auto checked = Check(text);
+  ASSERT_TRUE(std::holds_alternative<Script>(checked));
+  const Script& s = std::get<Script>(checked);
+  script::Session whole;
+  std::ostringstream wholeOut;
+  whole.Run(s, wholeOut);
+  script::Session stepped;
+  std::ostringstream steppedOut;
+  for (const script::Line& line : s.lines) stepped.RunLine(line, steppedOut);
+  EXPECT_EQ(steppedOut.str(), wholeOut.str());
+  EXPECT_EQ(stepped.Screen(), whole.Screen());
 }
 
 struct ShownBlock {
@@ -463,8 +544,17 @@ TEST_F(ScriptProgram, BadCommandLinesExitTwo) {
   }
   EXPECT_EQ(Shell("\"$U\" --help"), 0);
   EXPECT_EQ(out_.rfind("usage: umo-script", 0), 0u);
+  EXPECT_NE(out_.find("--list"), std::string::npos);
   EXPECT_EQ(Shell("\"$U\" --version"), 0);
   EXPECT_EQ(out_.rfind("umo-script 0.", 0), 0u);
+}
+
+TEST_F(ScriptProgram, ListPrintsTheOperationTableAndRunsNothing) {
+  EXPECT_EQ(Shell("\"$U\" --list </dev/null"), 0);
+  EXPECT_EQ(out_, script::ListOperations());
+  EXPECT_EQ(std::count(out_.begin(), out_.end(), '\n'), 40);
+  EXPECT_NE(out_.find("\nFloodFill x y fillColour borderColour  the region"), std::string::npos);
+  EXPECT_EQ(err_, "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // umo-script [OPTIONS] [SCRIPT]     runs a script
 // umo-script -i [OPTIONS]            an interactive session (also: no SCRIPT on a terminal)
+// umo-script --list                  the operations with their parameters
 //
 // A script runs on a headless machine, its step delays waited, unless --show puts it on the
 // program's display; --no-delay makes the waits free. Exit codes: 0 success, 1 a file that
@@ -56,6 +57,7 @@ constexpr std::string_view usage =
     "  --size SIZE    the size of the PNG and the recording: screen (one pixel per screen\n"
     "                 pixel, the default) or 4:3 (1600 by 1200, or 3200 by 2400 in the\n"
     "                 640-pixel mode)\n"
+    "  --list         the operations with their parameters, and end\n"
     "  --version      the version of umo\n";
 
 struct Options {
@@ -85,6 +87,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     if (arg == "--help" || arg == "-h") {
       std::cout << usage;
       return 0;
+    }
+    if (arg == "--list") {
+      std::cout << script::ListOperations();
+      return std::cout.flush() ? 0 : 1;
     }
     if (arg == "--version") {
       std::cout << "umo-script " << umo::version << '\n';

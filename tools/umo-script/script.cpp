@@ -155,8 +155,10 @@ std::optional<std::string> Checker::CheckTokens(std::span<const std::string_view
     line.name = args[0];
     return std::nullopt;
   }
-  if (op == "State" || op == "Adapter") {
-    line.command = op == "State" ? Command::State : Command::Adapter;
+  if (op == "State" || op == "Adapter" || op == "ReadKey") {
+    line.command = op == "State"     ? Command::State
+                   : op == "Adapter" ? Command::Adapter
+                                     : Command::ReadKey;
     if (!args.empty()) return std::string(op) + " takes no arguments, got " + std::to_string(args.size());
     return std::nullopt;
   }
@@ -231,6 +233,30 @@ std::variant<Script, CheckError> Check(std::string_view text, Checker& checker) 
   }
   checker = std::move(ahead);
   return script;
+}
+
+std::string ListOperations(std::span<const Operation> table) {
+  auto signature = [](const Operation& op) {
+    std::string text(op.name);
+    for (std::string_view parameter : op.parameters) {
+      text += ' ';
+      text += parameter;
+    }
+    return text;
+  };
+  std::size_t width = 0;
+  for (const Operation& op : table) width = std::max(width, signature(op).size());
+  std::string list;
+  for (const Operation& op : table) {
+    std::string line = signature(op);
+    if (!op.summary.empty()) {
+      line.resize(width + 2, ' ');
+      line += op.summary;
+    }
+    list += line;
+    list += '\n';
+  }
+  return list;
 }
 
 std::variant<Script, CheckError> Check(std::string_view text, std::span<const Operation> table) {
@@ -327,6 +353,12 @@ void Session::RunLine(const Line& line, std::ostream& out) {
     case Command::Adapter:
       out << FormatAdapter(*machine_) << '\n';
       break;
+    case Command::ReadKey: {
+      // The console's key read: the headless display answers it at once with a space.
+      const platform::Key key = machine_->GetConsole().ReadKey();
+      out << "ReadKey = " << static_cast<int>(key.ascii) << '\n';
+      break;
+    }
   }
 }
 
@@ -367,6 +399,7 @@ std::span<const ScriptCommand> ScriptCommands() {
       {"ShowBlock", "NAME", "prints block NAME: its header and rows in hex"},
       {"State", "", "prints the unit's state, field by field"},
       {"Adapter", "", "prints the video mode and the last palette and colour passed"},
+      {"ReadKey", "", "waits for a key and prints its character code"},
   };
   return commands;
 }
@@ -404,6 +437,9 @@ std::string Line::Text() const {
       break;
     case Command::Adapter:
       text = "Adapter";
+      break;
+    case Command::ReadKey:
+      text = "ReadKey";
       break;
   }
   for (const std::string& w : written) {
@@ -509,7 +545,7 @@ std::string FormatState(const GraphState& s) {
   return "State " + FormatFields(s, StateFields::numbers);
 }
 
-std::string FormatAdapter(platform::Machine& machine) {
+std::string FormatAdapter(const platform::Machine& machine) {
   return "Adapter mode=" + std::to_string(machine.GetAdapter().Mode()) +
          " palette=" + std::to_string(machine.GetVideoBios().LastPalette()) +
          " color=" + std::to_string(machine.GetVideoBios().LastColor());

@@ -13,7 +13,9 @@
 // place); block storage is handed to an operation as a span over exactly its bytes.
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,7 +53,9 @@ struct Argument {
 inline constexpr std::size_t newBlockBytes = 16006;
 
 // A row of the operation table. The result, if the operation has one, is printed as a signed
-// decimal (booleans as 1 and 0).
+// decimal (booleans as 1 and 0). `parameters` names each parameter in order and `summary`
+// says in one line what the operation does: what --list and :help print, and what messages
+// about a line quote.
 struct Operation {
   std::string_view name;
   std::vector<ArgKind> kinds;
@@ -92,8 +96,12 @@ struct Parameter<std::span<std::uint8_t>> {
   static std::span<std::uint8_t> Get(const Argument& a) { return *a.block; }
 };
 
-template <typename R, typename... Params, std::size_t... I>
-std::optional<int> Invoke(R (*fn)(Unit&, Params...), Unit& unit, std::span<const Argument> args,
+// The operation's unit parameter: Unit&, or const Unit& for one that only reads.
+template <typename U>
+concept UnitParameter = std::is_same_v<std::remove_const_t<U>, Unit>;
+
+template <UnitParameter U, typename R, typename... Params, std::size_t... I>
+std::optional<int> Invoke(R (*fn)(U&, Params...), Unit& unit, std::span<const Argument> args,
                           std::index_sequence<I...>) {
   if constexpr (std::is_void_v<R>) {
     fn(unit, Parameter<Params>::Get(args[I])...);
@@ -107,11 +115,16 @@ std::optional<int> Invoke(R (*fn)(Unit&, Params...), Unit& unit, std::span<const
 
 }  // namespace detail
 
-// A table row from an operation's Unit& form: Op("SetViewport", SetViewport). The overload
-// taking a Unit first is picked by itself. A capture-less lambda works too:
-// Op("Name", +[](Unit& u, std::int16_t a) { ... }).
-template <typename R, typename... Params>
-Operation Op(std::string_view name, R (*fn)(Unit&, Params...)) {
+// A table row from an operation's Unit& (or const Unit&) form, its parameter names and its
+// summary: Op("SetViewport", SetViewport, {"x1", "y1", "x2", "y2"}, "..."). The overload taking
+// a Unit first is picked by itself. A capture-less lambda works too:
+// Op("Name", +[](Unit& u, std::int16_t a) { ... }, {"a"}, "..."). Names, when given, name
+// every parameter.
+template <detail::UnitParameter U, typename R, typename... Params>
+Operation Op(std::string_view name, R (*fn)(U&, Params...),
+             std::initializer_list<std::string_view> parameters = {},
+             std::string_view summary = {}) {
+  if (parameters.size() != 0 && parameters.size() != sizeof...(Params)) std::abort();
   return Operation{
       name,
       {detail::Parameter<Params>::kind...},
@@ -119,17 +132,21 @@ Operation Op(std::string_view name, R (*fn)(Unit&, Params...)) {
       [fn](Unit& unit, std::span<const Argument> args) {
         return detail::Invoke(fn, unit, args, std::index_sequence_for<Params...>{});
       },
-      {},
-      {},
+      parameters,
+      summary,
   };
 }
 
 // The unit's public operations that a script can call.
 std::span<const Operation> Operations();
 
+// The --list text: a line for each operation of the table with its name, its parameter names
+// and its summary, the summaries lined up.
+std::string ListOperations(std::span<const Operation> table = Operations());
+
 // --- Checked scripts ----------------------------------------------------------------------
 
-enum class Command { Operation, Pattern, Block, ShowBlock, State, Adapter };
+enum class Command { Operation, Pattern, Block, ShowBlock, State, Adapter, ReadKey };
 
 struct Line {
   int number = 0;
@@ -227,7 +244,8 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
 // memory of one script run.
 class Session {
  public:
-  // Headless unless given another display (a test's, which need not sleep through the waits).
+  // Headless unless given another display (a test's, which need not sleep through the waits;
+  // the page's canvas; the program's own display).
   explicit Session(std::unique_ptr<platform::Display> display = platform::MakeHeadlessDisplay());
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -235,7 +253,8 @@ class Session {
   // Runs a checked script, writing its output lines to `out`. Before each line it asks the stop
   // check, if there is one, and stops there once it says so. Gives the number of lines run.
   std::size_t Run(const Script& script, std::ostream& out);
-  // Runs one checked line.
+  // Runs one line of a checked script, writing its output line, if it has one, to `out`. A
+  // runner that shows the drawing as it goes calls this line by line.
   void RunLine(const Line& line, std::ostream& out);
 
   // Told before every line and, while the unit waits the step delay, every few milliseconds: a
@@ -254,6 +273,7 @@ class Session {
   std::set<std::string, std::less<>> BlockNames() const;
 
   platform::Machine& GetMachine() { return *machine_; }
+  const platform::Machine& GetMachine() const { return *machine_; }
   Unit& GetUnit() { return *unit_; }
   const ScreenImage& Screen() const { return unit_->screen; }
 
@@ -273,7 +293,7 @@ class Session {
 
 // The State and Adapter lines, and the bytes ShowBlock prints of a block.
 std::string FormatState(const GraphState& s);
-std::string FormatAdapter(platform::Machine& machine);
+std::string FormatAdapter(const platform::Machine& machine);
 std::string FormatBlock(std::string_view name, std::span<const std::uint8_t> block);
 
 }  // namespace umo::script

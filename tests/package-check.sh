@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# umo as someone else's project meets it, in three ways:
+#   package-check.sh find-package     BUILD_DIR SOURCE_DIR WORK_DIR
+#   package-check.sh pkg-config       BUILD_DIR SOURCE_DIR WORK_DIR
+#   package-check.sh add-subdirectory BUILD_DIR SOURCE_DIR WORK_DIR
+#   package-check.sh shared           BUILD_DIR SOURCE_DIR WORK_DIR
+# The first two install BUILD_DIR into a prefix under WORK_DIR and build against it, with
+# find_package(umo) or with pkg-config alone; the third takes SOURCE_DIR in with
+# add_subdirectory and checks that none of umo's own flags reach the project; the fourth
+# builds SOURCE_DIR afresh with shared libraries, installs it and uses it with find_package. Each builds the
+# forty-operation program, a program with units of its own and an example, and runs them
+# headless, the example against its stored screen.
+set -euo pipefail
+how=$1 build=$2 source=$3 work=$4
+rm -rf "$work"
+mkdir -p "$work"
+prefix=$work/prefix
+user=$source/tests/package
+example=bounce
+
+install_umo() {
+  cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+}
+
+run_programs() {  # FORTY OWN_UNIT EXAMPLE
+  env -u UMO_KEYS UMO_DISPLAY=headless "$1"
+  env -u UMO_KEYS UMO_DISPLAY=headless "$2"
+  bash "$source/tests/run-example.sh" "$3" "$source/examples/expected/$example.screen" \
+    "$work/screens"
+}
+
+case $how in
+  find-package)
+    install_umo
+    cmake -S "$user" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+      -DUMO_EXAMPLE="$source/examples/$example.cpp" >"$work/configure.log"
+    cmake --build "$work/build" >"$work/build.log"
+    run_programs "$work/build/forty" "$work/build/own_unit" "$work/build/example"
+    ;;
+  pkg-config)
+    install_umo
+    pc=$(find "$prefix" -name umo.pc)
+    export PKG_CONFIG_PATH=$(dirname "$pc")
+    echo "pkg-config --modversion umo: $(pkg-config --modversion umo)"
+    read -r -a flags <<<"$(pkg-config --cflags --libs umo)"
+    for program in forty own_unit; do
+      c++ -std=c++20 "$user/$program.cpp" "${flags[@]}" -o "$work/$program"
+    done
+    c++ -std=c++20 "$source/examples/$example.cpp" "${flags[@]}" -o "$work/example"
+    run_programs "$work/forty" "$work/own_unit" "$work/example"
+    ;;
+  add-subdirectory)
+    cmake -S "$user" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DUMO_SOURCE_DIR="$source" \
+      -DUMO_EXAMPLE="$source/examples/$example.cpp" >"$work/configure.log"
+    cmake --build "$work/build" >"$work/build.log"
+    # The project's own files get umo's public headers and C++20, and nothing else of umo's:
+    # no warning flags, no sanitizers, and no way to reach the internal headers.
+    python3 - "$work/build/compile_commands.json" "$source" <<'PY'
+import json, os, sys
+commands, source = json.load(open(sys.argv[1])), os.path.realpath(sys.argv[2])
+own = [c for c in commands if os.path.basename(c["file"]) in ("forty.cpp", "own_unit.cpp")]
+assert len(own) == 2, f"compile commands of the project's own files: {len(own)}"
+for c in own:
+    words = c["command"].split()
+    leaked = [w for w in words if w.startswith(("-W", "-fsanitize"))]
+    assert not leaked, f"{c['file']}: umo's flags reached the project: {leaked}"
+    roots = {os.path.realpath(w[2:]) for w in words if w.startswith("-I")}
+    assert source not in roots, f"{c['file']}: umo's source root is an include directory"
+    assert os.path.join(source, "include") in roots, f"{c['file']}: no <umo/...> include root"
+    assert any(w.startswith("-std=") and "20" in w for w in words), f"{c['file']}: not C++20"
+print("the project's own files: public headers and C++20 only")
+PY
+    run_programs "$work/build/forty" "$work/build/own_unit" "$work/build/example"
+    ;;
+  shared)
+    cmake -S "$source" -B "$work/umo" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+      -DBUILD_TESTING=OFF -DUMO_BUILD_EXAMPLES=OFF -DUMO_BUILD_BENCHMARKS=OFF >"$work/umo.log"
+    cmake --build "$work/umo" >>"$work/umo.log"
+    build=$work/umo
+    install_umo
+    for library in umo umo_graphics umo_platform; do
+      ls "$prefix"/lib*/lib$library.so.* >/dev/null
+    done
+    # The installed programs find the installed libraries wherever the prefix is.
+    printf 'EnterMode4\nPutDot 1 1 3\nReadDot 1 1\n' | "$prefix/bin/umo-script" | grep -qx 'ReadDot 1 1 = 3'
+    cmake -S "$user" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+      -DUMO_EXAMPLE="$source/examples/$example.cpp" >"$work/configure.log"
+    cmake --build "$work/build" >"$work/build.log"
+    ldd "$work/build/forty" | grep -q "$prefix/lib.*/libumo.so"
+    run_programs "$work/build/forty" "$work/build/own_unit" "$work/build/example"
+    ;;
+  *)
+    echo "package-check.sh: unknown way '$how' (find-package, pkg-config, add-subdirectory, shared)" >&2
+    exit 2
+    ;;
+esac
