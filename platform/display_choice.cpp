@@ -52,7 +52,7 @@ std::unique_ptr<Display> ChooseDisplay(const DisplaySituation& situation,
                       "' (window, terminal or headless); choosing one by itself");
     } else if (*requested == DisplayKind::terminal && situation.terminalBusy) {
       notes.push_back(
-          "umo: the terminal display cannot share the terminal with the prompt; choosing "
+          "umo: the terminal display cannot share the terminal with the session; choosing "
           "another by itself");
       requested.reset();
     }
@@ -77,7 +77,7 @@ std::unique_ptr<Display> ChooseDisplay(const DisplaySituation& situation,
           : std::string("the screen is not shown (UMO_SNAPSHOT=BASE writes it to BASE.png)");
   if (order.front() == DisplayKind::headless && requested != DisplayKind::headless) {
     notes.push_back(std::string("umo: no display server to open a window on, and ") +
-                    (situation.terminalBusy ? "the terminal holds the prompt"
+                    (situation.terminalBusy ? "the terminal holds the session"
                                             : "standard output is no terminal") +
                     ": " + nowhere);
   }

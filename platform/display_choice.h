@@ -25,8 +25,8 @@ struct DisplaySituation {
   std::optional<std::string> requested;  // UMO_DISPLAY, when set and not empty
   bool displayServer = false;            // DISPLAY or WAYLAND_DISPLAY is set
   bool outputIsTerminal = false;         // standard output is a terminal
-  // The program itself holds the terminal (an interactive prompt): the terminal display cannot
-  // share it.
+  // The program itself holds the terminal (an interactive session's prompt or its result
+  // lines): the terminal display cannot share it.
   bool terminalBusy = false;
   std::optional<std::string> snapshot;   // UMO_SNAPSHOT, when set and not empty
 

@@ -144,7 +144,7 @@ TEST(DisplayChoice, APromptInTheTerminalKeepsTheTerminalDisplayAway) {
   EXPECT_EQ(c.tried, (std::vector<std::string>{"headless"}));
   ASSERT_EQ(c.notes.size(), 1u);
   EXPECT_EQ(c.notes[0],
-            "umo: no display server to open a window on, and the terminal holds the prompt: the "
+            "umo: no display server to open a window on, and the terminal holds the session: the "
             "screen is not shown (UMO_SNAPSHOT=BASE writes it to BASE.png)");
 
   // Asked for, it cannot be had either: a note, and the choice made without it.
@@ -153,7 +153,7 @@ TEST(DisplayChoice, APromptInTheTerminalKeepsTheTerminalDisplayAway) {
   c = ChooseWith(situation);
   EXPECT_EQ(c.name, "headless");
   ASSERT_EQ(c.notes.size(), 2u);
-  EXPECT_THAT(c.notes[0], HasSubstr("cannot share the terminal with the prompt"));
+  EXPECT_THAT(c.notes[0], HasSubstr("cannot share the terminal with the session"));
   EXPECT_THAT(c.notes[1], HasSubstr("the screen goes to out/s.png and out/s.screen"));
 }
 

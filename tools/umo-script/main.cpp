@@ -257,8 +257,8 @@ script::Session& StartShownSession(bool terminalBusy) {
 
 int RunInteractive(const Options& options) {
   const bool atPrompt = isatty(STDIN_FILENO) == 1;
-  // The terminal holds the prompt, or the result lines: the terminal display cannot share it.
-  script::Session& session = StartShownSession(true);
+  // A terminal that holds the prompt, or the result lines, cannot show the screen too.
+  script::Session& session = StartShownSession(atPrompt || isatty(STDOUT_FILENO) == 1);
   platform::Console& console = session.GetMachine().GetConsole();
   console.SetWaitsFree(options.noDelay);
   if (!options.record.empty()) {
