@@ -51,9 +51,9 @@ import subprocess
 import sys
 import tempfile
 import time
-import zlib
 
 from display_check import SKIP, CheckFailed, wait_for
+from png_picture import NotAPicture, Picture, read_png
 
 BLACK, BLUE, CYAN, MAGENTA, GREY, WHITE = 0x000000, 0x0000AA, 0x00AAAA, 0xAA00AA, 0xAAAAAA, 0xFFFFFF
 # The probe's picture in mode 4, backdrop 1, palette 1: pixel values 0 1 2 3 from the left above
@@ -63,14 +63,6 @@ MODE6 = ([BLACK, WHITE] * 4, [WHITE, BLACK] * 4)
 
 
 # --- pictures ------------------------------------------------------------------------------
-
-class Picture:
-    def __init__(self, width, height, pixels):
-        self.width, self.height, self.pixels = width, height, pixels
-
-    def at(self, x, y):
-        return self.pixels[y * self.width + x]
-
 
 def parse_xwd(data):
     """A ZPixmap XWD dump of a 24- or 32-bit TrueColor window as 0xRRGGBB values."""
@@ -98,57 +90,6 @@ def parse_xwd(data):
         r, g, b = channel(red_mask), channel(green_mask), channel(blue_mask)
         pixels = [(((w & red_mask) >> r) << 16) | (((w & green_mask) >> g) << 8) |
                   ((w & blue_mask) >> b) for w in words]
-    return Picture(width, height, pixels)
-
-
-def add_bytes(a, b, size):
-    """Byte-wise (a + b) mod 256 of two rows held as big integers, with no carries between bytes."""
-    low = int.from_bytes(b"\x7f" * size, "big")
-    high = int.from_bytes(b"\x80" * size, "big")
-    return ((a & low) + (b & low)) ^ ((a ^ b) & high)
-
-
-def parse_png(data):
-    """An 8-bit RGB PNG as 0xRRGGBB values (the rows unfiltered; Up and None rows quickly)."""
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise CheckFailed("not a PNG file")
-    pos, idat, width = 8, bytearray(), None
-    while pos < len(data):
-        length, kind = struct.unpack_from(">I4s", data, pos)
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, color, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if (depth, color, interlace) != (8, 2, 0):
-                raise CheckFailed(f"PNG: depth {depth}, colour type {color}, interlace {interlace}")
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(bytes(idat))
-    stride = 3 * width
-    previous = bytearray(stride)
-    pixels = array.array("I")
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        if kind == 2:
-            total = add_bytes(int.from_bytes(line, "big"), int.from_bytes(previous, "big"), stride)
-            line = bytearray(total.to_bytes(stride, "big"))
-        elif kind != 0:
-            for i in range(stride):
-                left = line[i - 3] if i >= 3 else 0
-                up = previous[i]
-                corner = previous[i - 3] if i >= 3 else 0
-                if kind == 1:
-                    guess = left
-                elif kind == 3:
-                    guess = (left + up) // 2
-                else:
-                    p = left + up - corner
-                    pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                    guess = left if pa <= pb and pa <= pc else up if pb <= pc else corner
-                line[i] = (line[i] + guess) & 0xFF
-        pixels.extend((line[i] << 16) | (line[i + 1] << 8) | line[i + 2] for i in range(0, stride, 3))
-        previous = line
     return Picture(width, height, pixels)
 
 
@@ -490,7 +431,10 @@ def check_screenshot(s, mode6=False):
     expect_code(s, s.exit_code(keys=["space"]), 0)
     for name in screenshots(s.workdir):
         with open(os.path.join(s.workdir, name), "rb") as f:
-            picture = parse_png(f.read())
+            try:
+                picture = read_png(f.read())
+            except NotAPicture as e:
+                raise CheckFailed(f"{name}: {e}")
         if (picture.width, picture.height) != size:
             raise CheckFailed(f"{name} is {picture.width} by {picture.height}, not {size[0]} by {size[1]}")
         # Every screen pixel is a whole block, so the seams fall exactly where they belong.

@@ -56,8 +56,8 @@ struct ProgramResult {
   int exitCode = -1;              // -1 if it did not end by itself
   bool timedOut = false;          // it ran on for half a minute and was stopped: a hang
   bool namespaceRefused = false;  // the machine does not allow a user namespace
-  std::string standardOutput;
   std::string standardError;
+  std::string standardOutput;
 };
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);

@@ -424,6 +424,7 @@ TEST_F(StepDelayTest, MotionsWaitOnceAndTheRestNever) {
     void (*op)(Unit&);
     std::size_t waits;
   };
+  // clang-format off
   const Case table[] = {
       {"TurtleHome", [](Unit& u) { TurtleHome(u); }, 1},
       {"PlaceTurtle", [](Unit& u) { PlaceTurtle(u, 3, 4); }, 1},
@@ -444,6 +445,7 @@ TEST_F(StepDelayTest, MotionsWaitOnceAndTheRestNever) {
       {"TurtleShown", [](Unit& u) { TurtleShown(u); }, 0},
       {"ConcealTurtle", [](Unit& u) { ConcealTurtle(u); }, 0},
   };
+  // clang-format on
   for (const Case& c : table) {
     SCOPED_TRACE(c.name);
     EnterMode4(unit);

@@ -47,7 +47,7 @@ import time
 
 from browser import Browser, find_chromium
 from display_check import SKIP, CheckFailed, wait_for
-from display_window_check import parse_png
+from png_picture import read_png
 
 
 # --- umo-script, the native reference ------------------------------------------------------
@@ -72,7 +72,7 @@ class Native:
             with open(files["pic"], "rb") as f:
                 result["pic"] = f.read()
             with open(files["png"], "rb") as f:
-                result["picture"] = parse_png(f.read())
+                result["picture"] = read_png(f.read())
         return result
 
     def changing_lines(self, text):
