@@ -1,10 +1,10 @@
 #include "platform/display_choice.h"
 
-#include "platform/settings.h"
-
 #include <unistd.h>
 
 #include <cstdio>
+
+#include "platform/settings.h"
 
 namespace umo::platform {
 

@@ -28,7 +28,7 @@ struct DisplaySituation {
   // The program itself holds the terminal (an interactive session's prompt or its result
   // lines): the terminal display cannot share it.
   bool terminalBusy = false;
-  std::optional<std::string> snapshot;   // UMO_SNAPSHOT, when set and not empty
+  std::optional<std::string> snapshot;  // UMO_SNAPSHOT, when set and not empty
 
   static DisplaySituation FromEnvironment();
 };

@@ -219,8 +219,12 @@ class XWindow {
   ::Display* display_ = nullptr;
   Window window_ = 0;
 #else
-  bool RealSize(int&, int&) const { return false; }
-  bool WindowManagerRuns() const { return true; }
+  bool RealSize(int&, int&) const {
+    return false;
+  }
+  bool WindowManagerRuns() const {
+    return true;
+  }
 
  private:
 #endif
@@ -498,10 +502,9 @@ void WindowDisplay::SaveScreenshot(const Adapter& adapter) {
   int scaleX = 1;
   int scaleY = 1;
   if (!ScreenshotScale(image.width, scaleX, scaleY)) return;
-  const std::string name =
-      ScreenshotName(std::time(nullptr), [this](const std::string& file) {
-        return access((screenshotFolder_ / file).c_str(), F_OK) == 0;
-      });
+  const std::string name = ScreenshotName(std::time(nullptr), [this](const std::string& file) {
+    return access((screenshotFolder_ / file).c_str(), F_OK) == 0;
+  });
   const std::string path = (screenshotFolder_ / name).string();
   std::string error;
   if (WritePngFile(path, image, scaleX, scaleY, error)) {

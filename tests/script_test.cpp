@@ -1,7 +1,10 @@
 // umo-script: the checker's errors, the named caller memory that operation rows receive, the
 // ShowBlock layout, and the program's exit codes and files.
 
+#include "tools/umo-script/script.h"
+
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -14,10 +17,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
-
-#include "tools/umo-script/script.h"
 
 namespace umo::testing {
 namespace {
@@ -51,7 +50,8 @@ TEST(ScriptCheck, ReportsTheFirstProblemWithItsLine) {
       {"DrawSegment 1 2 3", 1, "DrawSegment takes x1 y1 x2 y2 colour, got 3"},
       {"SetBackdrop 65536", 1, "argument 1 of SetBackdrop: 65536 is out of range -32768..65535"},
       {"SetBackdrop -32769", 1, "argument 1 of SetBackdrop: -32769 is out of range -32768..65535"},
-      {"SetBackdrop 0x10000", 1, "argument 1 of SetBackdrop: 0x10000 is out of range -32768..65535"},
+      {"SetBackdrop 0x10000", 1,
+       "argument 1 of SetBackdrop: 0x10000 is out of range -32768..65535"},
       {"SetBackdrop 99999999999999999999999", 1,
        "argument 1 of SetBackdrop: 99999999999999999999999 is out of range -32768..65535"},
       {"SetViewport 0 0 1x 5", 1, "argument 3 of SetViewport: '1x' is not an integer"},
@@ -140,7 +140,8 @@ TEST(ScriptCheck, AHashAfterTheArgumentsStartsAComment) {
       {"SetBackdrop 1#blue", 1,
        "argument 1 of SetBackdrop: '1#blue' is not an integer (a comment's # needs a space "
        "before it)"},
-      {"Block b 1 2#3", 1, "byte 1: '2#3' is not an integer (a comment's # needs a space before it)"},
+      {"Block b 1 2#3", 1,
+       "byte 1: '2#3' is not an integer (a comment's # needs a space before it)"},
   };
   for (const auto& c : table) {
     SCOPED_TRACE(c.text);
@@ -184,7 +185,9 @@ TEST(ScriptCheck, IntegersTakeTheSixteenBitValueTheyStandFor) {
 
 // Rows that stand in for the operations taking caller memory: they see exactly what
 // SetPattern, PatternBox, GrabPicture and StampPicture will see.
-void KeepPattern(Unit& unit, const FillPattern& pattern) { unit.state.patternRef = &pattern; }
+void KeepPattern(Unit& unit, const FillPattern& pattern) {
+  unit.state.patternRef = &pattern;
+}
 std::int16_t KeptByte(Unit& unit, std::int16_t index) {
   return (*unit.state.patternRef)[static_cast<std::size_t>(index)];
 }
@@ -196,14 +199,23 @@ std::int16_t WriteBlock(Unit&, std::span<std::uint8_t> block, std::int16_t value
 std::int16_t BlockSize(Unit&, std::span<const std::uint8_t> block) {
   return static_cast<std::int16_t>(block.size());
 }
-bool Yes(Unit&) { return true; }
-bool No(Unit&) { return false; }
+bool Yes(Unit&) {
+  return true;
+}
+bool No(Unit&) {
+  return false;
+}
 
 const std::vector<Operation>& TestTable() {
   static const std::vector<Operation> table = {
-      Op("KeepPattern", KeepPattern), Op("KeptByte", KeptByte), Op("WriteBlock", WriteBlock),
-      Op("BlockSize", BlockSize),     Op("Yes", Yes),           Op("No", No),
-      Op("Add", +[](Unit&, std::int16_t a, std::int16_t b) { return Wrap16(a + b); }),
+      Op("KeepPattern", KeepPattern),
+      Op("KeptByte", KeptByte),
+      Op("WriteBlock", WriteBlock),
+      Op("BlockSize", BlockSize),
+      Op("Yes", Yes),
+      Op("No", No),
+      Op(
+          "Add", +[](Unit&, std::int16_t a, std::int16_t b) { return Wrap16(a + b); }),
   };
   return table;
 }
@@ -231,14 +243,14 @@ TEST(ScriptOperations, RowKindsFollowTheSignature) {
 // does: what --list shows and messages about a line quote.
 TEST(ScriptOperations, EveryOperationHasARowThatNamesItsParameters) {
   const std::set<std::string_view> forty = {
-      "EnterMode4",    "EnterMode5",     "EnterMode6",     "SetBackdrop",       "SelectPalette",
-      "CenterViewport", "SetViewport",   "SetInk",         "SetColorMap",       "PutDot",
-      "ReadDot",       "DrawSegment",    "FillViewport",   "ClearViewport",     "SetPattern",
-      "PatternBox",    "FloodFill",      "DrawCircle",     "DrawArc",           "GrabPicture",
-      "StampPicture",  "TurtleHome",     "PlaceTurtle",    "TurtleSkip",        "TurtleForward",
-      "TurtleBackward", "TurnLeftBy",    "TurnRightBy",    "SetCompassHeading", "TurtleXPos",
-      "TurtleYPos",    "CompassHeading", "LowerPen",       "LiftPen",           "SetStepDelay",
-      "EnableWrap",    "DisableWrap",    "TurtleShown",    "ConcealTurtle",     "RevealTurtle"};
+      "EnterMode4",     "EnterMode5",     "EnterMode6",   "SetBackdrop",       "SelectPalette",
+      "CenterViewport", "SetViewport",    "SetInk",       "SetColorMap",       "PutDot",
+      "ReadDot",        "DrawSegment",    "FillViewport", "ClearViewport",     "SetPattern",
+      "PatternBox",     "FloodFill",      "DrawCircle",   "DrawArc",           "GrabPicture",
+      "StampPicture",   "TurtleHome",     "PlaceTurtle",  "TurtleSkip",        "TurtleForward",
+      "TurtleBackward", "TurnLeftBy",     "TurnRightBy",  "SetCompassHeading", "TurtleXPos",
+      "TurtleYPos",     "CompassHeading", "LowerPen",     "LiftPen",           "SetStepDelay",
+      "EnableWrap",     "DisableWrap",    "TurtleShown",  "ConcealTurtle",     "RevealTurtle"};
   ASSERT_EQ(forty.size(), 40u);
   std::set<std::string_view> rows;
   for (const script::Operation& op : script::Operations()) {
@@ -247,8 +259,8 @@ TEST(ScriptOperations, EveryOperationHasARowThatNamesItsParameters) {
     EXPECT_EQ(op.parameters.size(), op.kinds.size());
     EXPECT_FALSE(op.summary.empty());
     for (std::size_t i = 0; i < op.kinds.size() && i < op.parameters.size(); ++i) {
-      const bool block = op.kinds[i] == script::ArgKind::Block ||
-                         op.kinds[i] == script::ArgKind::NewBlock;
+      const bool block =
+          op.kinds[i] == script::ArgKind::Block || op.kinds[i] == script::ArgKind::NewBlock;
       EXPECT_EQ(block, op.parameters[i] == "block");
       EXPECT_EQ(op.kinds[i] == script::ArgKind::Pattern, op.parameters[i] == "pattern");
     }
@@ -259,14 +271,14 @@ TEST(ScriptOperations, EveryOperationHasARowThatNamesItsParameters) {
     return op.name == "DrawSegment";
   });
   ASSERT_NE(segment, table.end());
-  EXPECT_EQ(segment->parameters,
-            (std::vector<std::string_view>{"x1", "y1", "x2", "y2", "colour"}));
+  EXPECT_EQ(segment->parameters, (std::vector<std::string_view>{"x1", "y1", "x2", "y2", "colour"}));
 }
 
 TEST(ScriptOperations, ListLinesUpTheSummariesAfterTheLongestParameterList) {
   const std::vector<script::Operation> table = {
-      Op("Add", +[](Unit&, std::int16_t a, std::int16_t b) { return Wrap16(a + b); },
-         {"first", "second"}, "adds two numbers"),
+      Op(
+          "Add", +[](Unit&, std::int16_t a, std::int16_t b) { return Wrap16(a + b); },
+          {"first", "second"}, "adds two numbers"),
       Op("Yes", Yes, {}, "always 1"),
       Op("Unnamed", Yes),
   };
@@ -296,7 +308,7 @@ TEST(ScriptOperations, WrittenBlocksAreMadeNewOrUsedAtTheirLength) {
             "WriteBlock g 0xab = 16006\nBlockSize g = 16006\nBlock g: ab 00 00 00 00 00\n");
   // An existing block is written as it is, at its own length; Block replaces it.
   EXPECT_EQ(RunScript("Block s 1 2 3\nWriteBlock s 7\nShowBlock s\nBlock s 4\nBlockSize s\n"
-                "WriteBlock s 5\nShowBlock s\nBlock s\nShowBlock s\n"),
+                      "WriteBlock s 5\nShowBlock s\nBlock s\nShowBlock s\n"),
             "WriteBlock s 7 = 3\nBlock s: 07 02 07\nBlockSize s = 1\nWriteBlock s 5 = 1\n"
             "Block s: 05\nBlock s:\n");
 }
@@ -411,7 +423,8 @@ TEST_F(ScriptProgram, ABadScriptRunsNothingAndWritesNothing) {
   const std::string s = Write("bad.script", "EnterMode4\nAdapter\n\nSetViewport 1 2 3 x\n");
   EXPECT_EQ(Shell("\"$U\" --screen " + Path("s.bin") + " --png " + Path("s.png") + " " + s), 2);
   EXPECT_EQ(out_, "");
-  EXPECT_EQ(err_, "umo-script: " + s + ": line 4: argument 4 of SetViewport: 'x' is not an integer\n");
+  EXPECT_EQ(err_,
+            "umo-script: " + s + ": line 4: argument 4 of SetViewport: 'x' is not an integer\n");
   // Standard input has no name to lead the message.
   EXPECT_EQ(Shell("\"$U\" <" + s), 2);
   EXPECT_EQ(err_, "umo-script: line 4: argument 4 of SetViewport: 'x' is not an integer\n");
@@ -465,9 +478,9 @@ TEST_F(ScriptProgram, NoDelayChangesNoOutputLineAndNoScreenByte) {
   const std::string s = Write("walk.script", walkingTurtle);
   ASSERT_EQ(Shell("\"$U\" --screen " + Path("a.bin") + " --png " + Path("a.png") + " " + s), 0);
   const std::string delayed = out_;
-  ASSERT_EQ(Shell("\"$U\" --no-delay --screen " + Path("b.bin") + " --png " + Path("b.png") +
-                  " " + s),
-            0);
+  ASSERT_EQ(
+      Shell("\"$U\" --no-delay --screen " + Path("b.bin") + " --png " + Path("b.png") + " " + s),
+      0);
   EXPECT_EQ(out_, delayed);
   EXPECT_NE(out_.find("TurtleXPos = "), std::string::npos);
   EXPECT_EQ(err_, "");

@@ -329,10 +329,21 @@ TEST_F(TitleRun, SkipMarker) {
     bool noted = false;
   };
   const Case cases[] = {
-      {"7", true},           {"007", true},        {"0", false},         {"000", false},
-      {"6", false},          {"8", false},         {"255", false},       {"263", false, true},
-      {"-7", false, true},   {" 7", false, true},  {"7 ", false, true},  {"0x7", false, true},
-      {"seven", false, true}, {"", false},          {std::nullopt, false},
+      {"7", true},
+      {"007", true},
+      {"0", false},
+      {"000", false},
+      {"6", false},
+      {"8", false},
+      {"255", false},
+      {"263", false, true},
+      {"-7", false, true},
+      {" 7", false, true},
+      {"7 ", false, true},
+      {"0x7", false, true},
+      {"seven", false, true},
+      {"", false},
+      {std::nullopt, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.value_or("(absent)"));
@@ -374,9 +385,8 @@ TEST_F(TitleRun, UnwritableSnapshot) {
 TEST(TitlePicture, CommittedFileIsWhatTheScriptDraws) {
   TempDir dir;
   const fs::path assets = fs::path(UMO_SOURCE_DIR) / "assets";
-  ProgramRun run{{"--pic", (dir / "made.pic").string(), (assets / "title.script").string()},
-                 {},
-                 dir.Path()};
+  ProgramRun run{
+      {"--pic", (dir / "made.pic").string(), (assets / "title.script").string()}, {}, dir.Path()};
   const ProgramResult result = RunProgram(UMO_SCRIPT_PROGRAM, run);
   ASSERT_EQ(result.exitCode, 0) << result.standardError;
   const Bytes made = ReadBytes(dir / "made.pic");

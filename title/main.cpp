@@ -3,14 +3,13 @@
 // the title out. It writes no files and reads no command line, except that a lone --help or
 // --version answers without starting the machine.
 
-#include <umo/version.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iostream>
 #include <string_view>
 #include <umo/umo.hpp>
+#include <umo/version.hpp>
 
 #include "platform/file_access.h"
 #include "platform/machine.h"

@@ -38,10 +38,14 @@ Number ParseNumber(std::string_view t) {
   if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
     for (char c : t.substr(2)) {
       int digit;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      else return {};
+      if (c >= '0' && c <= '9')
+        digit = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+      else
+        return {};
       n.value = std::min(n.value * 16 + digit, cap);
     }
     n.isInteger = true;
@@ -91,7 +95,8 @@ std::optional<std::string> Bytes(std::span<const std::string_view> tokens, Line&
     const Number n = ParseNumber(tokens[i]);
     const std::string where = "byte " + std::to_string(i) + ": ";
     if (!n.isInteger) return where + NotAnInteger(tokens[i]);
-    if (n.value < 0 || n.value > 255) return where + std::string(tokens[i]) + " is out of range 0..255";
+    if (n.value < 0 || n.value > 255)
+      return where + std::string(tokens[i]) + " is out of range 0..255";
     line.bytes.push_back(static_cast<std::uint8_t>(n.value));
   }
   return std::nullopt;
@@ -150,7 +155,8 @@ std::optional<std::string> Checker::CheckTokens(std::span<const std::string_view
   }
   if (op == "ShowBlock") {
     line.command = Command::ShowBlock;
-    if (args.size() != 1) return "ShowBlock takes 1 argument (a NAME), got " + std::to_string(args.size());
+    if (args.size() != 1)
+      return "ShowBlock takes 1 argument (a NAME), got " + std::to_string(args.size());
     if (!blocks_.contains(args[0])) return UnknownName("block", args[0]);
     line.name = args[0];
     return std::nullopt;
@@ -159,7 +165,8 @@ std::optional<std::string> Checker::CheckTokens(std::span<const std::string_view
     line.command = op == "State"     ? Command::State
                    : op == "Adapter" ? Command::Adapter
                                      : Command::ReadKey;
-    if (!args.empty()) return std::string(op) + " takes no arguments, got " + std::to_string(args.size());
+    if (!args.empty())
+      return std::string(op) + " takes no arguments, got " + std::to_string(args.size());
     return std::nullopt;
   }
 
@@ -485,7 +492,7 @@ std::vector<std::string_view> NearestNames(std::string_view typed,
                                            std::span<const std::string_view> names) {
   // Far-off names are no help: only letter case for a name of one or two letters, one edit for
   // a short name, two for most, three for long ones.
-  const std::size_t allowed = typed.size() <= 2   ? 0
+  const std::size_t allowed = typed.size() <= 2    ? 0
                               : typed.size() <= 4  ? 1
                               : typed.size() <= 12 ? 2
                                                    : 3;
