@@ -194,6 +194,17 @@ class Session:
     def grab(self):
         return parse_xwd(self.tool("xwd", "-id", str(self.window_id), "-silent"))
 
+    def grab_if_there(self):
+        """The window's picture, or None where the window is not there (yet): SDL may make the
+        window again for its renderer, and the id is then looked up afresh."""
+        try:
+            return self.grab()
+        except CheckFailed:
+            ids = self.tool("xdotool", "search", "--name", "^umo$", check=False).split()
+            if ids:
+                self.window_id = int(ids[-1])
+            return None
+
     def shows(self, bands, size=None):
         """Waits until the window, at `size` if given, shows the bands letterboxed."""
         last = []
@@ -481,9 +492,12 @@ def check_script_show(s):
                 "RevealTurtle\n" + "TurtleForward 3\n" * 30 + "TurtleYPos\n")
     s.run_probe("--show", script)
     s.window()
-    first = wait_for("the turtle", lambda: turtle_place(s.grab()))
+    def place():
+        picture = s.grab_if_there()
+        return picture and turtle_place(picture)
+    first = wait_for("the turtle", place)
     time.sleep(0.8)
-    second = wait_for("the turtle again", lambda: turtle_place(s.grab()))
+    second = wait_for("the turtle again", place)
     if second[1] >= first[1] - 10:
         raise CheckFailed(f"the turtle did not walk up: from {first} to {second}")
     if s.process.poll() is not None:
@@ -491,8 +505,8 @@ def check_script_show(s):
     # The script ends and waits for a key; the last place is 90 pixels up from the start, the
     # window 3.6 pixels a screen row.
     wait_for("the note that it waits", lambda: "a key in the window ends it" in s.probe_output())
-    last = turtle_place(s.grab())
-    if last is None or last[1] >= second[1]:
+    last = wait_for("the turtle at the end", place)
+    if last[1] >= second[1]:
         raise CheckFailed(f"the turtle is not further up at the end: {second} then {last}")
     expect_code(s, s.exit_code(keys=["space"]), 0)
 
