@@ -1,6 +1,6 @@
-# What umo's own targets share, and nothing that reaches a program using umo: the warning flags,
-# the sanitizers of the test build, and the source tree as the include root for the internal
-# headers ("graphics/state.h", "platform/machine.h").
+# What umo's own targets share, and nothing that reaches a program using umo: the warning flags
+# (errors with UMO_WARNINGS_AS_ERRORS), the sanitizers of the test build, and the source tree as
+# the include root for the internal headers ("graphics/state.h", "platform/machine.h").
 #
 # Every library, program, test and benchmark of umo calls umo_target_defaults(name) right after
 # it is made. A project that takes umo in with add_subdirectory or FetchContent and links
@@ -9,6 +9,9 @@
 function(umo_target_defaults target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wconversion -Wshadow -Wpedantic -Wold-style-cast)
+  if(UMO_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   if(UMO_SANITIZE)
     target_compile_options(${target} PRIVATE

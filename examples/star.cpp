@@ -6,6 +6,7 @@
 // shown and waits a little after each stroke, so the figure grows before your eyes. Any key
 // ends the program.
 
+#include <cstdint>
 #include <umo/umo.hpp>
 
 int main() {
@@ -25,9 +26,9 @@ int main() {
   EnableWrap();
   RevealTurtle();
   SetStepDelay(10);
-  for (int stroke = 1; stroke <= 80; ++stroke) {
-    SetInk(stroke % 2 == 0 ? 2 : 3);
-    TurtleForward(static_cast<std::int16_t>(4 * stroke));
+  for (std::int16_t length = 4; length <= 320; length += 4) {
+    SetInk(length % 8 == 0 ? 2 : 3);
+    TurtleForward(length);
     TurnRightBy(150);
   }
 

@@ -69,7 +69,7 @@ void ShowAndPause(Unit& unit) {
   if (unit.state.stepDelay != 0) unit.services.WaitMilliseconds(unit.state.stepDelay);
 }
 
-bool TurtleShown(Unit& unit) {
+bool TurtleShown(const Unit& unit) {
   return unit.state.Flag(turtleVisible);
 }
 

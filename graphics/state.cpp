@@ -8,81 +8,86 @@
 
 namespace umo {
 
-std::string FormatFields(const GraphState& s, StateFields which) {
-  const bool all = which == StateFields::all;
+namespace {
+
+std::string Number(long value) {
+  return std::to_string(value);
+}
+
+std::string Fixed(const Fixed16& f) {
+  return std::to_string(f.integer) + ':' + std::to_string(f.fraction);
+}
+
+std::string List(std::span<const std::uint8_t> values) {
   std::string text;
-  auto name = [&](std::string_view field) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) text += ',';
+    text += std::to_string(values[i]);
+  }
+  return text;
+}
+
+std::string PatternName(const FillPattern* pattern) {
+  if (pattern == &solidPattern) return "solidPattern";
+  if (pattern == nullptr) return "none";
+  return "caller's:" + List(*pattern);
+}
+
+std::string ShapeName(const std::uint8_t* shape) {
+  if (shape == nullptr) return "none";
+  return "turtleShapes+" + std::to_string(shape - turtleShapes.data());
+}
+
+}  // namespace
+
+std::string FormatFields(const GraphState& s, StateFields which) {
+  struct Field {
+    std::string_view name;
+    std::string value;
+    bool number = true;  // false: a reference or a table
+  };
+  const bool all = which == StateFields::all;
+  const Field fields[] = {
+      {"turtleX", Fixed(s.turtleX)},
+      {"turtleY", Fixed(s.turtleY)},
+      {"viewLeft", Number(s.viewLeft)},
+      {"viewBottom", Number(s.viewBottom)},
+      {"viewRight", Number(s.viewRight)},
+      {"viewTop", Number(s.viewTop)},
+      {"screenMaxX", Number(s.screenMaxX)},
+      {"columnShift", Number(s.columnShift)},
+      {"pixelInByteMask", Number(s.pixelInByteMask)},
+      {"bitsPerPixel", Number(s.bitsPerPixel)},
+      {"colorMask", Number(s.colorMask)},
+      {"pixelClearMask", Number(s.pixelClearMask)},
+      {"inkColor", Number(s.inkColor)},
+      {"modeFlags", Number(s.modeFlags)},
+      {"patternRef", all ? PatternName(s.patternRef) : "", false},
+      {"heading", Number(s.heading)},
+      {"headingSigns", Number(s.headingSigns)},
+      {"headingSine", Number(s.headingSine)},
+      {"headingCosine", Number(s.headingCosine)},
+      {"homeX", Number(s.homeX)},
+      {"homeY", Number(s.homeY)},
+      {"stepDelay", Number(s.stepDelay)},
+      {"colorSelect", Number(s.colorSelect)},
+      {"shapeFlags", Number(s.shapeFlags)},
+      {"shapeRef", all ? ShapeName(s.shapeRef) : "", false},
+      {"savedCount", Number(s.savedCount)},
+      {"ColorMap",
+       !all                                           ? ""
+       : s.ColorMap == GraphState::IdentityColorMap() ? "identity"
+                                                      : List(s.ColorMap),
+       false},
+      {"savedUnder", all ? List(s.savedUnder) : "", false},
+  };
+  std::string text;
+  for (const Field& field : fields) {
+    if (!field.number && !all) continue;
     if (!text.empty()) text += ' ';
-    text += field;
+    text += field.name;
     text += '=';
-  };
-  auto number = [&](std::string_view field, long value) {
-    name(field);
-    text += std::to_string(value);
-  };
-  auto fixed = [&](std::string_view field, const Fixed16& f) {
-    number(field, f.integer);
-    text += ':';
-    text += std::to_string(f.fraction);
-  };
-  auto list = [&](std::span<const std::uint8_t> values) {
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      if (i > 0) text += ',';
-      text += std::to_string(values[i]);
-    }
-  };
-  fixed("turtleX", s.turtleX);
-  fixed("turtleY", s.turtleY);
-  number("viewLeft", s.viewLeft);
-  number("viewBottom", s.viewBottom);
-  number("viewRight", s.viewRight);
-  number("viewTop", s.viewTop);
-  number("screenMaxX", s.screenMaxX);
-  number("columnShift", s.columnShift);
-  number("pixelInByteMask", s.pixelInByteMask);
-  number("bitsPerPixel", s.bitsPerPixel);
-  number("colorMask", s.colorMask);
-  number("pixelClearMask", s.pixelClearMask);
-  number("inkColor", s.inkColor);
-  number("modeFlags", s.modeFlags);
-  if (all) {
-    name("patternRef");
-    if (s.patternRef == &solidPattern) {
-      text += "solidPattern";
-    } else if (s.patternRef == nullptr) {
-      text += "none";
-    } else {
-      text += "caller's:";
-      list(*s.patternRef);
-    }
-  }
-  number("heading", s.heading);
-  number("headingSigns", s.headingSigns);
-  number("headingSine", s.headingSine);
-  number("headingCosine", s.headingCosine);
-  number("homeX", s.homeX);
-  number("homeY", s.homeY);
-  number("stepDelay", s.stepDelay);
-  number("colorSelect", s.colorSelect);
-  number("shapeFlags", s.shapeFlags);
-  if (all) {
-    name("shapeRef");
-    if (s.shapeRef == nullptr) {
-      text += "none";
-    } else {
-      text += "turtleShapes+" + std::to_string(s.shapeRef - turtleShapes.data());
-    }
-  }
-  number("savedCount", s.savedCount);
-  if (all) {
-    name("ColorMap");
-    if (s.ColorMap == GraphState::IdentityColorMap()) {
-      text += "identity";
-    } else {
-      list(s.ColorMap);
-    }
-    name("savedUnder");
-    list(s.savedUnder);
+    text += field.value;
   }
   return text;
 }

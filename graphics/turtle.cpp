@@ -81,14 +81,14 @@ void SetCompassHeading(Unit& unit, std::int16_t angle) {
   ApplyHeading(unit.state, 90 - int{angle});
 }
 
-std::int16_t TurtleXPos(Unit& unit) {
+std::int16_t TurtleXPos(const Unit& unit) {
   return Wrap16(unit.state.turtleX.integer - unit.state.homeX);
 }
-std::int16_t TurtleYPos(Unit& unit) {
+std::int16_t TurtleYPos(const Unit& unit) {
   return Wrap16(unit.state.turtleY.integer - unit.state.homeY);
 }
 
-std::int16_t CompassHeading(Unit& unit) {
+std::int16_t CompassHeading(const Unit& unit) {
   const int h = unit.state.heading;
   return Wrap16(h <= 90 ? 90 - h : 450 - h);
 }

@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,14 +43,31 @@ void Console::TextMode() {
 }
 
 void Console::WaitMilliseconds(std::uint16_t milliseconds) {
-  if (recorder_) {
-    // Only the part of the wait within the recording's limit is waited.
-    const std::uint16_t within = recorder_->GetRecording().Wait(adapter_, milliseconds);
-    if (within > 0) display_.Wait(adapter_, keyboard_, within);
-    StopIfRecordingFull();
+  // A recording sees the whole wait, in the program's own time, even where the wait costs
+  // nothing; only the part within the recording's limit is waited.
+  std::uint16_t within = milliseconds;
+  if (recorder_) within = recorder_->GetRecording().Wait(adapter_, milliseconds);
+  if (waitsFree_) {
+    display_.FrameDue(adapter_);
+  } else if (within > 0) {
+    Pause(within);
+  }
+  if (recorder_) StopIfRecordingFull();
+}
+
+void Console::Pause(std::uint16_t milliseconds) {
+  if (!waitInterrupted_) {
+    display_.Wait(adapter_, keyboard_, milliseconds);
     return;
   }
-  display_.Wait(adapter_, keyboard_, milliseconds);
+  // In slices short enough that a stop is seen at once; the display is asked for the whole
+  // wait, slice by slice.
+  constexpr std::uint16_t slice = 20;
+  for (std::uint16_t left = milliseconds; left > 0 && !waitInterrupted_();) {
+    const std::uint16_t now = std::min(left, slice);
+    display_.Wait(adapter_, keyboard_, now);
+    left = static_cast<std::uint16_t>(left - now);
+  }
 }
 
 void Console::OperationEnded() {
@@ -82,6 +100,12 @@ bool Console::EndRecording() {
 void Console::EndOfRun() {
   WriteEndSnapshot();
   EndRecording();
+}
+
+void Console::HandOver(Console& next) {
+  next.snapshot_ = std::move(snapshot_);
+  next.snapshotFailureNoted_ = snapshotFailureNoted_;
+  next.recorder_ = std::move(recorder_);
 }
 
 void Console::Exit(int code) {

@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/low_memory.h"
 #include "platform/services.h"
+#include "platform/settings.h"
 #include "platform/video_bios.h"
 
 namespace umo::platform {
@@ -23,15 +24,29 @@ class Machine final : public Services {
   Machine& operator=(const Machine&) = delete;
 
   Adapter& GetAdapter() { return adapter_; }
+  const Adapter& GetAdapter() const { return adapter_; }
   LowMemory& GetLowMemory() { return lowMemory_; }
+  const LowMemory& GetLowMemory() const { return lowMemory_; }
   VideoBios& GetVideoBios() { return bios_; }
+  const VideoBios& GetVideoBios() const { return bios_; }
   Keyboard& GetKeyboard() { return keyboard_; }
+  const Keyboard& GetKeyboard() const { return keyboard_; }
   Console& GetConsole() { return console_; }
+  const Console& GetConsole() const { return console_; }
   Display& GetDisplay() { return *display_; }
+  const Display& GetDisplay() const { return *display_; }
+  // Hands the display over to a machine that follows this one; this machine is not used after.
+  std::unique_ptr<Display> ReleaseDisplay() {
+    display_->SetBreakHandler(nullptr);
+    display_->SetCloseHandler(nullptr);
+    return std::move(display_);
+  }
 
   // Services
   ScreenImage& ScreenMemory() override { return adapter_.Memory(); }
-  std::uint8_t ReadLowMemory(RealAddress address) const override { return lowMemory_.Read(address); }
+  std::uint8_t ReadLowMemory(RealAddress address) const override {
+    return lowMemory_.Read(address);
+  }
   void WriteLowMemory(RealAddress address, std::uint8_t value) override {
     lowMemory_.Write(address, value);
   }
@@ -54,8 +69,14 @@ class Machine final : public Services {
   Console console_;
 };
 
+// Gives a machine what the environment says: keys for its key reads (UMO_KEYS), the skip
+// marker in low memory (UMO_SKIP_MARKER), its snapshots (UMO_SNAPSHOT) and its recording
+// (UMO_RECORD). A value that cannot
+// be used gets one line on standard error and is left out.
+void TakeSettings(Machine& machine, const Settings& settings);
+
 // The program's machine, made on first use from the environment and started up (console
-// start-up included).
+// start-up included); its end snapshot is taken however the program ends.
 Machine& DefaultMachine();
 
 // The skip marker's value from the text of UMO_SKIP_MARKER: a decimal number from 0 to 255,

@@ -3,8 +3,10 @@
 // pHYs chunk (5:6 for 320 by 200, 5:12 for 640 by 200), so that viewers which honour it show
 // the 4:3 picture that the monitor showed.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/adapter.h"
 
@@ -17,5 +19,33 @@ bool WritePng(std::FILE* file, const RgbImage& image, int scaleX, int scaleY, st
 // The same as a file of its own, written whole or not at all. `error` names the file and why.
 bool WritePngFile(const std::string& path, const RgbImage& image, int scaleX, int scaleY,
                   std::string& error);
+
+// A picture read from a PNG file: 0xAARRGGBB per pixel (alpha 255 is opaque), rows from the top.
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+
+  std::uint32_t At(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)];
+  }
+};
+
+// The largest PNG that is read: 16,384 pixels across or down, 32 million pixels in all (128 MiB
+// as it is held).
+inline constexpr std::uint32_t pngMaxSide = 16384;
+inline constexpr std::uint64_t pngMaxPixels = std::uint64_t{1} << 25;
+
+// Reads a PNG of any colour type (palette, grey, RGB, with or without alpha or a transparent
+// colour, 1 to 16 bits a channel) into 8 bits a channel: 16-bit values rounded to the nearest
+// 8-bit one, grey copied to red, green and blue, alpha 255 where the file has none. The values
+// are taken as the file holds them; no gamma or colour profile is applied. Returns false and
+// says why in `why` if the data is not a PNG, is damaged or too large.
+bool ReadPng(std::FILE* file, RgbaImage& image, std::string& why);
+
+// The same from a file of its own; only a regular file is read. `error` names the file and why
+// ("cannot read 'in.png': not a PNG file").
+bool ReadPngFile(const std::string& path, RgbaImage& image, std::string& error);
 
 }  // namespace umo::platform

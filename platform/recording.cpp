@@ -47,6 +47,55 @@ Rect ChangedRect(const RgbImage& before, const RgbImage& after) {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
+// Where a pixel of a graphics mode sits in its row's bytes, packed from the high bits.
+struct PixelLayout {
+  explicit PixelLayout(const Adapter& adapter)
+      : bits(adapter.Mode() == 6 ? 1 : 2), perByte(8 / bits), mask((1 << bits) - 1) {}
+  int Value(const std::uint8_t* row, int x) const {
+    return (row[x / perByte] >> ((perByte - 1 - x % perByte) * bits)) & mask;
+  }
+  int bits;
+  int perByte;
+  int mask;
+};
+
+// The smallest rectangle holding every pixel that shows differently in two screens of one
+// graphics mode and one colour register (`colors`); empty where they show alike. Only the bytes
+// that differ are looked at pixel by pixel.
+Rect ChangedPixels(const Adapter& before, const Adapter& after,
+                   const std::vector<std::uint32_t>& colors) {
+  const PixelLayout layout(after);
+  const int width = after.Width();
+  int left = width;
+  int right = -1;
+  int top = screenRows;
+  int bottom = -1;
+  for (int y = 0; y < screenRows; ++y) {
+    const std::uint8_t* a = before.Memory().data() + RowStart(y);
+    const std::uint8_t* b = after.Memory().data() + RowStart(y);
+    if (std::memcmp(a, b, screenRowBytes) == 0) continue;
+    int first = 0;
+    while (a[first] == b[first]) ++first;
+    int last = screenRowBytes - 1;
+    while (a[last] == b[last]) --last;
+    auto differs = [&](int x) {
+      return colors[static_cast<std::size_t>(layout.Value(a, x))] !=
+             colors[static_cast<std::size_t>(layout.Value(b, x))];
+    };
+    int x0 = first * layout.perByte;
+    int x1 = (last + 1) * layout.perByte - 1;
+    while (x0 <= x1 && !differs(x0)) ++x0;
+    if (x0 > x1) continue;
+    while (!differs(x1)) --x1;
+    left = std::min(left, x0);
+    right = std::max(right, x1);
+    top = std::min(top, y);
+    bottom = y;
+  }
+  if (bottom < 0) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> ShownColors(const Adapter& adapter) {
@@ -60,29 +109,27 @@ std::vector<std::uint32_t> ShownColors(const Adapter& adapter) {
 
 bool ShowSame(const Adapter& a, const Adapter& b) {
   const bool sameRegister = a.ColorSelect() == b.ColorSelect();
-  if (a.Mode() == b.Mode() && sameRegister && a.Memory() == b.Memory()) return true;
+  if (a.Mode() == b.Mode() && sameRegister &&
+      std::memcmp(a.Memory().data(), b.Memory().data(), screenBytes) == 0) {
+    return true;
+  }
   if (a.Mode() != b.Mode() || !a.InGraphicsMode()) {
     const RgbImage first = a.Render();
     const RgbImage second = b.Render();
     return first.width == second.width && first.pixels == second.pixels;
   }
-  // One graphics mode: only the bytes that differ, or all of them when the colours differ, are
-  // looked at pixel by pixel.
+  if (sameRegister) return ChangedPixels(a, b, ShownColors(a)).width == 0;
+  // Other colours: every pixel is looked at.
   const std::vector<std::uint32_t> colorsA = ShownColors(a);
   const std::vector<std::uint32_t> colorsB = ShownColors(b);
-  const int bits = a.Mode() == 6 ? 1 : 2;
-  const int mask = (1 << bits) - 1;
-  for (int row = 0; row < screenRows; ++row) {
-    const std::size_t start = RowStart(row);
-    for (std::size_t i = start; i < start + screenRowBytes; ++i) {
-      const std::uint8_t byteA = a.Memory()[i];
-      const std::uint8_t byteB = b.Memory()[i];
-      if (byteA == byteB && sameRegister) continue;
-      for (int shift = 0; shift < 8; shift += bits) {
-        if (colorsA[static_cast<std::size_t>((byteA >> shift) & mask)] !=
-            colorsB[static_cast<std::size_t>((byteB >> shift) & mask)]) {
-          return false;
-        }
+  const PixelLayout layout(a);
+  for (int y = 0; y < screenRows; ++y) {
+    const std::uint8_t* rowA = a.Memory().data() + RowStart(y);
+    const std::uint8_t* rowB = b.Memory().data() + RowStart(y);
+    for (int x = 0; x < a.Width(); ++x) {
+      if (colorsA[static_cast<std::size_t>(layout.Value(rowA, x))] !=
+          colorsB[static_cast<std::size_t>(layout.Value(rowB, x))]) {
+        return false;
       }
     }
   }
@@ -119,7 +166,7 @@ void Recording::End(const Adapter& adapter) {
   Look(adapter);
   // The end holds the last picture too, unless a key read holds it already.
   if (!heldSinceChange_) Advance(holdTicks_, false);
-  Finish(*current_, Hundredths(now_) - Hundredths(start_));
+  Finish(Hundredths(now_) - Hundredths(start_));
   ended_ = true;
 }
 
@@ -145,37 +192,64 @@ void Recording::Look(const Adapter& adapter) {
       *current_ = adapter;
       return;
     }
-    Finish(*current_, lasted);
+    Finish(lasted);
   }
-  current_ = adapter;
+  if (!current_) current_ = std::make_unique<Adapter>();
+  *current_ = adapter;
   start_ = now_;
 }
 
-void Recording::Finish(const Adapter& picture, std::uint64_t hundredths) {
-  RgbImage image = picture.Render();
-  const bool whole = frames_.empty() || picture.Mode() != shownMode_ || image.width != shown_.width;
-  const Rect rect =
-      whole ? Rect{0, 0, image.width, image.height} : ChangedRect(shown_, image);
+// Makes the picture on the screen a frame; the picture the frames add up to is then this one,
+// and its copy is the one that the next picture is kept in.
+void Recording::Finish(std::uint64_t hundredths) {
+  const Adapter& picture = *current_;
+  const std::vector<std::uint32_t> colors = ShownColors(picture);
+  const bool whole = !shown_ || picture.Mode() != shown_->Mode();
+  // In a graphics mode whose colours stay, the screen bytes tell what changed; otherwise the
+  // pictures as shown are compared.
+  const bool byBytes =
+      !whole && picture.InGraphicsMode() && picture.ColorSelect() == shown_->ColorSelect();
+  std::optional<RgbImage> image;
+  Rect rect{0, 0, picture.Width(), screenRows};
+  if (byBytes) {
+    rect = ChangedPixels(*shown_, picture, colors);
+  } else {
+    image = picture.Render();
+    if (!whole) rect = ChangedRect(shown_->Render(), *image);
+  }
   if (rect.width == 0) {
+    std::swap(shown_, current_);
     Lengthen(hundredths);
     return;
   }
   RecordedFrame frame;
-  frame.screenWidth = image.width;
+  frame.screenWidth = picture.Width();
   frame.rect = rect;
-  frame.colors = ShownColors(picture);
+  frame.colors = colors;
   frame.pixels.reserve(static_cast<std::size_t>(rect.width) *
                        static_cast<std::size_t>(rect.height));
-  for (int y = rect.y; y < rect.y + rect.height; ++y) {
-    for (int x = rect.x; x < rect.x + rect.width; ++x) {
-      const std::uint32_t rgb = image.At(x, y);
-      // The first of the mode's colours that is this one: two pixel values may show alike.
-      const auto found = std::find(frame.colors.begin(), frame.colors.end(), rgb);
-      frame.pixels.push_back(static_cast<std::uint8_t>(found - frame.colors.begin()));
+  // Each pixel as the first of the mode's colours that shows like it: two pixel values, or two
+  // colour numbers, may show alike.
+  auto first = [&](std::uint32_t rgb) {
+    return static_cast<std::uint8_t>(std::find(colors.begin(), colors.end(), rgb) - colors.begin());
+  };
+  if (image) {
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+      for (int x = rect.x; x < rect.x + rect.width; ++x)
+        frame.pixels.push_back(first(image->At(x, y)));
+    }
+  } else {
+    std::vector<std::uint8_t> index(colors.size());
+    for (std::size_t v = 0; v < colors.size(); ++v) index[v] = first(colors[v]);
+    const PixelLayout layout(picture);
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+      const std::uint8_t* row = picture.Memory().data() + RowStart(y);
+      for (int x = rect.x; x < rect.x + rect.width; ++x) {
+        frame.pixels.push_back(index[static_cast<std::size_t>(layout.Value(row, x))]);
+      }
     }
   }
-  shown_ = std::move(image);
-  shownMode_ = picture.Mode();
+  std::swap(shown_, current_);
   Push(std::move(frame), hundredths);
 }
 

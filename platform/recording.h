@@ -16,6 +16,7 @@
 // follows it.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,7 +76,7 @@ class Recording {
  private:
   void Look(const Adapter& adapter);
   void Advance(std::uint64_t ticks, bool withinLimit = true);
-  void Finish(const Adapter& picture, std::uint64_t hundredths);
+  void Finish(std::uint64_t hundredths);
   void Lengthen(std::uint64_t hundredths);
   void Push(RecordedFrame frame, std::uint64_t hundredths);
 
@@ -85,15 +86,14 @@ class Recording {
   bool ended_ = false;
 
   // The picture on the screen since `start_`, not yet finished as a frame.
-  std::optional<Adapter> current_;
+  std::unique_ptr<Adapter> current_;
   std::uint64_t start_ = 0;
   // When the picture last changed, and whether a key read has held it since.
   std::uint64_t lastChange_ = 0;
   bool heldSinceChange_ = false;
 
   // The picture that the finished frames add up to.
-  RgbImage shown_;
-  std::uint8_t shownMode_ = 0;
+  std::unique_ptr<Adapter> shown_;
   std::vector<RecordedFrame> frames_;
 };
 

@@ -1,12 +1,10 @@
 #include "platform/whole_file.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -40,13 +38,9 @@ struct TemporaryFile {
 std::string RandomLetters() {
   static constexpr char letters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::array<unsigned char, randomLetters> bytes{};
-  if (::getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
-    static std::minstd_rand fallback(std::random_device{}());
-    for (auto& b : bytes) b = static_cast<unsigned char>(fallback());
-  }
+  std::random_device device;
   std::string text;
-  for (const unsigned char b : bytes) text += letters[b % (sizeof letters - 1)];
+  for (std::size_t i = 0; i < randomLetters; ++i) text += letters[device() % (sizeof letters - 1)];
   return text;
 }
 

@@ -69,35 +69,33 @@ TEST_F(Mode4Test, SetInkStoresTheLowByteUnmasked) {
   EXPECT_EQ(screen, platform::ScreenImage{});
 }
 
-// A direct colour replaces the one pixel, at each of the four positions of a byte, in both
-// banks, whatever the neighbours hold.
-TEST_F(Mode4Test, PutDotWritesDirectColours) {
-  for (int row : {0, 1, 98, 199}) {
-    for (int column : {0, 1, 2, 3, 4, 157, 319}) {
-      for (int colour = 0; colour < 4; ++colour) {
-        SCOPED_TRACE(::testing::Message() << column << "," << row << " colour " << colour);
-        screen = Patterned();
-        platform::ScreenImage expected = screen;
-        SetPixelAt(expected, 2, column, row, colour);
-        PutDot(unit, static_cast<std::int16_t>(column), static_cast<std::int16_t>(row),
-               static_cast<std::int16_t>(colour));
-        ASSERT_EQ(Changed(expected, screen, 2), std::vector<Pixel>{});
-      }
-    }
-  }
-}
-
-TEST_F(Mode6Test, PutDotWritesDirectColours) {
-  for (int row : {0, 1, 199}) {
-    for (int column : {0, 1, 6, 7, 8, 333, 639}) {
-      for (int colour = 0; colour < 2; ++colour) {
-        SCOPED_TRACE(::testing::Message() << column << "," << row << " colour " << colour);
-        screen = Patterned();
-        platform::ScreenImage expected = screen;
-        SetPixelAt(expected, 1, column, row, colour);
-        PutDot(unit, static_cast<std::int16_t>(column), static_cast<std::int16_t>(row),
-               static_cast<std::int16_t>(colour));
-        ASSERT_EQ(Changed(expected, screen, 1), std::vector<Pixel>{});
+// A direct colour replaces the one pixel, at each position of a byte, in both banks, whatever
+// the neighbours hold.
+TEST_F(UnitTest, PutDotWritesDirectColours) {
+  struct Mode {
+    int mode;
+    std::vector<int> rows;
+    std::vector<int> columns;  // every position of a byte, the next byte, the middle, the end
+  };
+  const Mode modes[] = {
+      {4, {0, 1, 98, 199}, {0, 1, 2, 3, 4, 157, 319}},
+      {6, {0, 1, 199}, {0, 1, 6, 7, 8, 333, 639}},
+  };
+  for (const Mode& m : modes) {
+    EnterMode(unit, m.mode);
+    const int bits = state.bitsPerPixel;
+    for (int row : m.rows) {
+      for (int column : m.columns) {
+        for (int colour = 0; colour <= state.colorMask; ++colour) {
+          SCOPED_TRACE(::testing::Message() << "mode " << m.mode << ", " << column << "," << row
+                                            << " colour " << colour);
+          screen = Patterned();
+          platform::ScreenImage expected = screen;
+          SetPixelAt(expected, bits, column, row, colour);
+          PutDot(unit, static_cast<std::int16_t>(column), static_cast<std::int16_t>(row),
+                 static_cast<std::int16_t>(colour));
+          ASSERT_EQ(Changed(expected, screen, bits), std::vector<Pixel>{});
+        }
       }
     }
   }
@@ -181,6 +179,7 @@ TEST_F(Mode4Test, ReadDotInsideAndJustOutside) {
     std::int16_t x, y;
     int value;
   };
+  // clang-format off
   const Case cases[] = {
       {-1, 0, -1},    {0, -1, -1},    {101, 0, -1},         {0, 101, -1},  {-1, 101, -1},
       {101, 50, -1},  {50, -1, -1},   {-32768, -32768, -1}, {0, 0, 0b01},  // column 100: the first
@@ -188,6 +187,7 @@ TEST_F(Mode4Test, ReadDotInsideAndJustOutside) {
       {100, 0, 0b01},                                                      // column 200
       {0, 100, 0b01}, {1, 100, 0b10}, {2, 50, 0b11},        {3, 50, 0b10},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(ReadDot(unit, c.x, c.y), c.value) << c.x << "," << c.y;
   EXPECT_EQ(screen, before);
 }

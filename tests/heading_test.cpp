@@ -1,9 +1,10 @@
 // The sine table, headings and the turtle's home.
 
+#include "graphics/heading.h"
+
 #include <cmath>
 #include <numbers>
 
-#include "graphics/heading.h"
 #include "tests/fixture.h"
 
 namespace umo::testing {
@@ -11,24 +12,32 @@ namespace {
 
 TEST(SineTable, CheckValuesAndRounding) {
   const std::pair<int, std::uint16_t> checks[] = {{0, 0},      {1, 1144},   {29, 31772},
-                                                   {30, 32768}, {45, 46341}, {60, 56756},
-                                                   {71, 61966}, {89, 65526}, {90, 65535}};
+                                                  {30, 32768}, {45, 46341}, {60, 56756},
+                                                  {71, 61966}, {89, 65526}, {90, 65535}};
   for (auto [k, v] : checks) EXPECT_EQ(sineTable[static_cast<std::size_t>(k)], v) << k;
   for (int k = 0; k < 90; ++k) {
     const double exact = std::sin(k * std::numbers::pi / 180.0) * 65536.0;
-    EXPECT_EQ(sineTable[static_cast<std::size_t>(k)], static_cast<std::uint16_t>(std::lround(exact)))
+    EXPECT_EQ(sineTable[static_cast<std::size_t>(k)],
+              static_cast<std::uint16_t>(std::lround(exact)))
         << k;
   }
 }
 
+// |sin| of every angle of the circle is the table's entry for the angle it mirrors in the first
+// quadrant: |sin a| = |sin(180 - a)| = |sin(180 + a)| = |sin(360 - a)|.
 TEST(SineOf, UsesTheSymmetries) {
   EXPECT_EQ(SineOf(90), 65535);
   EXPECT_EQ(SineOf(270), 65535);
   EXPECT_EQ(SineOf(0), 0);
   EXPECT_EQ(SineOf(180), 0);
-  for (int a = 0; a < 360; ++a) {
-    const int mirrored = a >= 180 ? a - 180 : a;
-    EXPECT_EQ(SineOf(a), SineOf(mirrored > 90 ? 180 - mirrored : mirrored)) << a;
+  for (int k = 0; k <= 90; ++k) {
+    const std::uint16_t entry = sineTable[static_cast<std::size_t>(k)];
+    EXPECT_EQ(SineOf(k), entry) << k;
+    EXPECT_EQ(SineOf(180 - k), entry) << 180 - k;
+    EXPECT_EQ(SineOf(180 + k), entry) << 180 + k;
+    if (k > 0) {
+      EXPECT_EQ(SineOf(360 - k), entry) << 360 - k;
+    }
   }
 }
 
@@ -38,8 +47,8 @@ TEST(ApplyHeading, SineCosineAndSigns) {
     std::uint16_t sine, cosine;
     std::uint8_t signs;
   };
-  const Row table[] = {{0, 0, 65535, 0},        {1, 1144, 65526, 0},  {45, 46341, 46341, 0},
-                       {90, 65535, 0, 2},       {135, 46341, 46341, 2}, {180, 0, 65535, 3},
+  const Row table[] = {{0, 0, 65535, 0},  {1, 1144, 65526, 0},    {45, 46341, 46341, 0},
+                       {90, 65535, 0, 2}, {135, 46341, 46341, 2}, {180, 0, 65535, 3},
                        {270, 65535, 0, 1}};
   GraphState s;
   for (const Row& r : table) {
@@ -52,7 +61,7 @@ TEST(ApplyHeading, SineCosineAndSigns) {
 }
 
 TEST(ApplyHeading, ReducesEveryAngle) {
-  const std::pair<int, int> table[] = {{-1, 359},    {-360, 0}, {450, 90},        {720, 0},
+  const std::pair<int, int> table[] = {{-1, 359},     {-360, 0},  {450, 90},         {720, 0},
                                        {-32768, 352}, {32767, 7}, {-32768 - 90, 262}};
   GraphState s;
   for (auto [angle, heading] : table) {
@@ -87,8 +96,10 @@ TEST_F(Mode4Test, HomeTurtleFindsTheViewportCentre) {
     std::int16_t homeX, homeY;
   };
   // Even sizes: the left of two middle columns, the upper of two middle rows.
-  const Row table[] = {{10, 20, 13, 23, 11, 22}, {158, 97, 162, 101, 160, 99},
-                       {0, 0, 319, 199, 159, 100}, {0, 0, 1, 1, 0, 1}};
+  const Row table[] = {{10, 20, 13, 23, 11, 22},
+                       {158, 97, 162, 101, 160, 99},
+                       {0, 0, 319, 199, 159, 100},
+                       {0, 0, 1, 1, 0, 1}};
   for (const Row& r : table) {
     state.viewLeft = r.left;
     state.viewBottom = r.bottom;

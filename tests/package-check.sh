@@ -4,16 +4,23 @@
 #   package-check.sh pkg-config       BUILD_DIR SOURCE_DIR WORK_DIR
 #   package-check.sh add-subdirectory BUILD_DIR SOURCE_DIR WORK_DIR
 #   package-check.sh shared           BUILD_DIR SOURCE_DIR WORK_DIR
+#   package-check.sh minimal          BUILD_DIR SOURCE_DIR WORK_DIR
 # The first two install BUILD_DIR into a prefix under WORK_DIR and build against it, with
 # find_package(umo) or with pkg-config alone; the third takes SOURCE_DIR in with
 # add_subdirectory and checks that none of umo's own flags reach the project; the fourth
-# builds SOURCE_DIR afresh with shared libraries, installs it and uses it with find_package. Each builds the
+# builds SOURCE_DIR afresh with shared libraries, installs it and uses it with find_package; the
+# fifth builds it without SDL2, libpng and giflib, for machines that have none of them. Each builds the
 # forty-operation program, a program with units of its own and an example, and runs them
 # headless, the example against its stored screen.
-set -euo pipefail
+# (Output is taken whole before it is searched: with pipefail, a grep -q that stops reading
+# early would fail the command that is still writing.)
+set -Eeuo pipefail
 how=$1 build=$2 source=$3 work=$4
 rm -rf "$work"
 mkdir -p "$work"
+# A failure names its line and shows the end of every log written so far.
+trap 'echo "package-check.sh $how: failed at line $LINENO: $BASH_COMMAND"
+      for log in "$work"/*.log "$work"/*.err; do [[ -f $log ]] && { echo "== $log"; tail -n 15 "$log"; }; done' ERR
 prefix=$work/prefix
 user=$source/tests/package
 example=bounce
@@ -83,15 +90,42 @@ PY
       ls "$prefix"/lib*/lib$library.so.* >/dev/null
     done
     # The installed programs find the installed libraries wherever the prefix is.
-    printf 'EnterMode4\nPutDot 1 1 3\nReadDot 1 1\n' | "$prefix/bin/umo-script" | grep -qx 'ReadDot 1 1 = 3'
+    result=$(printf 'EnterMode4\nPutDot 1 1 3\nReadDot 1 1\n' | "$prefix/bin/umo-script")
+    [[ $result == 'ReadDot 1 1 = 3' ]]
     cmake -S "$user" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
       -DUMO_EXAMPLE="$source/examples/$example.cpp" >"$work/configure.log"
     cmake --build "$work/build" >"$work/build.log"
-    ldd "$work/build/forty" | grep -q "$prefix/lib.*/libumo.so"
+    libraries=$(ldd "$work/build/forty")
+    grep -q "$prefix/lib.*/libumo.so" <<<"$libraries"
     run_programs "$work/build/forty" "$work/build/own_unit" "$work/build/example"
     ;;
+  minimal)
+    cmake -S "$source" -B "$work/umo" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+      -DUMO_BUILD_BENCHMARKS=OFF -DUMO_WINDOW=OFF -DUMO_PNG=OFF -DUMO_GIF=OFF >"$work/umo.log"
+    cmake --build "$work/umo" >>"$work/umo.log"
+    for program in "$work/umo/tools/umo-script/umo-script" "$work/umo/examples/$example"; do
+      libraries=$(ldd "$program")
+      if grep -E 'SDL2|png|gif' <<<"$libraries"; then echo "$program: linked with them"; exit 1; fi
+    done
+    # Drawing works as ever; a PNG is refused with the reason and nothing is written.
+    printf 'EnterMode4\nPutDot 1 1 3\nReadDot 1 1\n' >"$work/dot.script"
+    [[ $("$work/umo/tools/umo-script/umo-script" "$work/dot.script") == 'ReadDot 1 1 = 3' ]]
+    if "$work/umo/tools/umo-script/umo-script" --png "$work/dot.png" "$work/dot.script" \
+         2>"$work/png.err" >/dev/null; then
+      echo "a PNG was written without libpng"; exit 1
+    fi
+    grep -q "built without libpng" "$work/png.err"
+    [[ ! -e $work/dot.png ]] || { echo "dot.png written"; exit 1; }
+    bash "$source/tests/run-example.sh" "$work/umo/examples/$example" \
+      "$source/examples/expected/$example.screen" "$work/screens" 2>"$work/snapshot.err"
+    grep -q "built without libpng" "$work/snapshot.err"
+    # The window cannot start; the display that can takes over, with the reason on one line.
+    env -u UMO_KEYS UMO_DISPLAY=window "$work/umo/examples/$example" 2>"$work/window.err" </dev/null
+    grep -q "window display (this umo was built without SDL2)" "$work/window.err"
+    echo "without SDL2, libpng and giflib: drawing as ever, no PNG, no window"
+    ;;
   *)
-    echo "package-check.sh: unknown way '$how' (find-package, pkg-config, add-subdirectory, shared)" >&2
+    echo "package-check.sh: unknown way '$how'" >&2
     exit 2
     ;;
 esac

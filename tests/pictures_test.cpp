@@ -216,7 +216,7 @@ TEST_F(PictureMode4, GrabIntoABufferTooShort) {
   std::mt19937 rng(5);
   RandomScreen(screen, rng);
   // 10 by 10 pixels at an unaligned column take 6 + 10 x 3 = 36 bytes.
-  for (std::size_t size : {0, 1, 2, 5, 6, 35}) {
+  for (std::size_t size : {0u, 1u, 2u, 5u, 6u, 35u}) {
     SCOPED_TRACE(size);
     TightBuffer block(size);
     GrabPicture(unit, block.Span(), 3, 3, 12, 12);

@@ -57,6 +57,7 @@ struct ProgramResult {
   bool timedOut = false;          // it ran on for half a minute and was stopped: a hang
   bool namespaceRefused = false;  // the machine does not allow a user namespace
   std::string standardError;
+  std::string standardOutput;
 };
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
@@ -92,9 +93,10 @@ inline ProgramResult RunProgram(const std::string& program, const ProgramRun& ru
   for (auto& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  // Standard error goes to a file beside the run's directory, not into it.
+  // Standard output and error go to files beside the run's directory, not into it.
   TempDir errors;
   const std::string errorPath = (errors / "stderr").string();
+  const std::string outputPath = (errors / "stdout").string();
 
   const pid_t child = ::fork();
   if (child < 0) {
@@ -103,7 +105,7 @@ inline ProgramResult RunProgram(const std::string& program, const ProgramRun& ru
   }
   if (child == 0) {
     const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open("/dev/null", O_WRONLY);
+    const int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
         ::dup2(err, 2) < 0 || ::chdir(run.directory.c_str()) != 0) {
@@ -131,6 +133,8 @@ inline ProgramResult RunProgram(const std::string& program, const ProgramRun& ru
   if (!result.timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   const std::vector<std::uint8_t> text = ReadBytes(errorPath);
   result.standardError.assign(text.begin(), text.end());
+  const std::vector<std::uint8_t> output = ReadBytes(outputPath);
+  result.standardOutput.assign(output.begin(), output.end());
   if (run.ownUserNamespace && result.exitCode == namespaceRefusedCode) {
     result.namespaceRefused = true;
   }

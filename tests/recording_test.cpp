@@ -427,7 +427,10 @@ TEST(Recording, FramesHoldTheChangedRectangle) {
     std::function<void(Adapter&)> change;
     Rect rect;
     bool newColors;
+    std::uint8_t startRegister = 0;  // the colour register before the change
   };
+  // Backdrop green: the colour of pixel value 1 in palette 0 too.
+  constexpr std::uint8_t greenTwice = 0x02;
   const Case cases[] = {
       {"the top left pixel",
        [](Adapter& a) { a.Memory()[RowStart(0)] = 0b11'00'00'00; },
@@ -456,6 +459,16 @@ TEST(Recording, FramesHoldTheChangedRectangle) {
        },
        {0, 0, 320, 200},
        true},
+      {"another pixel value of the same colour",
+       [](Adapter& a) { a.Memory()[RowStart(50)] = 0b01'01'01'01; },
+       {},
+       false,
+       greenTwice},
+      {"one pixel of four in a byte that changes whole",
+       [](Adapter& a) { a.Memory()[RowStart(5) + 10] = 0b01'01'10'01; },
+       {42, 5, 1, 1},
+       false,
+       greenTwice},
       {"the backdrop", [](Adapter& a) { a.SetColorSelect(0x04); }, {0, 0, 320, 200}, true},
       {"the intensity, shown only by the one pixel of value 3",
        [](Adapter& a) {
@@ -477,7 +490,7 @@ TEST(Recording, FramesHoldTheChangedRectangle) {
     Recording recording(0);
     Adapter adapter;
     adapter.SetMode(4);
-    adapter.SetColorSelect(0);
+    adapter.SetColorSelect(c.startRegister);
     recording.Wait(adapter, 100);
     c.change(adapter);
     recording.Wait(adapter, 100);
@@ -496,6 +509,13 @@ TEST(Recording, FramesHoldTheChangedRectangle) {
     EXPECT_EQ(frames[1].pixels.size(), static_cast<std::size_t>(c.rect.width * c.rect.height));
     EXPECT_EQ(frames[1].colors != frames[0].colors, c.newColors);
     EXPECT_EQ(frames[1].colors, ShownColors(adapter));
+    const RgbImage shown = adapter.Render();
+    for (int y = 0; y < c.rect.height; ++y) {
+      for (int x = 0; x < c.rect.width; ++x) {
+        const std::uint8_t index = frames[1].pixels[static_cast<std::size_t>(y * c.rect.width + x)];
+        ASSERT_EQ(frames[1].colors[index], shown.At(c.rect.x + x, c.rect.y + y)) << x << "," << y;
+      }
+    }
   }
 }
 

@@ -45,13 +45,15 @@ struct BadScript {
 TEST(ScriptCheck, ReportsTheFirstProblemWithItsLine) {
   const BadScript table[] = {
       {"Foo", 1, "unknown operation 'Foo'"},
-      {"entermode4", 1, "unknown operation 'entermode4'"},
-      {"EnterMode4 1", 1, "EnterMode4 takes 0 arguments, got 1"},
-      {"SetBackdrop", 1, "SetBackdrop takes 1 argument, got 0"},
-      {"SetViewport 1 2 3", 1, "SetViewport takes 4 arguments, got 3"},
+      {"entermode4", 1, "unknown operation 'entermode4'; did you mean EnterMode4?"},
+      {"EnterMode4 1", 1, "EnterMode4 takes no arguments, got 1"},
+      {"SetBackdrop", 1, "SetBackdrop takes colour, got 0"},
+      {"SetViewport 1 2 3", 1, "SetViewport takes x1 y1 x2 y2, got 3"},
+      {"DrawSegment 1 2 3", 1, "DrawSegment takes x1 y1 x2 y2 colour, got 3"},
       {"SetBackdrop 65536", 1, "argument 1 of SetBackdrop: 65536 is out of range -32768..65535"},
       {"SetBackdrop -32769", 1, "argument 1 of SetBackdrop: -32769 is out of range -32768..65535"},
-      {"SetBackdrop 0x10000", 1, "argument 1 of SetBackdrop: 0x10000 is out of range -32768..65535"},
+      {"SetBackdrop 0x10000", 1,
+       "argument 1 of SetBackdrop: 0x10000 is out of range -32768..65535"},
       {"SetBackdrop 99999999999999999999999", 1,
        "argument 1 of SetBackdrop: 99999999999999999999999 is out of range -32768..65535"},
       {"SetViewport 0 0 1x 5", 1, "argument 3 of SetViewport: '1x' is not an integer"},
@@ -62,6 +64,7 @@ TEST(ScriptCheck, ReportsTheFirstProblemWithItsLine) {
       {"SetBackdrop 0xg", 1, "argument 1 of SetBackdrop: '0xg' is not an integer"},
       {"State 1", 1, "State takes no arguments, got 1"},
       {"Adapter x y", 1, "Adapter takes no arguments, got 2"},
+      {"ReadKey space", 1, "ReadKey takes no arguments, got 1"},
       {"Pattern p 1 2 3", 1, "Pattern takes a NAME and 8 bytes (9 arguments), got 4"},
       {"Pattern p 1 2 3 4 5 6 7 256", 1, "byte 7: 256 is out of range 0..255"},
       {"Pattern p -1 2 3 4 5 6 7 8", 1, "byte 0: -1 is out of range 0..255"},
@@ -73,10 +76,10 @@ TEST(ScriptCheck, ReportsTheFirstProblemWithItsLine) {
       // A name is known only from the line after the one that defines it, and patterns and
       // blocks are separate.
       {"ShowBlock b\nBlock b 1", 1, "unknown block 'b'"},
-      {"Pattern b 1 2 3 4 5 6 7 8\nShowBlock b", 2, "unknown block 'b'"},
+      {"Pattern b 1 2 3 4 5 6 7 8\nShowBlock b", 2, "unknown block 'b' (b is a pattern)"},
       // Blank lines and comments count for the line number; the first bad line wins.
       {"# start\n\n  \t\nEnterMode4\n  Foo 1\nBar", 5, "unknown operation 'Foo'"},
-      {"EnterMode4\r\nSetBackdrop 1\r\nSetBackdrop 1 2\r\n", 3, "SetBackdrop takes 1 argument, got 2"},
+      {"EnterMode4\r\nSetBackdrop 1\r\nSetBackdrop 1 2\r\n", 3, "SetBackdrop takes colour, got 2"},
   };
   for (const auto& c : table) {
     SCOPED_TRACE(c.text);
@@ -87,6 +90,88 @@ TEST(ScriptCheck, ReportsTheFirstProblemWithItsLine) {
   }
   EXPECT_EQ(script::Describe({7, "unknown operation 'X'"}),
             "umo-script: line 7: unknown operation 'X'");
+  EXPECT_EQ(script::Describe({2, "unknown operation 'X'"}, "title.script"),
+            "umo-script: title.script: line 2: unknown operation 'X'");
+}
+
+TEST(ScriptCheck, UnknownNamesGetTheNearestKnownOnes) {
+  const BadScript table[] = {
+      // A letter exchanged, missing, added or changed; another letter case.
+      {"DrawCirlce 1 2 3 4", 1, "unknown operation 'DrawCirlce'; did you mean DrawCircle?"},
+      {"drawcircle 1 2 3 4", 1, "unknown operation 'drawcircle'; did you mean DrawCircle?"},
+      {"TurtleForwad 5", 1, "unknown operation 'TurtleForwad'; did you mean TurtleForward?"},
+      {"SetInc 1", 1, "unknown operation 'SetInc'; did you mean SetInk?"},
+      {"state", 1, "unknown operation 'state'; did you mean State?"},
+      // Only the other letter case when there is such a name, though others are near too.
+      {"entermode5", 1, "unknown operation 'entermode5'; did you mean EnterMode5?"},
+      {"EnterMode7", 1,
+       "unknown operation 'EnterMode7'; did you mean EnterMode4, EnterMode5 or EnterMode6?"},
+      {"TurnRigthBy 5", 1, "unknown operation 'TurnRigthBy'; did you mean TurnRightBy?"},
+      // Nothing near: no guess.
+      {"Foo", 1, "unknown operation 'Foo'"},
+      {"Turn 5", 1, "unknown operation 'Turn'"},
+      {"Block tree 1\nShowBlock tre", 2, "unknown block 'tre'; did you mean tree?"},
+      {"Pattern bricks 1 2 3 4 5 6 7 8\nSetPattern brick", 2,
+       "unknown pattern 'brick'; did you mean bricks?"},
+      {"Block b 1\nSetPattern b", 2, "unknown pattern 'b' (b is a block)"},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.text);
+    const auto error = ErrorOf(c.text);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->line, c.line);
+    EXPECT_EQ(error->message, c.message);
+  }
+}
+
+TEST(ScriptCheck, AHashAfterTheArgumentsStartsAComment) {
+  auto checked = Check(
+      "SetBackdrop 1 # blue\nSetBackdrop 2\t#green\nPattern p 1 2 3 4 5 6 7 8 # bricks\n"
+      "Block b 1 2 #3 4\n");
+  const Script* s = std::get_if<Script>(&checked);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->lines.size(), 4u);
+  EXPECT_EQ(s->lines[0].values, (std::vector<std::int16_t>{1}));
+  EXPECT_EQ(s->lines[1].written, (std::vector<std::string>{"2"}));
+  EXPECT_EQ(s->lines[3].bytes, (std::vector<std::uint8_t>{1, 2}));
+  EXPECT_EQ(s->lines[3].Text(), "Block b 1 2");
+
+  const BadScript table[] = {
+      // The comment is never counted as arguments, nor is a # inside a token a comment.
+      {"SetBackdrop # 1", 1, "SetBackdrop takes colour, got 0"},
+      {"SetBackdrop 1#blue", 1,
+       "argument 1 of SetBackdrop: '1#blue' is not an integer (a comment's # needs a space "
+       "before it)"},
+      {"Block b 1 2#3", 1,
+       "byte 1: '2#3' is not an integer (a comment's # needs a space before it)"},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.text);
+    const auto error = ErrorOf(c.text);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->line, c.line);
+    EXPECT_EQ(error->message, c.message);
+  }
+}
+
+TEST(ScriptCheck, ACheckerGoesOnFromTheNamesItKnowsAndLearnsOnlyFromGoodScripts) {
+  script::Checker checker;
+  auto first = checker.CheckLine("Block b 1 2", 1);
+  ASSERT_TRUE(std::holds_alternative<script::Line>(first));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(checker.CheckLine("  # nothing", 2)));
+  EXPECT_TRUE(std::holds_alternative<script::Line>(checker.CheckLine("ShowBlock b", 3)));
+
+  // A bad script teaches it nothing, not even the names of the lines before the bad one.
+  auto bad = Check("Pattern p 1 2 3 4 5 6 7 8\nShowBlock c\n", checker);
+  ASSERT_TRUE(std::holds_alternative<CheckError>(bad));
+  EXPECT_FALSE(checker.Patterns().contains("p"));
+  auto good = Check("Pattern p 1 2 3 4 5 6 7 8\nShowBlock b\n", checker);
+  ASSERT_TRUE(std::holds_alternative<Script>(good));
+  EXPECT_TRUE(checker.Patterns().contains("p"));
+
+  checker.Know({}, {{"x", 3}});
+  EXPECT_TRUE(std::holds_alternative<CheckError>(checker.CheckLine("ShowBlock b", 1)));
+  EXPECT_TRUE(std::holds_alternative<script::Line>(checker.CheckLine("ShowBlock x", 1)));
 }
 
 TEST(ScriptCheck, IntegersTakeTheSixteenBitValueTheyStandFor) {
@@ -106,8 +191,8 @@ TEST(ScriptCheck, ExtraTokensAreCountedNotKept) {
   std::string ones;
   for (int i = 0; i < 1'000'000; ++i) ones += " 1";
   const std::pair<std::string, std::string> cases[] = {
-      {"EnterMode4" + ones, "EnterMode4 takes 0 arguments, got 1000000"},
-      {"SetViewport" + ones, "SetViewport takes 4 arguments, got 1000000"},
+      {"EnterMode4" + ones, "EnterMode4 takes no arguments, got 1000000"},
+      {"SetViewport" + ones, "SetViewport takes x1 y1 x2 y2, got 1000000"},
       {"Pattern p" + ones, "Pattern takes a NAME and 8 bytes (9 arguments), got 1000001"},
       {"ShowBlock b" + ones, "ShowBlock takes 1 argument (a NAME), got 1000001"},
       {"State" + ones, "State takes no arguments, got 1000000"},
@@ -162,6 +247,13 @@ TEST(ScriptCheck, BlockStorageIsLimited) {
             "67108864 bytes (64 MiB) of blocks");
   // Replacing a grabbed block with a short one gives its bytes back.
   EXPECT_FALSE(ErrorOf(grabs(0, 4090) + "Block g0 1\n" + block("big", room + 16005)));
+  // A checker that goes on from a session's storage counts the blocks it holds.
+  std::map<std::string, std::size_t, std::less<>> held;
+  for (int i = 0; i < 4095; ++i) held.emplace("h" + std::to_string(i), 16006);
+  script::Checker checker;
+  checker.Know({}, held);
+  EXPECT_TRUE(std::holds_alternative<script::Line>(checker.CheckLine("Block one 1", 1)));
+  EXPECT_TRUE(std::holds_alternative<CheckError>(checker.CheckLine("Block two 1", 2)));
   // A block replaced by a bigger one counts at its new size.
   error = ErrorOf(block("big", room) + grabs(0, 4090) + block("big", room + 1));
   ASSERT_TRUE(error);
@@ -196,7 +288,9 @@ TEST(ScriptCheck, MessagesShowTokensEscaped) {
 
 // Rows that stand in for the operations taking caller memory: they see exactly what
 // SetPattern, PatternBox, GrabPicture and StampPicture will see.
-void KeepPattern(Unit& unit, const FillPattern& pattern) { unit.state.patternRef = &pattern; }
+void KeepPattern(Unit& unit, const FillPattern& pattern) {
+  unit.state.patternRef = &pattern;
+}
 std::int16_t KeptByte(Unit& unit, std::int16_t index) {
   return (*unit.state.patternRef)[static_cast<std::size_t>(index)];
 }
@@ -208,14 +302,23 @@ std::int16_t WriteBlock(Unit&, std::span<std::uint8_t> block, std::int16_t value
 std::int16_t BlockSize(Unit&, std::span<const std::uint8_t> block) {
   return static_cast<std::int16_t>(block.size());
 }
-bool Yes(Unit&) { return true; }
-bool No(Unit&) { return false; }
+bool Yes(Unit&) {
+  return true;
+}
+bool No(Unit&) {
+  return false;
+}
 
 const std::vector<Operation>& TestTable() {
   static const std::vector<Operation> table = {
-      Op("KeepPattern", KeepPattern), Op("KeptByte", KeptByte), Op("WriteBlock", WriteBlock),
-      Op("BlockSize", BlockSize),     Op("Yes", Yes),           Op("No", No),
-      Op("Add", +[](Unit&, std::int16_t a, std::int16_t b) { return Wrap16(a + b); }),
+      Op("KeepPattern", KeepPattern),
+      Op("KeptByte", KeptByte),
+      Op("WriteBlock", WriteBlock),
+      Op("BlockSize", BlockSize),
+      Op("Yes", Yes),
+      Op("No", No),
+      Op(
+          "Add", +[](Unit&, std::int16_t a, std::int16_t b) { return Wrap16(a + b); }),
   };
   return table;
 }
@@ -243,14 +346,14 @@ TEST(ScriptOperations, RowKindsFollowTheSignature) {
 // does: what --list shows and messages about a line quote.
 TEST(ScriptOperations, EveryOperationHasARowThatNamesItsParameters) {
   const std::set<std::string_view> forty = {
-      "EnterMode4",    "EnterMode5",     "EnterMode6",     "SetBackdrop",       "SelectPalette",
-      "CenterViewport", "SetViewport",   "SetInk",         "SetColorMap",       "PutDot",
-      "ReadDot",       "DrawSegment",    "FillViewport",   "ClearViewport",     "SetPattern",
-      "PatternBox",    "FloodFill",      "DrawCircle",     "DrawArc",           "GrabPicture",
-      "StampPicture",  "TurtleHome",     "PlaceTurtle",    "TurtleSkip",        "TurtleForward",
-      "TurtleBackward", "TurnLeftBy",    "TurnRightBy",    "SetCompassHeading", "TurtleXPos",
-      "TurtleYPos",    "CompassHeading", "LowerPen",       "LiftPen",           "SetStepDelay",
-      "EnableWrap",    "DisableWrap",    "TurtleShown",    "ConcealTurtle",     "RevealTurtle"};
+      "EnterMode4",     "EnterMode5",     "EnterMode6",   "SetBackdrop",       "SelectPalette",
+      "CenterViewport", "SetViewport",    "SetInk",       "SetColorMap",       "PutDot",
+      "ReadDot",        "DrawSegment",    "FillViewport", "ClearViewport",     "SetPattern",
+      "PatternBox",     "FloodFill",      "DrawCircle",   "DrawArc",           "GrabPicture",
+      "StampPicture",   "TurtleHome",     "PlaceTurtle",  "TurtleSkip",        "TurtleForward",
+      "TurtleBackward", "TurnLeftBy",     "TurnRightBy",  "SetCompassHeading", "TurtleXPos",
+      "TurtleYPos",     "CompassHeading", "LowerPen",     "LiftPen",           "SetStepDelay",
+      "EnableWrap",     "DisableWrap",    "TurtleShown",  "ConcealTurtle",     "RevealTurtle"};
   ASSERT_EQ(forty.size(), 40u);
   std::set<std::string_view> rows;
   for (const script::Operation& op : script::Operations()) {
@@ -259,8 +362,8 @@ TEST(ScriptOperations, EveryOperationHasARowThatNamesItsParameters) {
     EXPECT_EQ(op.parameters.size(), op.kinds.size());
     EXPECT_FALSE(op.summary.empty());
     for (std::size_t i = 0; i < op.kinds.size() && i < op.parameters.size(); ++i) {
-      const bool block = op.kinds[i] == script::ArgKind::Block ||
-                         op.kinds[i] == script::ArgKind::NewBlock;
+      const bool block =
+          op.kinds[i] == script::ArgKind::Block || op.kinds[i] == script::ArgKind::NewBlock;
       EXPECT_EQ(block, op.parameters[i] == "block");
       EXPECT_EQ(op.kinds[i] == script::ArgKind::Pattern, op.parameters[i] == "pattern");
     }
@@ -271,14 +374,14 @@ TEST(ScriptOperations, EveryOperationHasARowThatNamesItsParameters) {
     return op.name == "DrawSegment";
   });
   ASSERT_NE(segment, table.end());
-  EXPECT_EQ(segment->parameters,
-            (std::vector<std::string_view>{"x1", "y1", "x2", "y2", "colour"}));
+  EXPECT_EQ(segment->parameters, (std::vector<std::string_view>{"x1", "y1", "x2", "y2", "colour"}));
 }
 
 TEST(ScriptOperations, ListLinesUpTheSummariesAfterTheLongestParameterList) {
   const std::vector<script::Operation> table = {
-      Op("Add", +[](Unit&, std::int16_t a, std::int16_t b) { return Wrap16(a + b); },
-         {"first", "second"}, "adds two numbers"),
+      Op(
+          "Add", +[](Unit&, std::int16_t a, std::int16_t b) { return Wrap16(a + b); },
+          {"first", "second"}, "adds two numbers"),
       Op("Yes", Yes, {}, "always 1"),
       Op("Unnamed", Yes),
   };
@@ -308,9 +411,37 @@ TEST(ScriptOperations, WrittenBlocksAreMadeNewOrUsedAtTheirLength) {
             "WriteBlock g 0xab = 16006\nBlockSize g = 16006\nBlock g: ab 00 00 00 00 00\n");
   // An existing block is written as it is, at its own length; Block replaces it.
   EXPECT_EQ(RunScript("Block s 1 2 3\nWriteBlock s 7\nShowBlock s\nBlock s 4\nBlockSize s\n"
-                "WriteBlock s 5\nShowBlock s\nBlock s\nShowBlock s\n"),
+                      "WriteBlock s 5\nShowBlock s\nBlock s\nShowBlock s\n"),
             "WriteBlock s 7 = 3\nBlock s: 07 02 07\nBlockSize s = 1\nWriteBlock s 5 = 1\n"
             "Block s: 05\nBlock s:\n");
+}
+
+TEST(ScriptSession, ReadKeyTakesTheWaitingKeyElseTheHeadlessSpace) {
+  auto checked = Check("ReadKey\nReadKey\nReadKey\n");
+  ASSERT_TRUE(std::holds_alternative<Script>(checked));
+  script::Session session;
+  session.GetMachine().GetKeyboard().Push(platform::Key{false, 'a'});
+  session.GetMachine().GetKeyboard().Push(platform::Key{false, 0});
+  std::ostringstream out;
+  session.Run(std::get<Script>(checked), out);
+  EXPECT_EQ(out.str(), "ReadKey = 97\nReadKey = 0\nReadKey = 32\n");
+}
+
+TEST(ScriptSession, LineByLineRunsAsTheWholeScript) {
+  const std::string text =
+      "EnterMode4\nPattern p 1 2 4 8 16 32 64 128\nSetPattern p\nPatternBox 0 0 40 30 3\n"
+      "GrabPicture g 0 0 20 20\nStampPicture g 100 100\nReadDot 101 101\nState\n";
+  auto checked = Check(text);
+  ASSERT_TRUE(std::holds_alternative<Script>(checked));
+  const Script& s = std::get<Script>(checked);
+  script::Session whole;
+  std::ostringstream wholeOut;
+  whole.Run(s, wholeOut);
+  script::Session stepped;
+  std::ostringstream steppedOut;
+  for (const script::Line& line : s.lines) stepped.RunLine(line, steppedOut);
+  EXPECT_EQ(steppedOut.str(), wholeOut.str());
+  EXPECT_EQ(stepped.Screen(), whole.Screen());
 }
 
 struct ShownBlock {
@@ -395,6 +526,10 @@ TEST_F(ScriptProgram, ABadScriptRunsNothingAndWritesNothing) {
   const std::string s = Write("bad.script", "EnterMode4\nAdapter\n\nSetViewport 1 2 3 x\n");
   EXPECT_EQ(Shell("\"$U\" --screen " + Path("s.bin") + " --png " + Path("s.png") + " " + s), 2);
   EXPECT_EQ(out_, "");
+  EXPECT_EQ(err_,
+            "umo-script: " + s + ": line 4: argument 4 of SetViewport: 'x' is not an integer\n");
+  // Standard input has no name to lead the message.
+  EXPECT_EQ(Shell("\"$U\" <" + s), 2);
   EXPECT_EQ(err_, "umo-script: line 4: argument 4 of SetViewport: 'x' is not an integer\n");
   EXPECT_FALSE(Exists("s.bin"));
   EXPECT_FALSE(Exists("s.png"));
@@ -448,7 +583,10 @@ TEST_F(ScriptProgram, OnlyFilesAndPipesUpToSixtyFourMebibytesAreRead) {
     const std::string run = Write("case.sh", c.command + " --png " + Path("s.png") + "\n");
     EXPECT_EQ(Shell("export U; bash " + run), c.code);
     if (c.code == 2) {
-      EXPECT_EQ(err_.rfind("umo-script: line 1: unknown operation '\\x00", 0), 0u) << err_;
+      EXPECT_EQ(err_.rfind(
+                    "umo-script: " + Path("just.script") + ": line 1: unknown operation '\\x00", 0),
+                0u)
+          << err_;
     } else {
       EXPECT_EQ(err_, c.error);
     }
@@ -517,8 +655,89 @@ TEST_F(ScriptProgram, ScaleIsOneToEight) {
   EXPECT_EQ(PngSize(Read(Path("s.png"))), (std::array<std::uint32_t, 2>{320, 200}));
 }
 
+// A script whose turtle is shown and waits at every step.
+constexpr const char* walkingTurtle =
+    "EnterMode4\nSetBackdrop 1\nRevealTurtle\nSetStepDelay 40\n"
+    "TurtleForward 20\nTurnRightBy 60\nTurtleForward 20\nTurnRightBy 60\n"
+    "TurtleForward 20\nTurnRightBy 60\nTurtleXPos\nTurtleYPos\nState\n";
+
+TEST_F(ScriptProgram, NoDelayChangesNoOutputLineAndNoScreenByte) {
+  const std::string s = Write("walk.script", walkingTurtle);
+  ASSERT_EQ(Shell("\"$U\" --screen " + Path("a.bin") + " --png " + Path("a.png") + " " + s), 0);
+  const std::string delayed = out_;
+  ASSERT_EQ(
+      Shell("\"$U\" --no-delay --screen " + Path("b.bin") + " --png " + Path("b.png") + " " + s),
+      0);
+  EXPECT_EQ(out_, delayed);
+  EXPECT_NE(out_.find("TurtleXPos = "), std::string::npos);
+  EXPECT_EQ(err_, "");
+  EXPECT_EQ(Read(Path("b.bin")), Read(Path("a.bin")));
+  EXPECT_EQ(Read(Path("b.png")), Read(Path("a.png")));
+}
+
+TEST_F(ScriptProgram, ShowRunsOnTheDisplayAndWaitsForAKeyAtTheEnd) {
+  const std::string s = Write("walk.script", walkingTurtle);
+  const std::string env = "UMO_DISPLAY=headless UMO_SNAPSHOT=" + Path("snap") + " ";
+  // The key read at the end takes the snapshot of a key read; the end snapshot follows.
+  EXPECT_EQ(Shell(env + "UMO_KEYS=a \"$U\" --show --no-delay --screen " + Path("s.bin") + " " + s),
+            0);
+  EXPECT_NE(out_.find("State turtleX="), std::string::npos);
+  EXPECT_EQ(Read(Path("snap.screen")), Read(Path("s.bin")));
+  EXPECT_EQ(Read(Path("snap-end.screen")), Read(Path("s.bin")));
+  // --no-hold: no key read.
+  std::filesystem::remove(Path("snap.screen"));
+  EXPECT_EQ(Shell(env + "\"$U\" --show --no-hold --no-delay " + s), 0);
+  EXPECT_FALSE(Exists("snap.screen"));
+  EXPECT_TRUE(Exists("snap-end.screen"));
+  // A break at the end ends it with 255, the files written before the wait.
+  std::filesystem::remove(Path("s.bin"));
+  EXPECT_EQ(Shell(env + "UMO_KEYS=ctrl-break \"$U\" --show --no-delay --screen " + Path("s.bin") +
+                  " " + s),
+            255);
+  EXPECT_TRUE(Exists("s.bin"));
+  // Without --show the environment's display settings change nothing, as before.
+  std::filesystem::remove(Path("snap-end.screen"));
+  EXPECT_EQ(Shell(env + "\"$U\" --no-delay " + s), 0);
+  EXPECT_FALSE(Exists("snap-end.screen"));
+}
+
+TEST_F(ScriptProgram, PngAtFourToThreeIsTheScreenshotSize) {
+  const std::string four = Write("four.script", "EnterMode4\nFillViewport 2\n");
+  const std::string two = Write("two.script", "EnterMode6\nFillViewport 1\n");
+  EXPECT_EQ(Shell("\"$U\" --png " + Path("a.png") + " --size 4:3 " + four), 0);
+  EXPECT_EQ(PngSize(Read(Path("a.png"))), (std::array<std::uint32_t, 2>{1600, 1200}));
+  EXPECT_EQ(Shell("\"$U\" --size=4:3 --png " + Path("b.png") + " " + two), 0);
+  EXPECT_EQ(PngSize(Read(Path("b.png"))), (std::array<std::uint32_t, 2>{3200, 2400}));
+  EXPECT_EQ(Shell("\"$U\" --size screen --png " + Path("c.png") + " " + two), 0);
+  EXPECT_EQ(PngSize(Read(Path("c.png"))), (std::array<std::uint32_t, 2>{640, 200}));
+  // --scale goes with the screen's own size only.
+  EXPECT_EQ(Shell("\"$U\" --size 4:3 --scale 2 --png " + Path("d.png") + " " + four), 2);
+  EXPECT_EQ(Shell("\"$U\" --size 16:9 --png " + Path("d.png") + " " + four), 2);
+  EXPECT_FALSE(Exists("d.png"));
+}
+
+TEST_F(ScriptProgram, AnInteractiveSessionFromAPipeGoesOnAfterABadLine) {
+  const std::string lines =
+      "EnterMode4\nDrawCirlce 160 100 40 2\nDrawCircle 160 100 40 2\nReadDot 200 100\n"
+      ":frob\nReadDot 200 100 1\n:save " +
+      Path("saved.pic") + "\nTurtleXPos";  // the last line has no line break
+  EXPECT_EQ(Shell("printf '%s' '" + lines + "' | \"$U\" -i --screen " + Path("s.bin")), 0);
+  EXPECT_EQ(out_, "ReadDot 200 100 = 2\nTurtleXPos = 0\n");
+  EXPECT_NE(err_.find("umo-script: line 2: unknown operation 'DrawCirlce'; did you mean "
+                      "DrawCircle?\n"),
+            std::string::npos)
+      << err_;
+  EXPECT_NE(err_.find("umo-script: line 5: unknown command ':frob'"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("umo-script: line 6: ReadDot takes "), std::string::npos) << err_;
+  EXPECT_EQ(Read(Path("saved.pic")).substr(7), Read(Path("s.bin")));
+  // :quit ends it before the lines after it.
+  EXPECT_EQ(Shell("printf 'Adapter\\n:quit\\nAdapter\\n' | \"$U\" --interactive"), 0);
+  EXPECT_EQ(out_, "Adapter mode=3 palette=0 color=0\n");
+}
+
 TEST_F(ScriptProgram, BadCommandLinesExitTwo) {
-  for (const char* args : {"--frobnicate", "--screen", "a.script b.script", "-x"}) {
+  for (const char* args : {"--frobnicate", "--screen", "a.script b.script", "-x", "--no-hold",
+                           "-i a.script", "--show=yes", "--size", "--size big"}) {
     SCOPED_TRACE(args);
     EXPECT_EQ(Shell(std::string("\"$U\" ") + args + " </dev/null"), 2);
     EXPECT_EQ(err_.rfind("umo-script: ", 0), 0u);
@@ -526,6 +745,8 @@ TEST_F(ScriptProgram, BadCommandLinesExitTwo) {
   EXPECT_EQ(Shell("\"$U\" --help"), 0);
   EXPECT_EQ(out_.rfind("usage: umo-script", 0), 0u);
   EXPECT_NE(out_.find("--list"), std::string::npos);
+  EXPECT_EQ(Shell("\"$U\" --version"), 0);
+  EXPECT_EQ(out_.rfind("umo-script 0.", 0), 0u);
 }
 
 TEST_F(ScriptProgram, ListPrintsTheOperationTableAndRunsNothing) {

@@ -35,6 +35,7 @@ struct MoveCase {
 };
 
 TEST_F(UnitTest, MovesLandOnExactFractions) {
+  // clang-format off
   const MoveCase table[] = {
       {"forward 10", [](Unit& u) { TurtleForward(u, 10); }, {0x8000, 159}, {0x8000, 110}, 0, 10},
       {"right 45, forward 10",
@@ -76,6 +77,7 @@ TEST_F(UnitTest, MovesLandOnExactFractions) {
        },
        {0x8000, -32609}, {0x8000, 100}, -32768, 0},
   };
+  // clang-format on
   for (const MoveCase& c : table) {
     SCOPED_TRACE(c.name);
     EnterMode4(unit);

@@ -52,7 +52,7 @@ using PictureBlockView = std::span<const std::uint8_t>;
 // pixelBits / 8). pixelBits is 2 in modes 4 and 5 and 1 in mode 6; the default, 2, is enough
 // in every mode. The whole screen takes 16,006 bytes.
 constexpr std::size_t PictureBlockBytes(int width, int height, int pixelBits = 2) {
-  if (width <= 0 || height <= 0) return 6;
+  if (width <= 0 || height <= 0 || pixelBits <= 0) return 6;
   const std::size_t bits = static_cast<std::size_t>(width) * static_cast<std::size_t>(pixelBits);
   return 6 + static_cast<std::size_t>(height) * ((bits + 7) / 8);
 }
@@ -63,7 +63,7 @@ void EnterMode4();  // 320 by 200, four colours, colour burst on; clears the scr
 void EnterMode5();  // 320 by 200, four colours, colour burst off
 void EnterMode6();  // 640 by 200, two colours
 void SetBackdrop(std::int16_t colour);     // modes 4, 5: background colour; mode 6: foreground
-void SelectPalette(std::int16_t palette);  // mode 4: 0, 1; 2, 3 bright. Modes 5, 6: 1 bright
+void SelectPalette(std::int16_t palette);  // mode 4: 0, 1; 2, 3 bright. Mode 5: 1 bright
 
 // --- Viewport (screen coordinates: x from the left, y from the top) -----------------------
 

@@ -167,9 +167,9 @@ void TurtleBackward(Unit& unit, std::int16_t distance);
 void TurnLeftBy(Unit& unit, std::int16_t angle);
 void TurnRightBy(Unit& unit, std::int16_t angle);
 void SetCompassHeading(Unit& unit, std::int16_t angle);
-std::int16_t TurtleXPos(Unit& unit);
-std::int16_t TurtleYPos(Unit& unit);
-std::int16_t CompassHeading(Unit& unit);
+std::int16_t TurtleXPos(const Unit& unit);
+std::int16_t TurtleYPos(const Unit& unit);
+std::int16_t CompassHeading(const Unit& unit);
 void LowerPen(Unit& unit);
 void LiftPen(Unit& unit);
 void SetStepDelay(Unit& unit, std::int16_t milliseconds);
@@ -178,7 +178,7 @@ void DisableWrap(Unit& unit);
 
 // --- Turtle sprite ------------------------------------------------------------------------
 
-bool TurtleShown(Unit& unit);
+bool TurtleShown(const Unit& unit);
 void ConcealTurtle(Unit& unit);
 void RevealTurtle(Unit& unit);
 

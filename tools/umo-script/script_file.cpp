@@ -1,4 +1,7 @@
-#include "tools/umo-script/script_file.h"
+// Where a script comes from: a file named on the command line, or standard input. A named
+// script must be a regular file or a pipe (a device such as /dev/zero, or a folder, is refused
+// before anything is read), and no script is read past mostScriptBytes, so that nothing can
+// make the tool read without end or hold more than that.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,18 +79,10 @@ int OpenScript(const std::string& path, std::string& why) {
 }  // namespace
 
 bool ReadScriptFile(const std::string& path, std::string& text, std::string& error) {
-  const bool standardInput = path == "-";
+  text.clear();
   std::string why;
   bool read = false;
-  if (standardInput) {
-    // Standard input may be anything that can be read (a terminal too); the limit holds.
-    struct stat status {};
-    if (::fstat(STDIN_FILENO, &status) != 0) {
-      why = std::strerror(errno);
-    } else if (!TooLong(status, why)) {
-      read = ReadAll(STDIN_FILENO, text, why);
-    }
-  } else if (const int fd = OpenScript(path, why); fd >= 0) {
+  if (const int fd = OpenScript(path, why); fd >= 0) {
     struct stat status {};
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
       text.reserve(static_cast<std::size_t>(status.st_size));
@@ -96,9 +91,25 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
     ::close(fd);
   }
   if (!read) {
-    error = "cannot read " +
-            (standardInput ? std::string("standard input") : platform::QuotedPath(path)) + ": " +
-            why;
+    error = "cannot read " + platform::QuotedPath(path) + ": " + why;
+    text.clear();
+  }
+  return read;
+}
+
+bool ReadStandardInput(std::string& text, std::string& error) {
+  text.clear();
+  std::string why;
+  // Standard input may be anything that can be read (a terminal too); the limit holds.
+  struct stat status {};
+  bool read = false;
+  if (::fstat(STDIN_FILENO, &status) != 0) {
+    why = std::strerror(errno);
+  } else if (!TooLong(status, why)) {
+    read = ReadAll(STDIN_FILENO, text, why);
+  }
+  if (!read) {
+    error = "cannot read standard input: " + why;
     text.clear();
   }
   return read;

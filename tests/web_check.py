@@ -1,0 +1,630 @@
+#!/usr/bin/env python3
+"""The page (web/), checked in a headless Chromium against the native umo-script.
+
+    web_check.py CHECK SITE UMO_SCRIPT SOURCE_DIR
+
+SITE is the built page (build/web/site). It is served on 127.0.0.1 from a port of the check's
+own; the browser is driven over its DevTools protocol (browser.py). Checks:
+
+  golden     every golden script of tests/scripts and the showcase, run through the page at
+             instant speed: the output lines, the canvas pixels and the screen bytes are
+             umo-script's; a key read is answered with space pressed on the screen
+  showcase   the showcase picked and Run pressed as a person does, as written: the picture
+             grows frame by frame, a frame for each line that draws, and ends as umo-script's
+  editor     a script typed into the editor key by key: a typo is shown at its line while
+             typing, and once mended, Run (clicked) draws what umo-script draws
+  errors     a bad line found by Run: umo-script's message at its line, nothing run, the
+             caret on the line
+  stop       Stop ends a long drawing at the next operation and a key read at once; the next
+             Run starts afresh
+  keys       a key read is answered by the key pressed on the screen (letters, Enter, Esc, a
+             key typed before the read); Ctrl+Break in a key read or while drawing echoes ^C
+             and ends the run with 255
+  pace       as written waits the step delays, fast a tenth of them, instant none; the
+             output and the picture are the same at every pace
+  downloads  Save PNG (the 4:3 picture in whole blocks) and Save picture file (what
+             umo-script --pic writes), in both screen widths
+  screen     the canvas at 4:3 with sharp pixels (every pixel seen is one of the screen's
+             colours) in both screen widths, at several window sizes and in full screen
+  offline    the page from the files alone (file://) runs the showcase as umo-script does
+
+Chromium is the one on PATH, or the one UMO_CHROMIUM names. Exits 77 (skipped) where there is
+none.
+"""
+
+import base64
+import concurrent.futures
+import functools
+import http.server
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from browser import Browser, find_chromium
+from display_check import SKIP, CheckFailed, wait_for
+from png_picture import read_png
+
+
+# --- umo-script, the native reference ------------------------------------------------------
+
+class Native:
+    def __init__(self, program, workdir):
+        self.program, self.workdir = program, workdir
+
+    def run(self, text):
+        """umo-script on the text: its output lines, screen bytes, picture and picture file."""
+        path = os.path.join(self.workdir, "native.script")
+        with open(path, "w") as f:
+            f.write(text)
+        files = {k: os.path.join(self.workdir, "native." + k) for k in ("screen", "png", "pic")}
+        run = subprocess.run([self.program, "--screen", files["screen"], "--png", files["png"],
+                              "--pic", files["pic"], path], capture_output=True, text=True,
+                             timeout=120)
+        result = {"code": run.returncode, "lines": run.stdout.splitlines(), "error": run.stderr}
+        if run.returncode == 0:
+            with open(files["screen"], "rb") as f:
+                result["screen"] = f.read()
+            with open(files["pic"], "rb") as f:
+                result["pic"] = f.read()
+            with open(files["png"], "rb") as f:
+                result["picture"] = read_png(f.read())
+        return result
+
+    def changing_lines(self, text):
+        """How many of the script's lines change the screen, each run after the ones before."""
+        lines = text.splitlines()
+        ends = [n for n in range(1, len(lines) + 1)
+                if lines[n - 1].strip() and not lines[n - 1].lstrip().startswith("#")]
+
+        def screen_after(n):
+            path = os.path.join(self.workdir, f"prefix-{n}.script")
+            screen = os.path.join(self.workdir, f"prefix-{n}.screen")
+            with open(path, "w") as f:
+                f.write("\n".join(lines[:n]) + "\n")
+            subprocess.run([self.program, "--screen", screen, path], check=True,
+                           stdout=subprocess.DEVNULL, timeout=60)
+            with open(screen, "rb") as f:
+                return f.read()
+
+        with concurrent.futures.ThreadPoolExecutor(4) as pool:
+            screens = list(pool.map(screen_after, ends))
+        return sum(1 for before, after in zip(screens, screens[1:]) if before != after)
+
+
+# --- the page ------------------------------------------------------------------------------
+
+class Page:
+    def __init__(self, browser, url):
+        self.browser = browser
+        self.url = url
+        browser.open(url, "document.body.dataset.state === 'ready'")
+
+    def js(self, expression, timeout=120.0):
+        return self.browser.evaluate(expression, timeout)
+
+    def set_script(self, text):
+        self.js(f"(() => {{ const e = document.getElementById('editor'); e.value = {json.dumps(text)};"
+                " e.dispatchEvent(new Event('input')); })()")
+
+    def set_pace(self, pace):
+        value = {"as written": 0, "fast": 1, "instant": 2}[pace]
+        self.js(f"document.getElementById('pace').value = '{value}'")
+
+    def state(self):
+        return self.js("document.body.dataset.state")
+
+    def start(self):
+        """Presses Run (through the page's own button) and returns once the run is under way."""
+        self.js("document.getElementById('run').click()")
+        wait_for("the run to start", lambda: self.state() in ("running", "key", "done"))
+
+    def finish(self, answer_key_reads=False, seconds=120):
+        """Waits for the run to end (answering key reads with space) and returns the run."""
+        def ended():
+            state, reads = self.js("[document.body.dataset.state, umo.keyReads()]")
+            if state == "key" and answer_key_reads:
+                self.browser.key(" ", "Space", " ", 32)
+                self.key_read_ended(reads)
+            return state == "done"
+        wait_for("the run to end", ended, seconds=seconds)
+        return self.js("umo.idle()")
+
+    def key_read_ended(self, reads):
+        """Waits until the key read that was the `reads`th has ended."""
+        wait_for("the key read to end", lambda: self.js(
+            f"document.body.dataset.state !== 'key' || umo.keyReads() > {reads}"), seconds=10)
+
+    def await_key_read(self):
+        """Waits for a key read that waits for a key, and returns its number."""
+        return wait_for("a key read", lambda: self.js(
+            "document.body.dataset.state === 'key' && umo.keyReads()"), seconds=10)
+
+    def run(self, text, pace="instant", answer_key_reads=True):
+        self.set_script(text)
+        self.set_pace(pace)
+        self.start()
+        return self.finish(answer_key_reads)
+
+    def canvas(self):
+        """The canvas as (width, height, [0xRRGGBB...]); every pixel must be opaque."""
+        width, height, data = self.js("""(() => {
+            const c = document.getElementById('screen');
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            let s = '';
+            for (let i = 0; i < d.length; i += 0x8000) {
+              s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+            }
+            return [c.width, c.height, btoa(s)];
+        })()""")
+        rgba = base64.b64decode(data)
+        if any(rgba[i] != 255 for i in range(3, len(rgba), 4)):
+            raise CheckFailed("the canvas has pixels that are not opaque")
+        pixels = [(rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2] for i in range(0, len(rgba), 4)]
+        return width, height, pixels
+
+    def bytes_of(self, expression):
+        data = self.js(f"(() => {{ const b = {expression}; let s = '';"
+                       " for (const x of b) s += String.fromCharCode(x); return btoa(s); })()")
+        return base64.b64decode(data)
+
+    def problem(self):
+        return self.js("document.getElementById('problem').hidden ? '' : "
+                       "document.getElementById('problem').textContent")
+
+    def gutter_bad(self):
+        return self.js("(() => { const b = document.querySelector('#gutter .bad');"
+                       " return b ? Number(b.textContent) : 0; })()")
+
+
+def picture_difference(page, native_picture):
+    """Where the canvas differs from umo-script's PNG, or None."""
+    width, height, pixels = page.canvas()
+    if (width, height) != (native_picture.width, native_picture.height):
+        return (f"canvas {width} by {height}, umo-script's picture "
+                f"{native_picture.width} by {native_picture.height}")
+    for i, (got, want) in enumerate(zip(pixels, native_picture.pixels)):
+        if got != want:
+            differ = sum(1 for a, b in zip(pixels, native_picture.pixels) if a != b)
+            return (f"{differ} pixels differ, the first at ({i % width}, {i // width}): "
+                    f"{got:06x} in the canvas, {want:06x} in umo-script's picture")
+    return None
+
+
+def same_as_native(page, run, native, what):
+    """The problems with a run, compared with umo-script's of the same script."""
+    problems = []
+    if run["code"] != 0:
+        problems.append(f"{what}: the run {run['result']} at line {run['line']}")
+    if run["lines"] != native["lines"]:
+        problems.append(f"{what}: output lines {run['lines'][:6]}..., "
+                        f"umo-script printed {native['lines'][:6]}...")
+    difference = picture_difference(page, native["picture"])
+    if difference:
+        problems.append(f"{what}: {difference}")
+    if page.bytes_of("umo.screen()") != native["screen"]:
+        problems.append(f"{what}: the screen bytes are not umo-script's")
+    return problems
+
+
+def expect(condition, message):
+    if not condition:
+        raise CheckFailed(message)
+
+
+# --- checks --------------------------------------------------------------------------------
+
+def examples(source):
+    scripts = os.path.join(source, "tests", "scripts")
+    names = sorted(n for n in os.listdir(scripts) if n.endswith(".script"))
+    return [os.path.join(source, "assets", "title.script")] + [os.path.join(scripts, n) for n in names]
+
+
+def check_golden(c):
+    problems = []
+    paths = examples(c.source)
+    offered = c.page.js("umoExamples.map(e => e.name)")
+    expect(offered == [os.path.splitext(os.path.basename(p))[0] for p in paths],
+           f"the page offers {offered}")
+    for path in paths:
+        with open(path) as f:
+            text = f.read()
+        name = os.path.basename(path)
+        native = c.native.run(text)
+        expect(native["code"] == 0, f"umo-script failed on {name}: {native['error']}")
+        problems += same_as_native(c.page, c.page.run(text), native, name)
+    expect(not problems, "\n".join(problems))
+    print(f"{len(paths)} scripts as umo-script runs them")
+
+
+def check_showcase(c):
+    with open(examples(c.source)[0]) as f:
+        text = f.read()
+    page = c.page
+    expect(page.js("document.getElementById('example').selectedOptions[0].textContent")
+           == "title (the showcase)", "the showcase is not the example picked at first")
+    # Pick another example and then the showcase again, as a person would.
+    page.js("(() => { const s = document.getElementById('example'); s.value = '3';"
+            " s.dispatchEvent(new Event('change')); })()")
+    expect(page.js("document.getElementById('editor').value") != text, "example 3 not loaded")
+    page.js("(() => { const s = document.getElementById('example'); s.value = '0';"
+            " s.dispatchEvent(new Event('change')); })()")
+    expect(page.js("document.getElementById('editor').value") == text, "the showcase not loaded")
+    expect(page.js("document.getElementById('pace').value") == "0", "not as written at first")
+    c.browser.click("#run")
+    wait_for("the run to start", lambda: page.state() == "running")
+    # Half-way through, the picture is part drawn.
+    wait_for("line 100", lambda: page.js("umo.line()") >= 100, seconds=60)
+    native = c.native.run(text)
+    expect(picture_difference(page, native["picture"]) is not None,
+           "the whole picture is there half-way through")
+    run = page.finish()
+    problems = same_as_native(page, run, native, "the showcase")
+    expect(not problems, "\n".join(problems))
+    # Every line that changes the screen shows its own frame.
+    drawing = c.native.changing_lines(text)
+    expect(run["frames"] >= drawing,
+           f"{run['frames']} frames for {drawing} lines that draw: not drawn step by step")
+    print(f"{run['frames']} frames for {drawing} lines that draw, "
+          f"in {run['milliseconds'] / 1000:.1f} s")
+
+
+def check_editor(c):
+    page, browser = c.page, c.browser
+    browser.click("#editor")
+    browser.key("a", "KeyA", None, 65, modifiers=2)  # Ctrl+A, then Delete
+    browser.key("Delete", "Delete", None, 46)
+    expect(page.js("document.getElementById('editor').value") == "", "the editor was not emptied")
+    browser.type_text("EnterMode4\nSetBackdrop 2\nDrawCirlce 160 100 50 3\n")
+    wait_for("the typo at its line", lambda: page.gutter_bad() == 3, seconds=10)
+    expect(page.problem() == "line 3: unknown operation 'DrawCirlce'; did you mean DrawCircle?",
+           f"problem: {page.problem()}")
+    # Mend it: back to the end of line 3's name, and type the rest.
+    for _ in range(len("DrawCirlce 160 100 50 3\n")):
+        browser.key("Backspace", "Backspace", None, 8)
+    browser.type_text("DrawCircle 160 100 50 3\nFloodFill 160 100 1 3\nReadDot 160 100\n"
+                      "RevealTurtle\nTurtleForward 30\nTurtleXPos\nTurtleYPos\nState\n")
+    wait_for("the mended line accepted", lambda: page.problem() == "", seconds=10)
+    text = page.js("document.getElementById('editor').value")
+    page.set_pace("instant")
+    browser.click("#run")
+    run = page.finish()
+    problems = same_as_native(page, run, c.native.run(text), "the typed script")
+    expect(not problems, "\n".join(problems))
+    shown = page.js("document.getElementById('output').textContent")
+    expect(shown.splitlines() == run["lines"], f"the output shown: {shown!r}")
+    expect(page.js("document.getElementById('status').textContent") == "Ran to the end.",
+           "no word that the run ended")
+
+
+def check_errors(c):
+    page = c.page
+    # A good run first: a bad script must leave its picture as it is.
+    good = "EnterMode4\nFillViewport 2\n"
+    page.run(good)
+    native_good = c.native.run(good)
+    cases = [
+        "EnterMode4\nSetBackdrop 1\n\n# a comment\nDrawSegment 0 0 10\nPutDot 1 1 1\n",
+        "EnterMode4\nPattern p 1 2 3\n",
+        "ShowBlock nothing\n",
+        "EnterMode6\nSetInk 70000\n",
+    ]
+    for text in cases:
+        native = c.native.run(text)
+        expect(native["code"] == 2, f"umo-script takes {text!r}")
+        # The script file's name leads umo-script's message.
+        message = re.fullmatch(r"umo-script: (?:.*: )?line (\d+): (.*)\n", native["error"])
+        expect(message, f"umo-script's message: {native['error']!r}")
+        line = int(message.group(1))
+        page.set_script(text)
+        page.js("document.getElementById('run').click()")
+        run = page.finish()
+        expect(run["code"] == 2, f"{text!r}: the run {run['result']}")
+        expect(run["lines"] == [], f"{text!r}: output {run['lines']}")
+        expect(page.problem() == f"line {line}: {message.group(2)}", f"problem: {page.problem()}")
+        expect(page.gutter_bad() == line, f"{text!r}: gutter marks line {page.gutter_bad()}")
+        caret_line = page.js("(() => { const e = document.getElementById('editor');"
+                             " return e.value.slice(0, e.selectionStart).split('\\n').length; })()")
+        expect(caret_line == line, f"{text!r}: the caret is on line {caret_line}")
+        expect(picture_difference(page, native_good["picture"]) is None,
+               f"{text!r}: the screen changed")
+
+
+LONG_DRAWING = "EnterMode4\nRevealTurtle\nSetStepDelay 100\n" + "TurtleForward 1\n" * 300
+
+
+def check_stop(c):
+    page = c.page
+    page.set_script(LONG_DRAWING)
+    page.set_pace("as written")
+    page.start()
+    wait_for("line 20", lambda: page.js("umo.line()") >= 20, seconds=30)
+    c.browser.click("#stop")
+    run = page.finish(seconds=5)
+    expect(run["code"] == 1, f"the run {run['result']}")
+    expect(20 <= run["line"] < 303, f"stopped at line {run['line']}")
+    expect(page.js("document.getElementById('status').textContent")
+           == f"Stopped at line {run['line']}.", "no word where it stopped")
+    expect(page.js("document.getElementById('stop').disabled"), "Stop still offered")
+    # The drawing got as far as the line where it stopped: that many steps of the turtle.
+    steps = run["line"] - 3
+    partial = c.native.run("EnterMode4\nRevealTurtle\n" + "TurtleForward 1\n" * steps)
+    expect(picture_difference(page, partial["picture"]) is None,
+           f"stopped at line {run['line']}, the picture is not the turtle {steps} steps on")
+
+    # Stop in a long step delay ends the wait itself, not only the lines after it.
+    page.set_script("EnterMode4\nRevealTurtle\nSetStepDelay 30000\nTurtleForward 5\nPutDot 0 0 3\n")
+    page.start()
+    wait_for("line 4", lambda: page.js("umo.line()") == 4, seconds=10)
+    c.browser.click("#stop")
+    run = page.finish(seconds=5)
+    expect(run["code"] == 1 and run["line"] == 4, f"stopped in the wait: {run}")
+
+    # Stop in a key read: the read ends, prints nothing, and nothing after it runs.
+    page.set_script("EnterMode4\nReadKey\nPutDot 0 0 3\n")
+    page.start()
+    page.await_key_read()
+    c.browser.click("#stop")
+    run = page.finish(seconds=5)
+    expect(run["code"] == 1 and run["line"] == 2 and run["lines"] == [],
+           f"stopped in the key read: {run}")
+    expect(page.bytes_of("umo.screen()") == bytes(16384), "the line after the key read ran")
+
+    # The next run starts on a new machine: text mode, nothing kept.
+    text = "Adapter\nState\nEnterMode4\nPutDot 5 5 1\n"
+    problems = same_as_native(page, page.run(text), c.native.run(text), "the run after Stop")
+    expect(not problems, "\n".join(problems))
+
+
+def check_keys(c):
+    page, browser = c.page, c.browser
+    page.set_script("EnterMode4\nReadKey\nReadKey\nReadKey\nReadKey\nRevealTurtle\n"
+                    "SetStepDelay 400\nTurtleForward 10\nReadKey\n")
+    page.set_pace("as written")
+    page.start()
+    presses = [("a", "KeyA", "a", 65, 0), ("Q", "KeyQ", "Q", 81, 8), ("Enter", "Enter", "\r", 13, 0),
+               ("Escape", "Escape", None, 27, 0)]
+    reads = 0
+    for key, code, text, key_code, modifiers in presses:
+        wait_for("the next key read", lambda: page.js(
+            f"document.body.dataset.state === 'key' && umo.keyReads() > {reads}"), seconds=10)
+        reads = page.js("umo.keyReads()")
+        browser.key(key, code, text, key_code, modifiers)
+        page.key_read_ended(reads)
+    # A key pressed while the turtle waits is kept for the next key read, which ends at once.
+    wait_for("line 8", lambda: page.js("umo.line()") == 8, seconds=10)
+    browser.key("x", "KeyX", "x", 88)
+    run = page.finish(seconds=20)
+    expect(run["code"] == 0, f"the run {run['result']}")
+    expect(run["lines"] == ["ReadKey = 97", "ReadKey = 81", "ReadKey = 13", "ReadKey = 27",
+                            "ReadKey = 120"], f"keys read: {run['lines']}")
+
+    # Ctrl+Break, in a key read and while drawing: ^C on the screen, the run ends with 255.
+    for where, text in [("in a key read", "EnterMode4\nReadKey\nPutDot 319 199 3\n"),
+                        ("while drawing", LONG_DRAWING + "PutDot 319 199 3\n")]:
+        page.set_script(text)
+        page.start()
+        if where == "in a key read":
+            page.await_key_read()
+        else:
+            wait_for("line 10", lambda: page.js("umo.line()") >= 10, seconds=10)
+        browser.key("Pause", "Pause", None, 19, modifiers=2)
+        run = page.finish(seconds=5)
+        expect(run["code"] == 255, f"Ctrl+Break {where}: the run {run['result']}")
+        expect(run["lines"] == [], f"Ctrl+Break {where}: output {run['lines']}")
+        screen = page.bytes_of("umo.screen()")
+        expect(screen[8192 + 99 * 80 + 79] == 0, f"Ctrl+Break {where}: the last line ran")
+        # ^C in the mode's highest colour at the cursor: the top left character cells.
+        expect(any(screen[row * 80 + col] for row in range(4) for col in range(2)),
+               f"Ctrl+Break {where}: no ^C on the screen")
+        expect(page.js("document.getElementById('status').textContent").endswith(
+            "by a break (exit code 255)."), f"Ctrl+Break {where}: no word of the break")
+
+
+def check_pace(c):
+    page = c.page
+    text = "EnterMode4\nRevealTurtle\nSetStepDelay 300\n" + "TurtleForward 8\nTurnRightBy 72\n" * 5
+    text += "TurtleXPos\nTurtleYPos\nState\n"
+    native = c.native.run(text)
+    waited = 10 * 300  # every step and every turn shows the turtle and waits the delay
+    times = {}
+    for pace in ("as written", "fast", "instant"):
+        run = page.run(text, pace)
+        problems = same_as_native(page, run, native, pace)
+        expect(not problems, "\n".join(problems))
+        times[pace] = run["milliseconds"]
+    # Only the least time each pace must take: a loaded machine may take longer.
+    expect(times["as written"] >= waited, f"as written took {times['as written']:.0f} ms")
+    expect(times["fast"] >= waited / 10, f"fast took {times['fast']:.0f} ms")
+    # Each pace waits far less than the one before it (a tenth, then nothing).
+    expect(times["instant"] < times["fast"] < times["as written"], f"paces took {times}")
+    print(", ".join(f"{p}: {t:.0f} ms" for p, t in times.items()))
+
+
+def check_downloads(c):
+    page, browser = c.page, c.browser
+    downloads = os.path.join(c.workdir, "downloads")
+    os.makedirs(downloads)
+    browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+    for name, size in [("pictures.script", (1600, 1200)), ("lines-mode6.script", (3200, 2400))]:
+        with open(os.path.join(c.source, "tests", "scripts", name)) as f:
+            text = f.read()
+        native = c.native.run(text)
+        page.run(text)
+        for f in os.listdir(downloads):
+            os.remove(os.path.join(downloads, f))
+        browser.click("#save-pic")
+        browser.click("#save-png")
+
+        def saved():
+            files = os.listdir(downloads)
+            done = [f for f in files if not f.endswith(".crdownload")]
+            return done if len(done) == 2 and len(files) == 2 else None
+        files = sorted(wait_for("the two downloads", saved, seconds=20))
+        expect(files[1] == "umo.pic" and re.fullmatch(r"umo-\d{8}-\d{6}\.png", files[0]),
+               f"{name}: saved as {files}")
+        with open(os.path.join(downloads, "umo.pic"), "rb") as f:
+            expect(f.read() == native["pic"], f"{name}: the picture file is not umo-script's --pic")
+        with open(os.path.join(downloads, files[0]), "rb") as f:
+            png = f.read()
+        # The browser reads the PNG back; every block must be one screen pixel's colour.
+        width, height, blocks_ok = page.js(f"""(async () => {{
+            const bytes = Uint8Array.from(atob('{base64.b64encode(png).decode()}'), ch => ch.charCodeAt(0));
+            const image = await createImageBitmap(new Blob([bytes], {{type: 'image/png'}}),
+                                                  {{colorSpaceConversion: 'none'}});
+            const c = document.createElement('canvas');
+            c.width = image.width; c.height = image.height;
+            const x = c.getContext('2d');
+            x.drawImage(image, 0, 0);
+            const big = x.getImageData(0, 0, c.width, c.height).data;
+            const s = document.getElementById('screen');
+            const small = s.getContext('2d').getImageData(0, 0, s.width, s.height).data;
+            const bx = c.width / s.width, by = c.height / s.height;
+            for (let y = 0; y < c.height; y++) for (let xx = 0; xx < c.width; xx++) {{
+              const i = (y * c.width + xx) * 4;
+              const j = (Math.floor(y / by) * s.width + Math.floor(xx / bx)) * 4;
+              for (let k = 0; k < 4; k++) if (big[i + k] !== small[j + k]) return [c.width, c.height, false];
+            }}
+            return [c.width, c.height, true];
+        }})()""")
+        expect((width, height) == size, f"{name}: the PNG is {width} by {height}")
+        expect(blocks_ok, f"{name}: the PNG's blocks are not the screen's pixels")
+        expect(picture_difference(page, native["picture"]) is None, f"{name}: the canvas differs")
+
+
+def check_screen(c):
+    page, browser = c.page, c.browser
+    expect(page.js("getComputedStyle(document.getElementById('screen')).imageRendering")
+           == "pixelated", "the canvas is not drawn with sharp pixels")
+
+    def box():
+        return page.js("(() => { const s = document.getElementById('screen');"
+                       " s.scrollIntoView({block: 'nearest'}); const r = s.getBoundingClientRect();"
+                       " return [r.left, r.top, r.width, r.height, scrollX, scrollY]; })()")
+
+    def sharp(where):
+        """Every pixel the person sees of the screen is one of the screen's own colours."""
+        left, top, width, height, scroll_x, scroll_y = box()
+        # The clip is in the document's coordinates; the box in the window's.
+        shot = browser.call("Page.captureScreenshot", format="png", clip={
+            "x": scroll_x + left + 2, "y": scroll_y + top + 2, "width": width - 4,
+            "height": height - 4, "scale": 1})
+        foreign = page.js(f"""(async () => {{
+            const bytes = Uint8Array.from(atob('{shot["data"]}'), ch => ch.charCodeAt(0));
+            const image = await createImageBitmap(new Blob([bytes], {{type: 'image/png'}}));
+            const c = document.createElement('canvas');
+            c.width = image.width; c.height = image.height;
+            const x = c.getContext('2d');
+            x.drawImage(image, 0, 0);
+            const seen = x.getImageData(0, 0, c.width, c.height).data;
+            const s = document.getElementById('screen');
+            const own = s.getContext('2d').getImageData(0, 0, s.width, s.height).data;
+            const colours = new Set();
+            for (let i = 0; i < own.length; i += 4) colours.add((own[i] << 16) | (own[i + 1] << 8) | own[i + 2]);
+            let foreign = 0;
+            for (let i = 0; i < seen.length; i += 4) {{
+              if (!colours.has((seen[i] << 16) | (seen[i + 1] << 8) | seen[i + 2])) foreign++;
+            }}
+            return foreign;
+        }})()""")
+        expect(foreign == 0, f"{where}: {foreign} pixels shown in colours the screen does not have")
+
+    def four_by_three(where):
+        left, top, width, height, _, _ = box()
+        expect(abs(width * 3 - height * 4) <= 4, f"{where}: the screen is shown {width} by {height}")
+
+    for name, pixels in [("title.script", 320), ("lines-mode6.script", 640)]:
+        folder = "assets" if name == "title.script" else os.path.join("tests", "scripts")
+        with open(os.path.join(c.source, folder, name)) as f:
+            page.run(f.read())
+        expect(page.js("document.getElementById('screen').width") == pixels,
+               f"{name}: the canvas is not {pixels} pixels wide")
+        for width, height in [(1280, 900), (700, 900), (1000, 500)]:
+            browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                         deviceScaleFactor=1, mobile=False)
+            four_by_three(f"{name} in a {width} by {height} window")
+            sharp(f"{name} in a {width} by {height} window")
+        browser.call("Emulation.clearDeviceMetricsOverride")
+
+    browser.click("#fullscreen")
+    wait_for("full screen", lambda: page.js("document.fullscreenElement === "
+                                            "document.getElementById('screen-box')"), seconds=10)
+    left, top, width, height, _, _ = box()
+    inner = page.js("[innerWidth, innerHeight]")
+    four_by_three("full screen")
+    expect(left >= 0 and top >= 0 and left + width <= inner[0] + 1 and top + height <= inner[1] + 1
+           and (abs(width - inner[0]) <= 1 or abs(height - inner[1]) <= 1)
+           and abs(left * 2 + width - inner[0]) <= 2 and abs(top * 2 + height - inner[1]) <= 2,
+           f"full screen: the screen at {left}, {top}, {width} by {height} in {inner}")
+    sharp("full screen")
+    page.js("document.exitFullscreen()")
+
+
+def check_offline(c):
+    # The page from the files alone: no server, the program inside umo.js.
+    page = Page(c.browser, "file://" + os.path.join(os.path.abspath(c.site), "index.html"))
+    with open(examples(c.source)[0]) as f:
+        text = f.read()
+    problems = same_as_native(page, page.run(text), c.native.run(text), "the showcase from file://")
+    expect(not problems, "\n".join(problems))
+
+
+CHECKS = {
+    "golden": check_golden, "showcase": check_showcase, "editor": check_editor,
+    "errors": check_errors, "stop": check_stop, "keys": check_keys, "pace": check_pace,
+    "downloads": check_downloads, "screen": check_screen, "offline": check_offline,
+}
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class Context:
+    pass
+
+
+def main():
+    if len(sys.argv) != 5 or sys.argv[1] not in CHECKS:
+        print(__doc__)
+        return 2
+    check, site, program, source = sys.argv[1:5]
+    chromium = find_chromium(os.environ.get("UMO_CHROMIUM"))
+    if not chromium:
+        print("skipped: chromium is not installed")
+        return SKIP
+    if not os.path.isfile(os.path.join(site, "umo.js")):
+        print(f"FAIL: the page is not built in {site} (scripts/setup web builds it)")
+        return 1
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(Quiet, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    with tempfile.TemporaryDirectory(prefix="umo-web-") as workdir:
+        c = Context()
+        c.site, c.source, c.workdir = site, source, workdir
+        c.native = Native(os.path.abspath(program), workdir)
+        try:
+            with Browser(chromium, workdir) as browser:
+                c.browser = browser
+                if check != "offline":
+                    c.page = Page(browser, f"http://127.0.0.1:{server.server_address[1]}/index.html")
+                CHECKS[check](c)
+                errors = browser.console_errors()
+                if errors:
+                    raise CheckFailed(f"the page reported errors: {errors}")
+        except CheckFailed as problem:
+            print(f"FAIL: {problem}")
+            return 1
+        finally:
+            server.shutdown()
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
