@@ -14,10 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   using namespace umo;
   using namespace umo::fuzz;
   const std::string_view text(reinterpret_cast<const char*>(bytes), size);
-  const auto table = script::Operations();
-
   std::size_t lines = 0;
-  if (auto error = script::ForEachLine(text, table, [&](const script::Line&) { ++lines; })) {
+  script::Checker checking;
+  if (auto error = script::ForEachLine(text, checking, [&](const script::Line&) { ++lines; })) {
     const std::string message = script::Describe(*error);
     for (const char c : message) {
       Check(c >= 0x20 && c < 0x7F, "a message shows a byte that is not printable ASCII");
@@ -32,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       [](int) { Fail("the script ended the program"); });
   std::ostringstream out;
   std::size_t ran = 0;
-  const auto again = script::ForEachLine(text, table, [&](const script::Line& line) {
+  script::Checker running;
+  const auto again = script::ForEachLine(text, running, [&](const script::Line& line) {
     session.RunLine(line, out);
     ++ran;
   });

@@ -21,6 +21,7 @@
 #include "platform/frame.h"
 #include "platform/paced_display.h"
 #include "platform/png.h"
+#include "platform/quoted.h"
 #include "platform/settings.h"
 
 namespace umo::platform {
@@ -508,7 +509,7 @@ void WindowDisplay::SaveScreenshot(const Adapter& adapter) {
   const std::string path = (screenshotFolder_ / name).string();
   std::string error;
   if (WritePngFile(path, image, scaleX, scaleY, error)) {
-    std::fprintf(stderr, "umo: screenshot saved as %s\n", path.c_str());
+    std::fprintf(stderr, "umo: screenshot saved as %s\n", Escaped(path, shownPathBytes).c_str());
   } else {
     std::fprintf(stderr, "umo: screenshot not saved: %s\n", error.c_str());
   }

@@ -74,5 +74,25 @@ TEST(Quoted, MachineNotesShowTheEnvironmentEscaped) {
   }
 }
 
+// The programs' command lines are input too: what their messages quote from them is escaped.
+TEST(Quoted, ProgramsShowTheirCommandLinesEscaped) {
+  TempDir dir;
+  const std::pair<const char*, std::vector<std::string>> runs[] = {
+      {UMO_SCRIPT_PROGRAM, {"--\x1b[2J"}},
+      {UMO_SCRIPT_PROGRAM, {"--scale", "\x1b]0;x\x07"}},
+      {UMO_SCRIPT_PROGRAM, {(dir / "no\x1b[2J.script").string()}},
+      {UMO_PIC_PROGRAM, {"\x1b[2J"}},
+      {UMO_PIC_PROGRAM, {"info", (dir / "no\x1b[2J.pic").string()}},
+  };
+  for (const auto& [program, arguments] : runs) {
+    SCOPED_TRACE(arguments.back());
+    ProgramRun run{arguments, {}, dir.Path()};
+    const ProgramResult result = RunProgram(program, run);
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(result.standardError.find('\x1b'), std::string::npos) << result.standardError;
+    EXPECT_NE(result.standardError.find("\\x1b"), std::string::npos) << result.standardError;
+  }
+}
+
 }  // namespace
 }  // namespace umo::testing

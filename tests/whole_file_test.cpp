@@ -135,7 +135,8 @@ TEST(WholeFile, RefusesWhatIsNotARegularFile) {
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
   EXPECT_TRUE(fs::is_symlink(dir / "to-null"));
-  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"folder", "pipe", "to-folder", "to-null"}));
+  EXPECT_EQ(Names(dir.Path()),
+            (std::vector<std::string>{"folder", "pipe", "to-folder", "to-null"}));
   // A link to nothing is replaced like a link to a file.
   fs::create_symlink(dir / "nowhere", dir / "dangling");
   std::string error;
@@ -266,8 +267,8 @@ TEST(WholeFile, ConcurrentWritersNeverShowAPartialFile) {
     const std::string script = "s" + std::to_string(i);
     WriteText(dir / script, "EnterMode4\nDrawCircle 160 100 " + std::to_string(5 + 3 * i) +
                                 " 3\nFloodFill 160 100 2 3\n");
-    children.push_back(Start(UMO_SCRIPT_PROGRAM, {"--png", "out.png", "--scale", "4", script},
-                             dir.Path()));
+    children.push_back(
+        Start(UMO_SCRIPT_PROGRAM, {"--png", "out.png", "--scale", "4", script}, dir.Path()));
   }
   int reads = 0;
   int whole = 0;
@@ -370,8 +371,8 @@ TEST(WholeFile, FullDiskKeepsTheOldFiles) {
   EXPECT_EQ(ReadBytes(d / "s.pic"), oldPic);
   EXPECT_EQ(ReadBytes(d / "s.png"), oldPng);
   EXPECT_TRUE(IsWholePng(ReadBytes(d / "s.png")));
-  EXPECT_EQ(Names(d), (std::vector<std::string>{"filler", "filler-tail", "s.pic", "s.png",
-                                                "s.screen"}));
+  EXPECT_EQ(Names(d),
+            (std::vector<std::string>{"filler", "filler-tail", "s.pic", "s.png", "s.screen"}));
 
   // The title program's snapshots: one note, and the last good snapshot stays.
   ProgramRun title{{}, {{"UMO_SNAPSHOT", (d / "s").string()}}, dir.Path()};

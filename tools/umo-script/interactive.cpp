@@ -6,6 +6,7 @@
 #include "platform/picture_file.h"
 #include "platform/picture_size.h"
 #include "platform/png.h"
+#include "platform/quoted.h"
 #include "platform/whole_file.h"
 
 namespace umo::script {
@@ -164,7 +165,7 @@ void Interactive::Command(std::string_view name, std::span<const std::string_vie
   } else {
     std::vector<std::string_view> names;
     for (const SessionCommand& c : SessionCommands()) names.push_back(c.name);
-    Problem("unknown command '" + std::string(name) + "'" + DidYouMean(NearestNames(name, names)) +
+    Problem("unknown command " + platform::Quoted(name) + DidYouMean(NearestNames(name, names)) +
             " (:help lists the commands)");
   }
 }
@@ -194,7 +195,7 @@ void Interactive::Help(std::span<const std::string_view> args) {
       for (const Operation& o : Operations()) names.push_back(o.name);
       for (const ScriptCommand& command : ScriptCommands()) names.push_back(command.name);
       for (const SessionCommand& command : SessionCommands()) names.push_back(command.name);
-      Problem("no help on '" + std::string(name) + "'" + DidYouMean(NearestNames(name, names)));
+      Problem("no help on " + platform::Quoted(name) + DidYouMean(NearestNames(name, names)));
     }
     out_.flush();
     return;
@@ -257,14 +258,14 @@ void Interactive::Save(std::span<const std::string_view> args) {
   } else if (EndsWith(path, ".screen")) {
     written = platform::WriteFileWhole(path, session_.Screen(), error);
   } else {
-    Problem(":save writes FILE.png, FILE.pic or FILE.screen, not '" + path + "'");
+    Problem(":save writes FILE.png, FILE.pic or FILE.screen, not " + platform::QuotedPath(path));
     return;
   }
   if (!written) {
     FileProblem(error);
     return;
   }
-  err_ << "saved " << path << '\n';
+  err_ << "saved " << platform::Escaped(path, platform::shownPathBytes) << '\n';
 }
 
 void Interactive::WriteScript(std::span<const std::string_view> args) {
@@ -284,8 +285,8 @@ void Interactive::WriteScript(std::span<const std::string_view> args) {
     FileProblem(error);
     return;
   }
-  err_ << "wrote " << ran_.size() << (ran_.size() == 1 ? " line" : " lines") << " to " << path
-       << '\n';
+  err_ << "wrote " << ran_.size() << (ran_.size() == 1 ? " line" : " lines") << " to "
+       << platform::Escaped(path, platform::shownPathBytes) << '\n';
 }
 
 void Interactive::Load(std::span<const std::string_view> args) {
@@ -312,8 +313,8 @@ void Interactive::Load(std::span<const std::string_view> args) {
   if (ran < script.lines.size()) {
     // The names known are those that the lines which ran made.
     checker_.Know(session_.PatternNames(), session_.BlockSizes());
-    err_ << "stopped after " << ran << " of " << script.lines.size() << " lines of " << path
-         << '\n';
+    err_ << "stopped after " << ran << " of " << script.lines.size() << " lines of "
+         << platform::Escaped(path, platform::shownPathBytes) << '\n';
   }
 }
 
