@@ -1,8 +1,10 @@
-// The title program's picture loading on any file: the file is opened and read as the title
-// program reads "umo.pic" (one block of 16,391 bytes, a short file noted), and its picture
-// bytes are copied into the guarded screen memory. The screen must then hold exactly the
-// file's bytes after the 7-byte header, and the backdrop (0) where the file has none; the
-// header reads back to the same 7 bytes; every note is one line of printable ASCII.
+// The picture loaders on any file. The title program's: the file is opened and read as the
+// title program reads "umo.pic" (one block of 16,391 bytes, a short file noted), and its
+// picture bytes are copied into the guarded screen memory; the screen must then hold exactly
+// the file's bytes after the 7-byte header, and the backdrop (0) where the file has none, the
+// header reads back to the same 7 bytes, and every note is one line of printable ASCII.
+// umo-pic's: ReadPictureFile must read the same header and screen, the file's length and the
+// bytes after the picture, and umo-pic's description of the file is lines of text.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include "fuzzers/fuzz_support.h"
 #include "platform/file_access.h"
 #include "platform/picture_file.h"
+#include "tools/umo-pic/info.h"
 
 namespace {
 
@@ -81,5 +84,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   // What the monitor shows is made from those bytes alone.
   const platform::RgbImage shown = m.machine.GetAdapter().Render();
   Check(shown.width == 320 && shown.height == 200, "the title picture is not 320 by 200");
+
+  platform::PictureRead read2;
+  std::string error;
+  Check(platform::ReadPictureFile(PicturePath(), read2, error, pic::infoAfterBytes),
+        "ReadPictureFile refused a regular file");
+  Check(read2.fileBytes == size && read2.bytesRead == read, "ReadPictureFile read another length");
+  Check(read2.screen == screen, "ReadPictureFile read another screen");
+  Check(read2.header == platform::PictureHeader::FromBytes(header), "ReadPictureFile's header");
+  const std::size_t after = size > platform::pictureFileBytes
+                                ? std::min(size - platform::pictureFileBytes, pic::infoAfterBytes)
+                                : 0;
+  Check(read2.after.size() == after &&
+            std::equal(read2.after.begin(), read2.after.end(), bytes + platform::pictureFileBytes),
+        "ReadPictureFile read other bytes after the picture");
+  const std::string described = pic::DescribePicture("umo.pic", read2);
+  Check(!described.empty() && described.back() == '\n', "the description is not whole lines");
   return 0;
 }
