@@ -428,9 +428,12 @@ def check_screenshot(s, mode6=False):
         raise CheckFailed(f"screenshot named {first[0]}")
     if s.process.poll() is not None:
         raise CheckFailed("F12 ended the key read")
-    # The note names the whole path of the file.
+    # The note names the whole path of the file. The file is in place a moment before the note
+    # is written.
     note = f"umo: screenshot saved as {os.path.join(os.path.realpath(s.workdir), first[0])}"
-    if note not in s.probe_output():
+    try:
+        wait_for("the note", lambda: note in s.probe_output(), seconds=10)
+    except CheckFailed:
         raise CheckFailed(f"no note naming the whole path ({note}): {s.probe_output()}")
     if not mode6:
         # Two in a row: the second must not replace the first.
