@@ -344,11 +344,14 @@ int Main(int argc, char** argv) {
 
   // The whole script is checked before any of it runs; then it is read again, line by line,
   // and each line runs as it comes, so that no more than one line is held besides the text.
-  script::Checker checking;
-  if (auto bad = script::ForEachLine(text, checking, [](const script::Line&) {})) {
-    // A file's name leads the message; standard input has none.
-    std::cerr << script::Describe(*bad, source) << '\n';
-    return 2;
+  {
+    // Gone before the run, which keeps names of its own.
+    script::Checker checking;
+    if (auto bad = script::ForEachLine(text, checking, [](const script::Line&) {})) {
+      // A file's name leads the message; standard input has none.
+      std::cerr << script::Describe(*bad, source) << '\n';
+      return 2;
+    }
   }
 
   std::unique_ptr<script::Session> batch;
