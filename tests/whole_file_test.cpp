@@ -19,13 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Names(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
@@ -49,7 +42,7 @@ TEST(WholeFile, WritesAndReplaces) {
   EXPECT_EQ(ReadBytes(target), std::vector<std::uint8_t>{7});
   EXPECT_EQ(fs::status(target).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"out.bin"});
+  EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"out.bin"});
 }
 
 // A link at the target is replaced by the new file; whatever it pointed to is left alone.
@@ -82,7 +75,7 @@ TEST(WholeFile, FailedWriteKeepsTheOldFile) {
   EXPECT_FALSE(written);
   EXPECT_EQ(error, "cannot write '" + target.string() + "': No space left on device");
   EXPECT_EQ(ReadText(target), "the good file");
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"out.png"});
+  EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"out.png"});
 }
 
 TEST(WholeFile, RefusalsNameWhatFailed) {
@@ -98,7 +91,7 @@ TEST(WholeFile, RefusalsNameWhatFailed) {
   EXPECT_TRUE(fs::is_directory(dir / "folder"));
 
   EXPECT_FALSE(platform::WriteFileWhole((dir.Path().string() + "/"), someBytes, error));
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"folder"});
+  EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"folder"});
 }
 
 // The temporary name never makes a name that fits the folder too long.
@@ -135,7 +128,7 @@ TEST(WholeFile, RefusesWhatIsNotARegularFile) {
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
   EXPECT_TRUE(fs::is_symlink(dir / "to-null"));
-  EXPECT_EQ(Names(dir.Path()),
+  EXPECT_EQ(FileNames(dir.Path()),
             (std::vector<std::string>{"folder", "pipe", "to-folder", "to-null"}));
   // A link to nothing is replaced like a link to a file.
   fs::create_symlink(dir / "nowhere", dir / "dangling");
@@ -161,7 +154,7 @@ TEST(WholeFile, LinksAtPredictableNamesAreNotFollowed) {
   EXPECT_EQ(ReadText(dir / "precious"), "keep me");
   EXPECT_FALSE(fs::is_symlink(dir / "out.png"));
   EXPECT_EQ(ReadBytes(dir / "out.png"), someBytes);
-  EXPECT_EQ(Names(dir.Path()).size(), 5u);
+  EXPECT_EQ(FileNames(dir.Path()).size(), 5u);
 }
 
 // The old messages quoted names raw; a name is shown escaped, so that it cannot steer the
@@ -297,7 +290,7 @@ TEST(WholeFile, ConcurrentWritersNeverShowAPartialFile) {
   for (int i = 0; i < writers; ++i) expected.push_back("s" + std::to_string(i));
   expected.push_back("out.png");
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(Names(dir.Path()), expected);
+  EXPECT_EQ(FileNames(dir.Path()), expected);
 }
 
 // A small disk of its own, mounted for one test and gone at its end; only root may mount one.
@@ -371,7 +364,7 @@ TEST(WholeFile, FullDiskKeepsTheOldFiles) {
   EXPECT_EQ(ReadBytes(d / "s.pic"), oldPic);
   EXPECT_EQ(ReadBytes(d / "s.png"), oldPng);
   EXPECT_TRUE(IsWholePng(ReadBytes(d / "s.png")));
-  EXPECT_EQ(Names(d),
+  EXPECT_EQ(FileNames(d),
             (std::vector<std::string>{"filler", "filler-tail", "s.pic", "s.png", "s.screen"}));
 
   // The title program's snapshots: one note, and the last good snapshot stays.
@@ -381,7 +374,7 @@ TEST(WholeFile, FullDiskKeepsTheOldFiles) {
   EXPECT_NE(result.standardError.find("No space left on device"), std::string::npos)
       << result.standardError;
   EXPECT_EQ(ReadBytes(d / "s.screen"), oldScreen);
-  EXPECT_EQ(Names(d).size(), 5u);
+  EXPECT_EQ(FileNames(d).size(), 5u);
 }
 
 TEST(PictureFile, HeaderFieldsAndBytes) {
