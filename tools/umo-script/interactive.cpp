@@ -186,8 +186,8 @@ void Interactive::Help(std::span<const std::string_view> args) {
     } else if (const ScriptCommand* c = FindScriptCommand(name)) {
       out_ << c->name << (c->parameters.empty() ? "" : " ") << c->parameters << "\n  " << c->summary
            << '\n';
-    } else if (const SessionCommand* sc =
-                   FindSessionCommand(name.starts_with(':') ? name : ":" + std::string(name))) {
+    } else if (const SessionCommand* sc = FindSessionCommand(
+                   name.starts_with(':') ? std::string(name) : std::string(":").append(name))) {
       out_ << sc->name << (sc->parameters.empty() ? "" : " ") << sc->parameters << "\n  "
            << sc->summary << '\n';
     } else {
