@@ -216,8 +216,12 @@ bool WindowDisplay::Open(std::string& why) {
     height = std::max(240, (usable.h - 40) / 30 * 30);
     width = height * 4 / 3;
   }
+  // The window stays hidden until its renderer is made: on X11 a renderer (the software one
+  // too, whose frame goes through a texture) makes the window again with other settings, and a
+  // window shown at once would flash up and vanish, taking with it whatever the desktop (or a
+  // person closing it) did to it in that moment.
   window_ = SDL_CreateWindow("umo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) {
     why = SDL_GetError();
     Shut();
@@ -231,6 +235,7 @@ bool WindowDisplay::Open(std::string& why) {
     Shut();
     return false;
   }
+  SDL_ShowWindow(window_);
   SDL_StartTextInput();
   // The window is black until the program's first picture, never left undrawn.
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
