@@ -154,18 +154,20 @@ class Page:
         """The canvas as (width, height, [0xRRGGBB...]); every pixel must be opaque."""
         return canvas_pixels(self.js(CANVAS))
 
-    def canvas_at_line(self, line):
-        """The line that runs and the canvas, taken together as soon as the running line is
-        `line` or later (or the run has ended): in one turn of the page, so that the program
-        cannot draw on between the two."""
-        found, shown = self.js(f"""new Promise((resolve) => {{
+    def reach_line(self, line, with_canvas=False):
+        """The running line, looked at in the page at every turn until it is `line` or later (0
+        if the run ends first), so that no line is missed however slow the round trip from
+        here; with the canvas of that same turn, which the program cannot have drawn on since.
+        """
+        shown = CANVAS if with_canvas else "null"
+        found, canvas = self.js(f"""new Promise((resolve) => {{
             const look = () => {{
-              if (umo.line() >= {line} || !umo.isRunning()) resolve([umo.line(), {CANVAS}]);
+              if (umo.line() >= {line} || !umo.isRunning()) resolve([umo.line(), {shown}]);
               else setTimeout(look, 0);
             }};
             look();
         }})""")
-        return found, canvas_pixels(shown)
+        return (found, canvas_pixels(canvas)) if with_canvas else found
 
     def bytes_of(self, expression):
         data = self.js(f"(() => {{ const b = {expression}; let s = '';"
@@ -282,7 +284,7 @@ def check_showcase(c):
     c.browser.click("#run")
     wait_for("the run to start", lambda: page.state() == "running")
     # Half-way through, the picture is part drawn.
-    line, shown = page.canvas_at_line(100)
+    line, shown = page.reach_line(100, with_canvas=True)
     expect(line >= 100, "the run ended before line 100")
     expect(picture_difference(page, native["picture"], shown) is not None,
            f"the whole picture is there half-way through (at line {line})")
@@ -418,7 +420,8 @@ def check_keys(c):
         browser.key(key, code, text, key_code, modifiers)
         page.key_read_ended(reads)
     # A key pressed while the turtle waits is kept for the next key read, which ends at once.
-    wait_for("line 8", lambda: page.js("umo.line()") == 8, seconds=10)
+    line = page.reach_line(8)
+    expect(line == 8, f"the turtle's wait at line 8 not seen (line {line})")
     browser.key("x", "KeyX", "x", 88)
     run = page.finish(seconds=20)
     expect(run["code"] == 0, f"the run {run['result']}")
