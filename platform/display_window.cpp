@@ -315,8 +315,12 @@ bool WindowDisplay::Open(std::string& why) {
     height = std::max(240, (usable.h - 40) / 30 * 30);
     width = height * 4 / 3;
   }
+  // The window stays hidden until its renderer is made: on X11 a renderer (the software one
+  // too, whose frame goes through a texture) makes the window again with other settings, and a
+  // window shown at once would flash up and vanish, taking with it whatever the desktop (or a
+  // person closing it) did to it in that moment.
   window_ = SDL_CreateWindow("umo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) {
     why = SDL_GetError();
     Shut();
@@ -331,6 +335,7 @@ bool WindowDisplay::Open(std::string& why) {
     return false;
   }
   x_ = std::make_unique<XWindow>(window_);
+  SDL_ShowWindow(window_);
   SDL_StartTextInput();
   // The window is black until the program's first picture, never left undrawn.
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

@@ -9,8 +9,9 @@ Starts Xvfb on a display number it picks for itself, runs the probe program ther
 display chosen by itself (a display server is reachable, so: the window), reads the window
 back with xwd and drives it with xdotool. Checks:
 
-  key           the window opens at 4:3 and shows the bands in the adapter's colours with
-                sharp pixels; a key ends the program with code 0 and is read as its character
+  key           the window opens at 4:3, once (no other window flashes up before it), and
+                shows the bands in the adapter's colours with sharp pixels; a key ends the
+                program with code 0 and is read as its character
   break         Ctrl+Pause ends the key read with code 255
   close         closing the window (the window manager's close request) ends it with 255
   close-drawing  so does closing it while the program draws, outside any key read
@@ -133,18 +134,94 @@ def picture_problems(picture, bands, box, slack=1):
     return problems
 
 
+# --- Xlib, for what the command-line tools cannot do ---------------------------------------
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
+
+
+class MapEvent(ctypes.Structure):
+    """The start of an XMapEvent, the same in every event of the structure-notify kind:
+    type, serial, send_event, display, event (the parent), window."""
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong), ("window", ctypes.c_ulong)]
+
+
+class AnyEvent(ctypes.Union):
+    _fields_ = [("map", MapEvent), ("pad", ctypes.c_long * 24)]
+
+
+CLIENT_MESSAGE, MAP_NOTIFY = 33, 19
+SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+
+
+def xlib():
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p]
+    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x11.XPending.argtypes = [ctypes.c_void_p]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+class MapWatcher:
+    """Every top-level window mapped on the display from now on, in order: a window that is
+    shown and then replaced by another flashes up on the desktop and takes with it whatever
+    was done to it meanwhile."""
+
+    def __init__(self, display):
+        self.x11 = xlib()
+        self.connection = self.x11.XOpenDisplay(display.encode())
+        if not self.connection:
+            raise CheckFailed(f"cannot open the X display {display}")
+        self.x11.XSelectInput(self.connection, self.x11.XDefaultRootWindow(self.connection),
+                              SUBSTRUCTURE_NOTIFY_MASK)
+        self.x11.XSync(self.connection, 0)
+        self.mapped = []
+
+    def windows(self):
+        self.x11.XSync(self.connection, 0)
+        event = AnyEvent()
+        while self.x11.XPending(self.connection):
+            self.x11.XNextEvent(self.connection, ctypes.byref(event))
+            if event.map.type == MAP_NOTIFY and event.map.window not in self.mapped:
+                self.mapped.append(event.map.window)
+        return self.mapped
+
+    def close(self):
+        if self.connection:
+            self.x11.XCloseDisplay(self.connection)
+            self.connection = None
+
+
 # --- the X server, the window, the probe ---------------------------------------------------
 
 class Session:
     def __init__(self, probe, workdir):
         self.probe, self.workdir = probe, workdir
-        self.xvfb = self.process = None
+        self.xvfb = self.process = self.watcher = None
         self.errors = os.path.join(workdir, "probe.err")
 
     def start_server(self):
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            # -noreset: the server stays as it is when the program, its last client but the
+            # check's own, disconnects, so that a tool run just then still finds it.
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -165,6 +242,7 @@ class Session:
         self.env = {k: v for k, v in os.environ.items()
                     if k not in ("WAYLAND_DISPLAY", "UMO_DISPLAY", "UMO_KEYS", "UMO_SNAPSHOT")}
         self.env["DISPLAY"] = self.display
+        self.watcher = MapWatcher(self.display)
 
     def run_probe(self, *args, program=None):
         with open(self.errors, "wb") as errors:
@@ -182,14 +260,28 @@ class Session:
             raise CheckFailed(f"{' '.join(args)}: {result.stderr.decode(errors='replace').strip()}")
         return result.stdout
 
+    def visible_windows(self):
+        return [int(i) for i in self.tool("xdotool", "search", "--onlyvisible", "--name", "^umo$",
+                                          check=False).split()]
+
     def window(self):
+        """The program's window, once it is shown (a window made but not yet shown may still be
+        replaced before it is)."""
         def found():
             if self.process.poll() is not None:
                 raise CheckFailed(f"the probe ended early ({self.process.returncode}): {self.probe_output()}")
-            ids = self.tool("xdotool", "search", "--name", "^umo$", check=False).split()
-            return int(ids[0]) if ids else None
+            ids = self.visible_windows()
+            return ids[0] if ids else None
         self.window_id = wait_for("the window", found)
         return self.window_id
+
+    def expect_one_window(self):
+        """The window shown is the only one the program ever showed: it was not shown first and
+        then made again."""
+        mapped = self.watcher.windows()
+        if mapped != [self.window_id]:
+            raise CheckFailed(f"the program showed windows {[hex(w) for w in mapped]}, not its one "
+                              f"window {self.window_id:#x} alone")
 
     def grab(self):
         return parse_xwd(self.tool("xwd", "-id", str(self.window_id), "-silent"))
@@ -213,11 +305,8 @@ class Session:
             try:
                 picture = self.grab()
             except CheckFailed as e:
-                # Not yet mapped, or replaced: SDL may make the window again for its renderer.
+                # Asked again: a window that is gone for good stays so, and says so here.
                 last[:] = [str(e)]
-                ids = self.tool("xdotool", "search", "--name", "^umo$", check=False).split()
-                if ids:
-                    self.window_id = int(ids[-1])
                 return None
             if size and (picture.width, picture.height) != size:
                 last[:] = [f"window is {picture.width} by {picture.height}, not {size[0]} by {size[1]}"]
@@ -237,7 +326,7 @@ class Session:
         """The probe's exit code, pressing `keys` now and then until it ends."""
         end = time.monotonic() + seconds
         while True:
-            if keys:
+            if keys and self.process.poll() is None:
                 self.press(*keys)
             try:
                 return self.process.wait(timeout=1.0)
@@ -247,27 +336,12 @@ class Session:
 
     def close_request(self):
         """What a window manager sends when the close button is clicked: WM_DELETE_WINDOW."""
-        x11 = ctypes.CDLL("libX11.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XInternAtom.restype = ctypes.c_ulong
-        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                   ctypes.c_void_p]
-        x11.XFlush.argtypes = [ctypes.c_void_p]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-        class ClientMessage(ctypes.Structure):
-            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                        ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
-
+        x11 = xlib()
         connection = x11.XOpenDisplay(self.display.encode())
         if not connection:
             raise CheckFailed("cannot open the X display for the close request")
         event = ClientMessage()
-        event.type = 33  # ClientMessage
+        event.type = CLIENT_MESSAGE
         event.window = self.window_id
         event.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
         event.format = 32
@@ -306,10 +380,14 @@ class Session:
             x11, connection = self.marker
             x11.XCloseDisplay(connection)
             self.marker = None
-        for p in (self.process, self.xvfb):
-            if p and p.poll() is None:
-                p.kill()
-                p.wait()
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        if self.watcher:
+            self.watcher.close()
+        if self.xvfb and self.xvfb.poll() is None:
+            self.xvfb.kill()
+            self.xvfb.wait()
 
 
 def expect_code(session, code, wanted):
@@ -327,6 +405,7 @@ def check_key(s):
     s.run_probe()
     s.window()
     s.shows(MODE4, size=(960, 720))
+    s.expect_one_window()
     expect_code(s, s.exit_code(keys=["a"]), 0)
     if "key 97" not in s.probe_output():
         raise CheckFailed(f"the key was not read as 'a': {s.probe_output()}")
@@ -552,7 +631,11 @@ def check_title(s, picture_file):
     wrong = []
 
     def right():
-        picture = s.grab()
+        try:
+            picture = s.grab()
+        except CheckFailed as e:
+            wrong[:] = [str(e)]
+            return False
         if (picture.width, picture.height) != (960, 720):
             wrong[:] = [f"window is {picture.width} by {picture.height}"]
             return False
@@ -563,8 +646,11 @@ def check_title(s, picture_file):
     try:
         wait_for("the title picture", right, every=0.2)
     except CheckFailed:
+        if wrong and isinstance(wrong[0], str):
+            raise CheckFailed(f"the window does not show the title picture: {wrong[0]}")
         raise CheckFailed(f"the window does not show the title picture: {len(wrong)} pixels wrong, "
                           f"first {wrong[:4]}")
+    s.expect_one_window()
     expect_code(s, s.exit_code(keys=["space"]), 0)
 
 
