@@ -3,6 +3,7 @@
 
     display_window_check.py CHECK PROBE
     display_window_check.py title UMO_TITLE PICTURE_FILE
+    display_window_check.py script-show|script-session UMO_SCRIPT
 
 Starts Xvfb on a display number it picks for itself, runs the probe program there with the
 display chosen by itself (a display server is reachable, so: the window), reads the window
@@ -19,12 +20,23 @@ back with xwd and drives it with xdotool. Checks:
   interrupt     SIGINT during the key read ends it with 255
   resize        at other window sizes the picture stays 4:3, centred, black bars beside it;
                 F11 (full screen) is no key for the program
+  fullscreen    F11 with no window manager (Xvfb alone) fills the screen with the whole picture,
+                and F11 again gives back the window as it was, the whole picture in it
+  fullscreen-refused  the same where the root window says a window manager runs, but none
+                carries the full-screen request out
   screenshot    F12 writes umo-YYYYMMDD-HHMMSS.png (1600 by 1200) and does not end the read;
                 a second F12 in the same second does not overwrite the first
   screenshot-640  the 640-pixel-wide mode gives a 3200 by 2400 screenshot
+  screenshot-folder  with UMO_SCREENSHOTS (here a relative folder) the screenshot goes there;
+                the note names its whole path
   title         the title program shows the picture file: every screen pixel, at the centre of
                 its block in the 960 by 720 window, in its colour of palette 1 on backdrop 1;
                 a key ends it with code 0
+
+  script-show   umo-script --show runs a script in the window with its step delays: the turtle
+                is seen in one place and then in another; at the end a key ends it with code 0
+  script-session  an interactive session (umo-script -i, its lines from a pipe) draws each line
+                in the window as it comes; closing the window ends the session with code 0
 
 Exits 77 (skipped) where Xvfb, xdotool or xwd is not installed.
 """
@@ -274,6 +286,17 @@ class Session:
     def grab(self):
         return parse_xwd(self.tool("xwd", "-id", str(self.window_id), "-silent"))
 
+    def grab_if_there(self):
+        """The window's picture, or None where the window is not there (yet): SDL may make the
+        window again for its renderer, and the id is then looked up afresh."""
+        try:
+            return self.grab()
+        except CheckFailed:
+            ids = self.tool("xdotool", "search", "--name", "^umo$", check=False).split()
+            if ids:
+                self.window_id = int(ids[-1])
+            return None
+
     def shows(self, bands, size=None):
         """Waits until the window, at `size` if given, shows the bands letterboxed."""
         last = []
@@ -327,7 +350,36 @@ class Session:
         x11.XFlush(connection)
         x11.XCloseDisplay(connection)
 
+    def pretend_window_manager(self):
+        """Marks the root window as a window manager does (_NET_SUPPORTING_WM_CHECK), with no
+        window manager behind the mark to carry out any request. The connection stays open to
+        the end: Xvfb forgets the mark when its last client goes."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                                        ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        connection = x11.XOpenDisplay(self.display.encode())
+        if not connection:
+            raise CheckFailed("cannot open the X display to mark the root window")
+        root = x11.XDefaultRootWindow(connection)
+        value = ctypes.c_ulong(root)
+        x11.XChangeProperty(connection, root, x11.XInternAtom(connection, b"_NET_SUPPORTING_WM_CHECK", 0),
+                            x11.XInternAtom(connection, b"WINDOW", 0), 32, 0, ctypes.byref(value), 1)
+        x11.XFlush(connection)
+        self.marker = (x11, connection)
+
     def stop(self):
+        if getattr(self, "marker", None):
+            x11, connection = self.marker
+            x11.XCloseDisplay(connection)
+            self.marker = None
         if self.process and self.process.poll() is None:
             self.process.kill()
             self.process.wait()
@@ -415,18 +467,33 @@ def check_resize(s):
     for width, height in ((1000, 600), (500, 700), (640, 480)):
         s.tool("xdotool", "windowsize", str(s.window_id), str(width), str(height))
         s.shows(MODE4, size=(width, height))
-    # Full screen and back. With no window manager under Xvfb the request is not carried out,
-    # and SDL's idea of the window's size can lag behind the real one until the next resize:
-    # what is checked is that the key read goes on and that the picture is right again after
-    # the window is next resized.
+    # Full screen and straight back: the key read goes on, and the picture is right after.
     s.press("F11")
     s.press("F11")
     time.sleep(0.3)
     if s.process.poll() is not None:
         raise CheckFailed("F11 ended the key read")
+    s.shows(MODE4, size=(640, 480))
     s.tool("xdotool", "windowsize", str(s.window_id), "800", "600")
     s.shows(MODE4, size=(800, 600))
     expect_code(s, s.exit_code(keys=["Return"]), 0)
+
+
+def check_fullscreen(s, refused=False):
+    if refused:
+        s.pretend_window_manager()
+    s.run_probe()
+    s.window()
+    s.shows(MODE4, size=(960, 720))
+    for size in ((1280, 1024), (960, 720), (1280, 1024), (960, 720)):
+        s.press("F11")
+        s.shows(MODE4, size=size)
+        if s.process.poll() is not None:
+            raise CheckFailed("F11 ended the key read")
+    # Alt+Enter does the same.
+    s.press("alt+Return")
+    s.shows(MODE4, size=(1280, 1024))
+    expect_code(s, s.exit_code(keys=["space"]), 0)
 
 
 def check_screenshot(s, mode6=False):
@@ -440,6 +507,13 @@ def check_screenshot(s, mode6=False):
         raise CheckFailed(f"screenshot named {first[0]}")
     if s.process.poll() is not None:
         raise CheckFailed("F12 ended the key read")
+    # The note names the whole path of the file. The file is in place a moment before the note
+    # is written.
+    note = f"umo: screenshot saved as {os.path.join(os.path.realpath(s.workdir), first[0])}"
+    try:
+        wait_for("the note", lambda: note in s.probe_output(), seconds=10)
+    except CheckFailed:
+        raise CheckFailed(f"no note naming the whole path ({note}): {s.probe_output()}")
     if not mode6:
         # Two in a row: the second must not replace the first.
         s.press("F12")
@@ -460,6 +534,83 @@ def check_screenshot(s, mode6=False):
         problems = picture_problems(picture, bands, (0, 0) + size, slack=0)
         if problems:
             raise CheckFailed(f"{name}: " + "; ".join(problems[:6]))
+
+
+def check_screenshot_folder(s):
+    folder = os.path.join(s.workdir, "shots")
+    os.mkdir(folder)
+    s.env["UMO_SCREENSHOTS"] = "shots"
+    s.run_probe()
+    s.window()
+    s.shows(MODE4)
+    s.press("F12")
+    saved = wait_for("the screenshot", lambda: screenshots(folder))
+    if screenshots(s.workdir):
+        raise CheckFailed(f"a screenshot in the start folder too: {screenshots(s.workdir)}")
+    note = f"umo: screenshot saved as {os.path.join(os.path.realpath(folder), saved[0])}"
+    if note not in s.probe_output():
+        raise CheckFailed(f"no note naming the whole path ({note}): {s.probe_output()}")
+    expect_code(s, s.exit_code(keys=["space"]), 0)
+
+
+def turtle_place(picture):
+    """The centre of the light grey pixels (the turtle's ink in palette 1), or None."""
+    xs, ys = [], []
+    for y in range(0, picture.height, 2):
+        for x in range(0, picture.width, 2):
+            if picture.at(x, y) == GREY:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return sum(xs) / len(xs), sum(ys) / len(ys)
+
+
+def check_script_show(s):
+    # The pen is up: only the turtle is drawn, and it walks up the screen a step at a time.
+    script = os.path.join(s.workdir, "walk.script")
+    with open(script, "w") as f:
+        f.write("EnterMode4\nSetBackdrop 1\nSelectPalette 1\nLiftPen\nSetStepDelay 120\n"
+                "RevealTurtle\n" + "TurtleForward 3\n" * 30 + "TurtleYPos\n")
+    s.run_probe("--show", script)
+    s.window()
+    def place():
+        picture = s.grab_if_there()
+        return picture and turtle_place(picture)
+    first = wait_for("the turtle", place)
+    time.sleep(0.8)
+    second = wait_for("the turtle again", place)
+    if second[1] >= first[1] - 10:
+        raise CheckFailed(f"the turtle did not walk up: from {first} to {second}")
+    if s.process.poll() is not None:
+        raise CheckFailed(f"it ended before the end of its steps: {s.probe_output()}")
+    # The script ends and waits for a key; the last place is 90 pixels up from the start, the
+    # window 3.6 pixels a screen row.
+    wait_for("the note that it waits", lambda: "a key in the window ends it" in s.probe_output())
+    last = wait_for("the turtle at the end", place)
+    if last[1] >= second[1]:
+        raise CheckFailed(f"the turtle is not further up at the end: {second} then {last}")
+    expect_code(s, s.exit_code(keys=["space"]), 0)
+
+
+def check_script_session(s):
+    with open(s.errors, "wb") as errors:
+        s.process = subprocess.Popen([s.probe, "-i"], cwd=s.workdir, env=s.env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.DEVNULL, stderr=errors)
+    s.process.stdin.write(b"EnterMode4\nSetBackdrop 1\nSelectPalette 1\n")
+    s.process.stdin.flush()
+    s.window()
+    s.shows(([BLUE] * 4, [BLUE] * 4))
+    # Each line shows as it comes: the left half magenta, then the right half grey.
+    s.process.stdin.write(b"PatternBox 0 0 159 199 2\n")
+    s.process.stdin.flush()
+    s.shows(([MAGENTA, MAGENTA, BLUE, BLUE], [MAGENTA, MAGENTA, BLUE, BLUE]))
+    s.process.stdin.write(b"PatternBox 160 0 319 199 3\n")
+    s.process.stdin.flush()
+    s.shows(([MAGENTA, MAGENTA, GREY, GREY], [MAGENTA, MAGENTA, GREY, GREY]))
+    # The window closed, the session ends, though its input is still open.
+    s.close_request()
+    expect_code(s, s.exit_code(seconds=10), 0)
 
 
 def picture_file_colours(path):
@@ -511,8 +662,13 @@ CHECKS = {
     "fallback": check_fallback,
     "interrupt": check_interrupt,
     "resize": check_resize,
+    "fullscreen": check_fullscreen,
+    "fullscreen-refused": lambda s: check_fullscreen(s, refused=True),
     "screenshot": check_screenshot,
     "screenshot-640": lambda s: check_screenshot(s, mode6=True),
+    "screenshot-folder": check_screenshot_folder,
+    "script-show": check_script_show,
+    "script-session": check_script_session,
 }
 
 

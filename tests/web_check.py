@@ -307,7 +307,8 @@ def check_editor(c):
     expect(page.js("document.getElementById('editor').value") == "", "the editor was not emptied")
     browser.type_text("EnterMode4\nSetBackdrop 2\nDrawCirlce 160 100 50 3\n")
     wait_for("the typo at its line", lambda: page.gutter_bad() == 3, seconds=10)
-    expect(page.problem() == "line 3: unknown operation 'DrawCirlce'", f"problem: {page.problem()}")
+    expect(page.problem() == "line 3: unknown operation 'DrawCirlce'; did you mean DrawCircle?",
+           f"problem: {page.problem()}")
     # Mend it: back to the end of line 3's name, and type the rest.
     for _ in range(len("DrawCirlce 160 100 50 3\n")):
         browser.key("Backspace", "Backspace", None, 8)
@@ -341,7 +342,8 @@ def check_errors(c):
     for text in cases:
         native = c.native.run(text)
         expect(native["code"] == 2, f"umo-script takes {text!r}")
-        message = re.fullmatch(r"umo-script: line (\d+): (.*)\n", native["error"])
+        # The script file's name leads umo-script's message.
+        message = re.fullmatch(r"umo-script: (?:.*: )?line (\d+): (.*)\n", native["error"])
         expect(message, f"umo-script's message: {native['error']!r}")
         line = int(message.group(1))
         page.set_script(text)
