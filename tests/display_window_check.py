@@ -287,14 +287,14 @@ class Session:
         return parse_xwd(self.tool("xwd", "-id", str(self.window_id), "-silent"))
 
     def grab_if_there(self):
-        """The window's picture, or None where the window is not there (yet): SDL may make the
-        window again for its renderer, and the id is then looked up afresh."""
+        """The window's picture, or None where it cannot be read just now; the shown window is
+        then looked up afresh (a program shows only one, as the key and title checks see to)."""
         try:
             return self.grab()
         except CheckFailed:
-            ids = self.tool("xdotool", "search", "--name", "^umo$", check=False).split()
+            ids = self.visible_windows()
             if ids:
-                self.window_id = int(ids[-1])
+                self.window_id = ids[-1]
             return None
 
     def shows(self, bands, size=None):
