@@ -37,8 +37,8 @@ LineSteps StepsOf(Point start, Point end) {
   const int dx = end.x >= start.x ? end.x - start.x : start.x - end.x;
   const int dy = end.y >= start.y ? end.y - start.y : start.y - end.y;
   const bool xMajor = dx >= dy;  // a tie goes to x
-  return {start.x, start.y, xMajor ? dx : dy, xMajor ? dy : dx, xMajor,
-          end.x < start.x,  end.y < start.y};
+  return {start.x, start.y,         xMajor ? dx : dy, xMajor ? dy : dx,
+          xMajor,  end.x < start.x, end.y < start.y};
 }
 
 // The minor moves in the first k steps.
@@ -113,8 +113,7 @@ constexpr WalkFunction walks[8] = {
 [[gnu::noinline]] Point WalkPointByPoint(Unit& unit, const LineSteps& l) {
   const int which = (l.xMajor ? 4 : 0) | (l.xDecreasing ? 2 : 0) | (l.yDecreasing ? 1 : 0);
   const Point start{Narrow<std::int16_t>(l.startX), Narrow<std::int16_t>(l.startY)};
-  return walks[which](unit, start, Narrow<std::uint16_t>(l.length),
-                      Narrow<std::uint16_t>(l.minor));
+  return walks[which](unit, start, Narrow<std::uint16_t>(l.length), Narrow<std::uint16_t>(l.minor));
 }
 
 // --- Clipped once, then plotted without tests --------------------------------------------
