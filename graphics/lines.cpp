@@ -399,13 +399,9 @@ void PlotClipped(Unit& unit, const LineSteps& l, bool bothEndsInside) {
   });
 }
 
-// Whether two points are the same or neighbours, the points of a line of at most one step.
-bool Adjacent(Point a, Point b) {
-  return static_cast<unsigned>(a.x - b.x + 1) <= 2 && static_cast<unsigned>(a.y - b.y + 1) <= 2;
-}
+}  // namespace
 
-// DrawLine for every line but the short ones inside the viewport.
-[[gnu::noinline]] Point DrawAnyLine(Unit& unit, Point start, Point end) {
+Point DrawAnyLine(Unit& unit, Point start, Point end) {
   GraphState& s = unit.state;
   const bool step = s.Flag(turtleStep);
   const bool bothEndsInside = InViewport(s, start.x, start.y) && InViewport(s, end.x, end.y);
@@ -415,21 +411,6 @@ bool Adjacent(Point a, Point b) {
     return WalkPointByPoint(unit, StepsOf(start, end));
   }
   if (!(step && s.Flag(penLifted))) PlotClipped(unit, StepsOf(start, end), bothEndsInside);
-  return end;
-}
-
-}  // namespace
-
-Point DrawLine(Unit& unit, Point start, Point end) {
-  const GraphState& s = unit.state;
-  if (!(InViewport(s, start.x, start.y) && InViewport(s, end.x, end.y) && Adjacent(start, end))) {
-    return DrawAnyLine(unit, start, end);
-  }
-  // The turtle's short steps: a line of one step or none is its ends, and it stays inside.
-  if (!(s.Flag(turtleStep) && s.Flag(penLifted))) {
-    ApplyColorRule(s, unit.screen, LocatePixel(s, start.x, start.y));
-    if (end != start) ApplyColorRule(s, unit.screen, LocatePixel(s, end.x, end.y));
-  }
   return end;
 }
 
