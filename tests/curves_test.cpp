@@ -2,6 +2,7 @@
 // mapped colours, and the turtle that DrawArc borrows and gives back.
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -357,6 +358,96 @@ TEST_F(CurvesTest, ArcLeavesTheTurtleAsItFoundIt) {
         before.Flag(turtleVisible) ? static_cast<std::uint8_t>(~pointWrapped) : 0xFF;
     ASSERT_EQ(state.modeFlags & compared, before.modeFlags & compared);
   }
+}
+
+// --- DrawCircle against a point-by-point reading of its rules -------------------------------
+
+// DrawCircle's points as its rules read, each through WritePixel (which tests it against the
+// viewport and applies the colour rule).
+void PlainCircle(Unit& unit, Point centre, int radius) {
+  const int r = radius == 0 ? 1 : radius;
+  const std::uint32_t rSquared = static_cast<std::uint32_t>(r * r);
+  int a = r, b = 0;
+  auto pair = [&](int p, int q) {
+    const std::int16_t y = Wrap16(centre.y + q);
+    if (p != 0) WritePixel(unit, Wrap16(centre.x - p), y);
+    WritePixel(unit, Wrap16(centre.x + p), y);
+  };
+  auto four = [&](int p, int q) {
+    if (q != 0) pair(p, -q);
+    pair(p, q);
+  };
+  do {
+    if (a != b) four(b, a);
+    four(a, b);
+    ++b;
+    const std::uint32_t n = rSquared - static_cast<std::uint32_t>(b * b);
+    std::uint32_t q = n / static_cast<std::uint32_t>(a);
+    if (2 * (n % static_cast<std::uint32_t>(a)) > static_cast<std::uint32_t>(a)) ++q;
+    a = static_cast<int>((static_cast<std::uint32_t>(a) + q) / 2);
+  } while (a >= b);
+}
+
+// Circles wholly inside the viewport, touching its edges from inside, crossing them and lying
+// outside, in viewports of 2 pixels up to the whole screen, in both geometries, with direct
+// and mapped inks: the same screen bytes and state as the point-by-point reading.
+TEST_F(UnitTest, CirclesMatchThePointByPointRules) {
+  std::mt19937 random(4242);
+  std::mt19937_64 random64(4243);
+  auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  int touching = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const int mode = round % 2 == 0 ? 4 : 6;
+    EnterMode(unit, mode);
+    const int maxX = state.screenMaxX;
+    const int width = between(0, 4) == 0 ? between(2, 4) : between(2, maxX + 1);
+    const int height = between(0, 4) == 0 ? between(2, 4) : between(2, 200);
+    const int left = between(0, 2) == 0 ? 0 : between(0, maxX + 1 - width);
+    const int top = between(0, 2) == 0 ? 200 - height : between(0, 200 - height);
+    SetViewport(unit, Wrap16(left), Wrap16(top), Wrap16(left + width - 1),
+                Wrap16(top + height - 1));
+    SetColorMap(unit, Wrap16(between(0, 3)), Wrap16(between(0, 3)), Wrap16(between(0, 3)),
+                Wrap16(between(0, 3)));
+    for (std::size_t i = 0; i < screen.size(); i += 8) {
+      const std::uint64_t word = random64();
+      std::memcpy(&screen[i], &word, 8);
+    }
+    const int colour = between(0, 2) == 0 ? between(4, 255) : between(0, 3);
+    const int radius = between(0, 3) == 0 ? between(0, 4) : between(0, 110);
+    // The centre often exactly one radius from an edge of the viewport, so the circle touches
+    // it from inside or just crosses it.
+    const int r = radius == 0 ? 1 : radius;
+    const int slack = between(-1, 1);
+    const Point centre{
+        Wrap16(between(0, 2) == 0   ? state.viewLeft + r + slack
+               : between(0, 1) == 0 ? state.viewRight - r - slack
+                                    : between(state.viewLeft - 20, state.viewRight + 20)),
+        Wrap16(between(0, 2) == 0   ? state.viewBottom + r + slack
+               : between(0, 1) == 0 ? state.viewTop - r - slack
+                                    : between(state.viewBottom - 20, state.viewTop + 20))};
+    if (slack == 0) ++touching;
+    SCOPED_TRACE(::testing::Message()
+                 << "round " << round << ": mode " << mode << ", viewport " << state.viewLeft
+                 << ".." << state.viewRight << " x " << state.viewBottom << ".." << state.viewTop
+                 << ", centre " << centre.x << "," << centre.y << ", radius " << radius
+                 << ", colour " << colour);
+    const ScreenImage before = screen;
+    const GraphState stateBefore = state;
+    state.inkColor = static_cast<std::uint8_t>(colour);
+    PlainCircle(unit, centre, radius);
+    state.inkColor = stateBefore.inkColor;
+    const ScreenImage expected = screen;
+    screen = before;
+    DrawCircle(unit, Wrap16(centre.x - state.viewLeft), Wrap16(state.viewTop - centre.y),
+               Wrap16(radius), Wrap16(colour));
+    ASSERT_EQ(state, stateBefore);
+    if (screen != expected) {
+      ASSERT_TRUE(SameScreen(state, expected, screen));
+    }
+  }
+  EXPECT_GT(touching, 500);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "graphics/heading.h"
@@ -285,6 +286,181 @@ TEST_F(Mode4Test, LongLinesAreDrawnWhole) {
   EXPECT_EQ(DrawLine(unit, {-20000, 100}, {20000, 100}), (Point{20000, 100}));
   state.modeFlags = turtleStep | wrapEnabled;
   EXPECT_EQ(DrawLine(unit, {-20000, 100}, {20000, 100}), (Point{160, 100}));
+}
+
+// --- DrawLine against a point-by-point reading of its rules ---------------------------------
+
+// DrawLine as its rules read: every point tested against the viewport, folded into it for a
+// turtle step with wrap-around, plotted by the colour rule at a position kept by one-step
+// moves, unless the pen is up for a turtle step.
+Point PlainDrawLine(GraphState& s, ScreenImage& screen, Point start, Point end) {
+  const int dx = end.x - start.x, dy = end.y - start.y;
+  const bool xDown = dx < 0, yDown = dy < 0;
+  const int ax = xDown ? -dx : dx, ay = yDown ? -dy : dy;
+  const bool xMajor = ax >= ay;
+  const int length = xMajor ? ax : ay, minor = xMajor ? ay : ax;
+  const bool step = s.Flag(turtleStep);
+  int error = length / 2;
+  Point p = start;
+  ScreenPosition at = LocatePixel(s, p.x, p.y);
+  for (int count = length;; --count) {
+    bool inside = InViewport(s, p.x, p.y);
+    if (!inside && step && s.Flag(wrapEnabled)) {
+      p = WrapPoint(s, p);
+      at = LocatePixel(s, p.x, p.y);
+      inside = true;
+    }
+    if (inside && !(step && s.Flag(penLifted))) ApplyColorRule(s, screen, at);
+    if (count == 0) return p;
+    bool minorMoves = false;
+    if (error >= minor) {
+      error -= minor;
+    } else {
+      error += length - minor;
+      minorMoves = true;
+    }
+    auto move = [&](bool alongX, bool down) {
+      if (alongX) {
+        p.x = Wrap16(p.x + (down ? -1 : 1));
+        down ? StepLeft(s, at) : StepRight(s, at);
+      } else {
+        p.y = Wrap16(p.y + (down ? -1 : 1));
+        down ? StepDown(at, p.y) : StepUp(at, p.y);
+      }
+    };
+    move(xMajor, xMajor ? xDown : yDown);
+    if (minorMoves) move(!xMajor, xMajor ? yDown : xDown);
+  }
+}
+
+// DrawLine's points, colours, reached point and pointWrapped agree with the plain reading for
+// plain lines and turtle steps (pen up or down, wrap-around on or off), in both geometries,
+// with direct and mapped inks, in viewports of 2 pixels up to the whole screen: steps of one
+// pixel or none at and across the viewport's edges, lines along and near the axes, runs that
+// begin and end at every column within a byte, lines touching the edges, and end points
+// anywhere in the 16-bit plane.
+TEST_F(UnitTest, LinesMatchThePointByPointRules) {
+  std::mt19937 random(1529);
+  std::mt19937_64 random64(1530);
+  auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int round = 0; round < 4000; ++round) {
+    const int mode = round % 2 == 0 ? 4 : 6;
+    EnterMode(unit, mode);
+    const int maxX = state.screenMaxX;
+    const int width = between(0, 3) == 0 ? between(2, 4) : between(2, maxX + 1);
+    const int height = between(0, 3) == 0 ? between(2, 4) : between(2, 200);
+    const int left = between(0, 2) == 0 ? 0 : between(0, maxX + 1 - width);
+    const int top = between(0, 2) == 0 ? 200 - height : between(0, 200 - height);
+    SetViewport(unit, Wrap16(left), Wrap16(top), Wrap16(left + width - 1),
+                Wrap16(top + height - 1));
+    SetColorMap(unit, Wrap16(between(0, 3)), Wrap16(between(0, 3)), Wrap16(between(0, 3)),
+                Wrap16(between(0, 3)));
+    state.inkColor =
+        static_cast<std::uint8_t>(between(0, 2) == 0 ? between(4, 255) : between(0, 3));
+    state.SetFlag(turtleStep, between(0, 1) == 1);
+    state.SetFlag(wrapEnabled, between(0, 1) == 1);
+    state.SetFlag(penLifted, between(0, 5) == 0);
+    state.SetFlag(pointWrapped, between(0, 1) == 1);
+    for (std::size_t i = 0; i < screen.size(); i += 8) {
+      const std::uint64_t word = random64();
+      std::memcpy(&screen[i], &word, 8);
+    }
+    // The start near the viewport, sometimes on its edge; the end by the kind of line.
+    auto near = [&](int low, int high, int spread) {
+      switch (between(0, 3)) {
+        case 0:
+          return low;
+        case 1:
+          return high;
+        default:
+          return between(low - spread, high + spread);
+      }
+    };
+    const int spread = between(0, 1) == 0 ? 3 : 40;
+    Point start{Wrap16(near(state.viewLeft, state.viewRight, spread)),
+                Wrap16(near(state.viewBottom, state.viewTop, spread))};
+    Point end{};
+    // Far ends walk tens of thousands of points: one line in twenty.
+    switch (between(0, 19) == 0 ? between(4, 5) : between(0, 3)) {
+      case 0:  // a step of one pixel or none
+        end = {Wrap16(start.x + between(-1, 1)), Wrap16(start.y + between(-1, 1))};
+        break;
+      case 1:  // along an axis
+        end = between(0, 1) == 0 ? Point{Wrap16(start.x + between(-90, 90)), start.y}
+                                 : Point{start.x, Wrap16(start.y + between(-90, 90))};
+        break;
+      case 2:  // near an axis: long runs
+        end = between(0, 1) == 0
+                  ? Point{Wrap16(start.x + between(-300, 300)), Wrap16(start.y + between(-3, 3))}
+                  : Point{Wrap16(start.x + between(-3, 3)), Wrap16(start.y + between(-150, 150))};
+        break;
+      case 3:  // anywhere near the viewport
+        end = {Wrap16(near(state.viewLeft, state.viewRight, 60)),
+               Wrap16(near(state.viewBottom, state.viewTop, 60))};
+        break;
+      case 4:  // far away, the minor length large too
+        end = {Wrap16(between(-32768, 32767)), Wrap16(between(-32768, 32767))};
+        break;
+      default:  // both ends far away
+        start = {Wrap16(between(-32768, 32767)), Wrap16(between(-32768, 32767))};
+        end = {Wrap16(between(-2000, 2000)), Wrap16(between(-2000, 2000))};
+        break;
+    }
+    SCOPED_TRACE(::testing::Message()
+                 << "round " << round << ": mode " << mode << ", viewport " << state.viewLeft
+                 << ".." << state.viewRight << " x " << state.viewBottom << ".." << state.viewTop
+                 << ", (" << start.x << ", " << start.y << ")-(" << end.x << ", " << end.y
+                 << "), flags " << int{state.modeFlags} << ", ink " << int{state.inkColor});
+    GraphState expectedState = state;
+    ScreenImage expectedScreen = screen;
+    const Point expectedReached = PlainDrawLine(expectedState, expectedScreen, start, end);
+    ASSERT_EQ(DrawLine(unit, start, end), expectedReached);
+    ASSERT_EQ(state, expectedState);
+    ASSERT_TRUE(SameScreen(state, expectedScreen, screen));
+  }
+}
+
+// Runs of every length from every column within a byte, alone and as the runs of shallow and
+// steep lines, in both geometries: the runs are written several bytes at a time.
+TEST_F(UnitTest, RunsOfEveryLengthAndColumn) {
+  const ScreenImage patterned = Patterned();
+  for (int mode : {4, 6}) {
+    EnterMode(unit, mode);
+    for (const std::uint8_t ink : {std::uint8_t{1}, std::uint8_t{0xFF}}) {
+      SetColorMap(unit, 1, 0, 3, 2);
+      state.inkColor = ink;
+      for (int length = 1; length <= 140; length += length < 70 ? 1 : 7) {
+        for (int column = 0; column < 8; ++column) {
+          for (int rise : {0, 1, 2, 5}) {
+            for (bool backwards : {false, true}) {
+              for (bool steep : {false, true}) {
+                // A line of `rise` + 1 runs of about `length` points each.
+                const int along = length * (rise + 1) - 1;
+                Point start{Wrap16(8 + column), 20};
+                Point end = steep ? Point{Wrap16(start.x + rise), Wrap16(start.y + along)}
+                                  : Point{Wrap16(start.x + along), Wrap16(start.y + rise)};
+                if (steep && along > 170) continue;
+                if (backwards) std::swap(start, end);
+                SCOPED_TRACE(::testing::Message()
+                             << "mode " << mode << ", ink " << int{ink} << ", (" << start.x << ", "
+                             << start.y << ")-(" << end.x << ", " << end.y << ")");
+                screen = patterned;
+                GraphState expectedState = state;
+                ScreenImage expectedScreen = screen;
+                PlainDrawLine(expectedState, expectedScreen, start, end);
+                DrawLine(unit, start, end);
+                if (screen != expectedScreen) {
+                  ASSERT_TRUE(SameScreen(state, expectedScreen, screen));
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and exact restoring, folding at the viewport's edges, and the step delay.
 
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <set>
 #include <utility>
@@ -474,6 +475,114 @@ TEST_F(Mode4Test, StepDelayTakesTime) {
   RevealTurtle(unit);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_GE(elapsed, std::chrono::milliseconds(30));
+}
+
+// --- The sprite against a point-by-point reading of its rules -------------------------------
+
+// DrawTurtle as its rules read, one point at a time: each point laid out, folded into the
+// viewport where it lies outside, its byte saved and then painted unless folded with
+// wrap-around off.
+void PlainDrawTurtle(GraphState& s, ScreenImage& screen) {
+  const int shape = ChooseShape(s.heading);
+  s.shapeRef = ShapeStart(shape);
+  s.shapeFlags = octantFlags[static_cast<std::size_t>(s.heading / 45)];
+  std::uint16_t count = 0;
+  for (const std::uint8_t* pair = s.shapeRef; *pair != shapeEndByte; pair += 2, ++count) {
+    int x = static_cast<std::int8_t>(pair[0]);
+    int y = static_cast<std::int8_t>(pair[1]);
+    if (s.shapeFlags & 1) std::swap(x, y);
+    if (s.shapeFlags & 2) x = -x;
+    if (s.shapeFlags & 4) y = -y;
+    const Point p = WrapPoint(s, {Wrap16(s.turtleX.integer + x), Wrap16(s.turtleY.integer + y)});
+    const ScreenPosition at = LocatePixel(s, p.x, p.y);
+    s.savedUnder[count] = screen[at.offset];
+    if (!s.Flag(pointWrapped) || s.Flag(wrapEnabled)) ApplyColorRule(s, screen, at);
+  }
+  s.savedCount = count;
+}
+
+// EraseTurtle likewise: the saved bytes written back from the last point to the first.
+void PlainEraseTurtle(GraphState& s, ScreenImage& screen) {
+  for (int i = s.savedCount - 1; i >= 0; --i) {
+    const std::uint8_t* pair = s.shapeRef + 2 * i;
+    int x = static_cast<std::int8_t>(pair[0]);
+    int y = static_cast<std::int8_t>(pair[1]);
+    if (s.shapeFlags & 1) std::swap(x, y);
+    if (s.shapeFlags & 2) x = -x;
+    if (s.shapeFlags & 4) y = -y;
+    const Point p = WrapPoint(s, {Wrap16(s.turtleX.integer + x), Wrap16(s.turtleY.integer + y)});
+    screen[LocatePixel(s, p.x, p.y).offset] = s.savedUnder[static_cast<std::size_t>(i)];
+  }
+}
+
+// Drawing and erasing give the same screen bytes, saved bytes and state fields as the plain
+// reading, wherever the turtle stands: well inside the viewport (each of the turtle's columns
+// within its byte, even and odd rows), touching its edges, across them and far outside, in
+// viewports of 2 pixels to the whole screen, near the screen's sides and corners, in both
+// geometries, with direct and mapped inks and wrap-around on and off.
+TEST_F(UnitTest, SpriteMatchesThePointByPointRules) {
+  std::mt19937 random(715);
+  std::mt19937_64 random64(716);
+  auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  int inside = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const int mode = round % 2 == 0 ? 4 : 6;
+    EnterMode(unit, mode);
+    const int maxX = state.screenMaxX;
+    // Viewports from 2 pixels wide or high up to the whole screen, often against its sides.
+    const int width = between(0, 3) == 0 ? between(2, 4) : between(2, maxX + 1);
+    const int height = between(0, 3) == 0 ? between(2, 4) : between(2, 200);
+    const int left = between(0, 2) == 0 ? 0 : between(0, maxX + 1 - width);
+    const int top = between(0, 2) == 0 ? 200 - height : between(0, 200 - height);
+    SetViewport(unit, Wrap16(left), Wrap16(top), Wrap16(left + width - 1),
+                Wrap16(top + height - 1));
+    if (between(0, 1) == 1) EnableWrap(unit);
+    SetColorMap(unit, Wrap16(between(0, 3)), Wrap16(between(0, 3)), Wrap16(between(0, 3)),
+                Wrap16(between(0, 3)));
+    state.inkColor =
+        static_cast<std::uint8_t>(between(0, 2) == 0 ? between(4, 255) : between(0, 3));
+    ApplyHeading(state, between(0, 359));
+    const int spread = between(0, 9) == 0 ? 30000 : between(0, 2) == 0 ? 12 : 0;
+    SetTurtleAt(state, Wrap16(between(state.viewLeft - spread, state.viewRight + spread)),
+                Wrap16(between(state.viewBottom - spread, state.viewTop + spread)));
+    for (std::size_t i = 0; i < screen.size(); i += 8) {
+      const std::uint64_t word = random64();
+      std::memcpy(&screen[i], &word, 8);
+    }
+    for (auto& byte : state.savedUnder) byte = static_cast<std::uint8_t>(between(0, 255));
+    state.SetFlag(pointWrapped, between(0, 1) == 1);
+    state.SetFlag(turtleVisible, true);
+    SCOPED_TRACE(::testing::Message()
+                 << "round " << round << ": mode " << mode << ", viewport " << state.viewLeft
+                 << ".." << state.viewRight << " x " << state.viewBottom << ".." << state.viewTop
+                 << ", turtle " << state.turtleX.integer << "," << state.turtleY.integer
+                 << ", heading " << state.heading << ", ink " << int{state.inkColor});
+
+    GraphState expectedState = state;
+    ScreenImage expectedScreen = screen;
+    PlainDrawTurtle(expectedState, expectedScreen);
+    DrawTurtle(unit);
+    ASSERT_EQ(state, expectedState);
+    ASSERT_TRUE(SameScreen(state, expectedScreen, screen));
+    if (!state.Flag(pointWrapped)) ++inside;
+
+    // Erasing what was drawn; now and then with fewer saved bytes than points, or other saved
+    // bytes, which are written back as they are.
+    if (between(0, 4) == 0)
+      state.savedCount = static_cast<std::uint16_t>(between(1, state.savedCount));
+    if (between(0, 4) == 0) {
+      for (auto& byte : state.savedUnder) byte = static_cast<std::uint8_t>(between(0, 255));
+    }
+    expectedState = state;
+    expectedScreen = screen;
+    PlainEraseTurtle(expectedState, expectedScreen);
+    EraseTurtle(unit);
+    ASSERT_EQ(state, expectedState);
+    ASSERT_TRUE(SameScreen(state, expectedScreen, screen));
+  }
+  EXPECT_GT(inside, 1000);  // many sprites lay wholly inside
 }
 
 }  // namespace
