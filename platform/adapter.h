@@ -61,7 +61,7 @@ class Adapter {
  private:
   void RenderText(RgbImage& image) const;
 
-  ScreenImage memory_{};
+  alignas(64) ScreenImage memory_{};
   std::uint8_t mode_ = 3;
   std::uint8_t colorSelect_ = 0x30;
 };
