@@ -15,7 +15,10 @@ struct Bench {
   Unit unit{machine};
 
   explicit Bench(int mode) {
-    if (mode == 6) EnterMode6(unit); else EnterMode4(unit);
+    if (mode == 6)
+      EnterMode6(unit);
+    else
+      EnterMode4(unit);
   }
 };
 
@@ -68,8 +71,8 @@ void BM_FloodFillComb(benchmark::State& state) {
   b.unit.screen.fill(0);
   for (int x = 1; x <= s.screenMaxX; x += 2) {
     for (int y = 0; y <= 198; ++y) {
-      const ScreenPosition p = LocatePixel(s, static_cast<std::int16_t>(x),
-                                           static_cast<std::int16_t>(y));
+      const ScreenPosition p =
+          LocatePixel(s, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
       b.unit.screen[p.offset] = static_cast<std::uint8_t>(b.unit.screen[p.offset] | (1 << p.shift));
     }
   }

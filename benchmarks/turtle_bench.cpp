@@ -23,8 +23,12 @@ void TurtleSteps(benchmark::State& state, bool shown) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void TurtleStepsHidden(benchmark::State& state) { TurtleSteps(state, false); }
-void TurtleStepsShown(benchmark::State& state) { TurtleSteps(state, true); }
+void TurtleStepsHidden(benchmark::State& state) {
+  TurtleSteps(state, false);
+}
+void TurtleStepsShown(benchmark::State& state) {
+  TurtleSteps(state, true);
+}
 
 // Turning only redraws the sprite, in a new shape and orientation every few degrees.
 void TurtleTurnsShown(benchmark::State& state) {

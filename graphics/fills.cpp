@@ -176,6 +176,25 @@ class FloodFiller {
     stack_.push_back({row, first, last, at});
   }
 
+  // The run of non-stops that the right sweep is in: it opens at its first pixel and closes
+  // before the stop or edge at x, and is pushed then.
+  struct SweptRun {
+    bool open = false;
+    std::int16_t first = 0;
+    ScreenPosition firstAt;
+
+    void Open(int x, ScreenPosition at) {
+      if (open) return;
+      open = true;
+      first = Wrap16(x);
+      firstAt = at;
+    }
+  };
+  void CloseRun(SweptRun& run, std::int16_t row, int x) {
+    if (run.open) Push(row, run.first, Wrap16(x - 1), run.firstAt);
+    run.open = false;
+  }
+
   // Left search from start to the first stop (or viewLeft - 1), then the right sweep: runs of
   // non-stops are painted as they are found and pushed when their right end is found. New runs
   // start only at columns up to limit; an open run goes on past it.
@@ -197,26 +216,13 @@ class FloodFiller {
       if (x < s_.viewLeft) break;  // the pixel there is not examined
     }
 
-    bool open = false;
-    std::int16_t first = 0;
-    ScreenPosition firstAt;
-    // A run opens at its first non-stop, x, and closes before the stop or edge at x.
-    auto openRun = [&] {
-      if (open) return;
-      open = true;
-      first = Wrap16(x);
-      firstAt = p;
-    };
-    auto closeRun = [&] {
-      if (open) Push(row, first, Wrap16(x - 1), firstAt);
-      open = false;
-    };
+    SweptRun run;
     for (;;) {
-      if (!open && x >= limit) break;
+      if (!run.open && x >= limit) break;
       ++x;
       StepRight(s_, p);
       if (x > s_.viewRight) {  // not examined; limit <= viewRight, so the scan ends
-        closeRun();
+        CloseRun(run, row, x);
         break;
       }
       std::uint8_t& byte = cursor.At(p.offset);
@@ -227,7 +233,7 @@ class FloodFiller {
         const int bytePixels = s_.pixelInByteMask + 1;
         const std::uint8_t stops = StopFields(byte);
         if (stops == 0) {
-          openRun();
+          run.Open(x, p);
           std::uint8_t* held = &byte;
           for (;;) {
             *held = fillByte_;
@@ -243,7 +249,7 @@ class FloodFiller {
           continue;
         }
         if (stops == lowBits_) {
-          closeRun();
+          CloseRun(run, row, x);
           for (;;) {
             x += s_.pixelInByteMask;
             p.shift = 0;
@@ -256,13 +262,13 @@ class FloodFiller {
         }
       }
       if (IsStop(byte, p.shift)) {
-        closeRun();
+        CloseRun(run, row, x);
         continue;
       }
       byte = MergeUnderMask(byte, Narrow<std::uint8_t>(fill_ << p.shift),
                             Narrow<std::uint8_t>(s_.colorMask << p.shift));
       cursor.Changed();
-      openRun();
+      run.Open(x, p);
     }
   }
 

@@ -6,12 +6,13 @@ namespace umo::platform {
 
 void Adapter::SetMode(std::uint8_t mode) {
   mode_ = mode;
+  ScreenImage& memory = *memory_;
   if (InGraphicsMode()) {
-    memory_.fill(0);
+    memory.fill(0);
   } else {
-    for (std::size_t i = 0; i < memory_.size(); i += 2) {
-      memory_[i] = ' ';
-      memory_[i + 1] = 0x07;
+    for (std::size_t i = 0; i < memory.size(); i += 2) {
+      memory[i] = ' ';
+      memory[i + 1] = 0x07;
     }
   }
   colorSelect_ = mode == 6 ? 0x3F : 0x30;
@@ -43,6 +44,7 @@ RgbImage Adapter::Render() const {
     return image;
   }
 
+  const ScreenImage& memory = *memory_;
   const int bitsPerPixel = mode_ == 6 ? 1 : 2;
   const int pixelsPerByte = 8 / bitsPerPixel;
   const auto pixelMask = static_cast<std::uint8_t>((1 << bitsPerPixel) - 1);
@@ -52,7 +54,7 @@ RgbImage Adapter::Render() const {
   for (int row = 0; row < height; ++row) {
     const std::size_t line = RowStart(row);
     for (int x = 0; x < image.width; ++x) {
-      const std::uint8_t byte = memory_[line + static_cast<std::size_t>(x / pixelsPerByte)];
+      const std::uint8_t byte = memory[line + static_cast<std::size_t>(x / pixelsPerByte)];
       const int shift = (pixelsPerByte - 1 - x % pixelsPerByte) * bitsPerPixel;
       image.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width) +
                    static_cast<std::size_t>(x)] = rgb[(byte >> shift) & pixelMask];
@@ -63,11 +65,12 @@ RgbImage Adapter::Render() const {
 
 void Adapter::RenderText(RgbImage& image) const {
   const int columns = image.width / 8;
+  const ScreenImage& memory = *memory_;
   for (int row = 0; row < 25; ++row) {
     for (int column = 0; column < columns; ++column) {
       const std::size_t cell = static_cast<std::size_t>(row * columns + column) * 2;
-      const Glyph& glyph = GlyphOf(memory_[cell]);
-      const std::uint8_t attribute = memory_[cell + 1];
+      const Glyph& glyph = GlyphOf(memory[cell]);
+      const std::uint8_t attribute = memory[cell + 1];
       const std::uint32_t foreground = colorRgb[attribute & 0x0F];
       const std::uint32_t background = colorRgb[(attribute >> 4) & 0x07];
       for (int line = 0; line < 8; ++line) {

@@ -34,8 +34,23 @@ struct RgbImage {
 
 class Adapter {
  public:
-  ScreenImage& Memory() { return memory_; }
-  const ScreenImage& Memory() const { return memory_; }
+  Adapter() = default;
+  // Screen memory that lives where the caller put it (the fuzz build puts it between pages
+  // that cannot be touched, so that a stray access faults at once); it outlives the adapter.
+  explicit Adapter(ScreenImage& placed) : memory_(&placed) {}
+  // A copy is the adapter's state at that moment, in memory of its own; assigning copies the
+  // state into this adapter's memory, wherever that lives.
+  Adapter(const Adapter& other)
+      : own_(*other.memory_), mode_(other.mode_), colorSelect_(other.colorSelect_) {}
+  Adapter& operator=(const Adapter& other) {
+    *memory_ = *other.memory_;
+    mode_ = other.mode_;
+    colorSelect_ = other.colorSelect_;
+    return *this;
+  }
+
+  ScreenImage& Memory() { return *memory_; }
+  const ScreenImage& Memory() const { return *memory_; }
 
   std::uint8_t Mode() const { return mode_; }
   std::uint8_t ColorSelect() const { return colorSelect_; }
@@ -61,7 +76,8 @@ class Adapter {
  private:
   void RenderText(RgbImage& image) const;
 
-  alignas(64) ScreenImage memory_{};
+  alignas(64) ScreenImage own_{};
+  ScreenImage* memory_ = &own_;
   std::uint8_t mode_ = 3;
   std::uint8_t colorSelect_ = 0x30;
 };

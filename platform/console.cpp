@@ -1,8 +1,11 @@
 #include "platform/console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "platform/quoted.h"
 
 namespace umo::platform {
 
@@ -40,14 +43,31 @@ void Console::TextMode() {
 }
 
 void Console::WaitMilliseconds(std::uint16_t milliseconds) {
-  if (recorder_) {
-    // Only the part of the wait within the recording's limit is waited.
-    const std::uint16_t within = recorder_->GetRecording().Wait(adapter_, milliseconds);
-    if (within > 0) display_.Wait(adapter_, keyboard_, within);
-    StopIfRecordingFull();
+  // A recording sees the whole wait, in the program's own time, even where the wait costs
+  // nothing; only the part within the recording's limit is waited.
+  std::uint16_t within = milliseconds;
+  if (recorder_) within = recorder_->GetRecording().Wait(adapter_, milliseconds);
+  if (waitsFree_) {
+    display_.FrameDue(adapter_);
+  } else if (within > 0) {
+    Pause(within);
+  }
+  if (recorder_) StopIfRecordingFull();
+}
+
+void Console::Pause(std::uint16_t milliseconds) {
+  if (!waitInterrupted_) {
+    display_.Wait(adapter_, keyboard_, milliseconds);
     return;
   }
-  display_.Wait(adapter_, keyboard_, milliseconds);
+  // In slices short enough that a stop is seen at once; the display is asked for the whole
+  // wait, slice by slice.
+  constexpr std::uint16_t slice = 20;
+  for (std::uint16_t left = milliseconds; left > 0 && !waitInterrupted_();) {
+    const std::uint16_t now = std::min(left, slice);
+    display_.Wait(adapter_, keyboard_, now);
+    left = static_cast<std::uint16_t>(left - now);
+  }
 }
 
 void Console::OperationEnded() {
@@ -62,8 +82,8 @@ void Console::StopIfRecordingFull() {
   if (!recorder_->GetRecording().LimitReached() || recorder_->Finished()) return;
   const bool written = EndRecording();
   if (written) {
-    std::fprintf(stderr, "umo: recording '%s' ended at its time limit; program stopped\n",
-                 recorder_->Options().path.c_str());
+    std::fprintf(stderr, "umo: recording %s ended at its time limit; program stopped\n",
+                 QuotedPath(recorder_->Options().path).c_str());
   }
   Exit(written ? 0 : 1);
 }
@@ -80,6 +100,12 @@ bool Console::EndRecording() {
 void Console::EndOfRun() {
   WriteEndSnapshot();
   EndRecording();
+}
+
+void Console::HandOver(Console& next) {
+  next.snapshot_ = std::move(snapshot_);
+  next.snapshotFailureNoted_ = snapshotFailureNoted_;
+  next.recorder_ = std::move(recorder_);
 }
 
 void Console::Exit(int code) {

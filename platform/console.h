@@ -55,7 +55,15 @@ class Console {
   // again.
   void TextMode();
 
+  // Returns when about that many milliseconds have passed, the display kept alive meanwhile.
+  // With waits free (a batch run that only wants the pictures) it returns at once, letting the
+  // display show a frame if one is due. With a wait interrupt it looks at it every few
+  // milliseconds and returns early once it says so.
   void WaitMilliseconds(std::uint16_t milliseconds);
+  void SetWaitsFree(bool free) { waitsFree_ = free; }
+  void SetWaitInterrupt(std::function<bool()> interrupted) {
+    waitInterrupted_ = std::move(interrupted);
+  }
 
   // Told at the end of every operation of the program's unit: the display shows a frame when one
   // is due, and a recording sees the step.
@@ -72,6 +80,9 @@ class Console {
   void SetSnapshot(std::unique_ptr<Snapshot> snapshot) { snapshot_ = std::move(snapshot); }
   // The end snapshot, taken once however the program ends.
   void WriteEndSnapshot();
+  // A snapshot (BASE) now, as a key read takes one: for a program that waits for its person
+  // without a key read (an interactive session, after every line).
+  void WriteSnapshot() { TakeSnapshot(""); }
 
   // A recording of the display: it sees every wait, key read and operation's end before the
   // display does, so that its time is the program's own whether or not a wait is slept, and it
@@ -85,6 +96,10 @@ class Console {
   // What ends the program's run however it ends: the end snapshot and the recording.
   void EndOfRun();
 
+  // Gives the snapshots and the recording over to the console of a machine that takes this
+  // one's place (an interactive session starting again), which goes on with them.
+  void HandOver(Console& next);
+
  private:
   Adapter& adapter_;
   LowMemory& lowMemory_;
@@ -93,10 +108,13 @@ class Console {
   Display& display_;
   bool directVideo_ = true;
   std::function<void(int)> exitHandler_;
+  bool waitsFree_ = false;
+  std::function<bool()> waitInterrupted_;
 
   void WriteDirect(std::uint8_t character);
   void TakeSnapshot(std::string_view suffix);
   void StopIfRecordingFull();
+  void Pause(std::uint16_t milliseconds);
 
   std::uint8_t textAttribute_ = 0x07;
   std::unique_ptr<Snapshot> snapshot_;

@@ -40,6 +40,9 @@ class Display {
   // Ctrl+C in the terminal while the program draws): the machine ends the program as a break
   // during a key read would. Without a handler the break waits in the keyboard buffer.
   void SetBreakHandler(std::function<void()> handler) { breakHandler_ = std::move(handler); }
+  // What a back end calls when the person closes it (the window's close button). Without a
+  // handler a close is a break request.
+  void SetCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
 
  protected:
   // Keys that arrive while no keyboard buffer is at hand (while a frame is shown at the end of
@@ -47,10 +50,13 @@ class Display {
   void Queue(Key key) { pending_.push_back(key); }
   void Deliver(Keyboard& keyboard);
   void BreakOutsideKeyRead();
+  bool HasCloseHandler() const { return static_cast<bool>(closeHandler_); }
+  void CloseRequested() { closeHandler_(); }
 
  private:
   std::deque<Key> pending_;
   std::function<void()> breakHandler_;
+  std::function<void()> closeHandler_;
 };
 
 // No display at all: keys come only from the keyboard buffer, and a key read that finds the

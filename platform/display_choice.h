@@ -2,7 +2,8 @@
 // Which display back end a program gets. UMO_DISPLAY names one (window, terminal, headless);
 // unset, the window is chosen where a display server is reachable, else the terminal where
 // standard output is one, else no display at all. A back end that cannot start gives way to the
-// next in the order window, terminal, headless, with a one-line note.
+// next in the order window, terminal, headless, with a one-line note. Where the screen ends up
+// shown nowhere without having been asked for that, one line says so and where it goes instead.
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,10 @@ struct DisplaySituation {
   std::optional<std::string> requested;  // UMO_DISPLAY, when set and not empty
   bool displayServer = false;            // DISPLAY or WAYLAND_DISPLAY is set
   bool outputIsTerminal = false;         // standard output is a terminal
+  // The program itself holds the terminal (an interactive session's prompt or its result
+  // lines): the terminal display cannot share it.
+  bool terminalBusy = false;
+  std::optional<std::string> snapshot;  // UMO_SNAPSHOT, when set and not empty
 
   static DisplaySituation FromEnvironment();
 };
@@ -38,6 +43,7 @@ std::unique_ptr<Display> ChooseDisplay(const DisplaySituation& situation,
                                        std::vector<std::string>& notes);
 
 // The program's display, from its environment, with the notes on standard error.
-std::unique_ptr<Display> ChooseDisplay();
+// `terminalBusy`: the program keeps the terminal for itself (see DisplaySituation).
+std::unique_ptr<Display> ChooseDisplay(bool terminalBusy = false);
 
 }  // namespace umo::platform

@@ -39,8 +39,8 @@ constexpr std::chrono::milliseconds keyReadPoll{50};
 constexpr char enterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
 constexpr char leaveSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
-constexpr std::array<int, 9> restoringSignals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                                 SIGBUS,  SIGFPE,  SIGILL, SIGABRT};
+constexpr std::array<int, 9> restoringSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                                 SIGBUS, SIGFPE,  SIGILL, SIGABRT};
 
 // What the signal handlers need to give the terminal back; only one terminal display lives.
 volatile std::sig_atomic_t terminalTaken = 0;
@@ -83,8 +83,9 @@ extern "C" void RestoreAndRaise(int signal, siginfo_t* info, void*) {
   // A fault comes back by itself as the faulting instruction runs again; every other signal
   // (sent, raised, or abort's) is raised once more. Either way it is blocked while this handler
   // runs and meets the earlier action as the handler returns.
-  const bool fault = (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE ||
-                      signal == SIGILL) && info != nullptr && info->si_code > 0;
+  const bool fault =
+      (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL) &&
+      info != nullptr && info->si_code > 0;
   if (!fault) raise(signal);
 }
 

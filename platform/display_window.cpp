@@ -5,6 +5,8 @@
 // operation when the last frame is a frame interval old. This is the only file that knows SDL.
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,12 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
 #include "platform/frame.h"
 #include "platform/paced_display.h"
 #include "platform/png.h"
+#include "platform/quoted.h"
 #include "platform/settings.h"
 
 namespace umo::platform {
@@ -148,6 +152,86 @@ std::uint8_t ControlCharacter(SDL_Keycode sym, Uint16 mod) {
   }
 }
 
+// The X server's own view of a window, for what SDL only assumes: SDL takes a full-screen
+// request as carried out at once, while on X only a window manager carries it out, and one may
+// refuse. The calls come from the X library that SDL has loaded already; without it (another
+// video driver) nothing here answers.
+class XWindow {
+ public:
+  explicit XWindow(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    library_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (library_ == nullptr) return;
+    getAttributes_ = reinterpret_cast<GetAttributes>(dlsym(library_, "XGetWindowAttributes"));
+    internAtom_ = reinterpret_cast<InternAtom>(dlsym(library_, "XInternAtom"));
+    getProperty_ = reinterpret_cast<GetProperty>(dlsym(library_, "XGetWindowProperty"));
+    free_ = reinterpret_cast<Free>(dlsym(library_, "XFree"));
+    if (!getAttributes_ || !internAtom_ || !getProperty_ || !free_) return;
+    display_ = info.info.x11.display;
+    window_ = info.info.x11.window;
+#else
+    (void)window;
+#endif
+  }
+  ~XWindow() {
+    if (library_ != nullptr) dlclose(library_);
+  }
+  XWindow(const XWindow&) = delete;
+  XWindow& operator=(const XWindow&) = delete;
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // The window's size as the X server has it.
+  bool RealSize(int& width, int& height) const {
+    XWindowAttributes attributes{};
+    if (display_ == nullptr || getAttributes_(display_, window_, &attributes) == 0) return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+  }
+  // Whether a window manager runs (it marks the root window as its own); false when unknown.
+  bool WindowManagerRuns() const {
+    if (display_ == nullptr) return true;
+    const Atom check = internAtom_(display_, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int status = getProperty_(display_, DefaultRootWindow(display_), check, 0, 1, False,
+                                    AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data != nullptr) free_(data);
+    return status == Success && count > 0;
+  }
+
+ private:
+  using GetAttributes = Status (*)(::Display*, Window, XWindowAttributes*);
+  using InternAtom = Atom (*)(::Display*, const char*, Bool);
+  using GetProperty = int (*)(::Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                              unsigned long*, unsigned long*, unsigned char**);
+  using Free = int (*)(void*);
+  GetAttributes getAttributes_ = nullptr;
+  InternAtom internAtom_ = nullptr;
+  GetProperty getProperty_ = nullptr;
+  Free free_ = nullptr;
+  ::Display* display_ = nullptr;
+  Window window_ = 0;
+#else
+  bool RealSize(int&, int&) const {
+    return false;
+  }
+  bool WindowManagerRuns() const {
+    return true;
+  }
+
+ private:
+#endif
+  void* library_ = nullptr;
+};
+
 class WindowDisplay final : public PacedDisplay {
  public:
   WindowDisplay() : PacedDisplay(windowFrameInterval, keyReadPoll) {}
@@ -170,6 +254,8 @@ class WindowDisplay final : public PacedDisplay {
   void Handle(const SDL_Event& event, const Adapter& adapter);
   void KeyDown(const SDL_KeyboardEvent& key, const Adapter& adapter);
   void ToggleFullScreen();
+  void FullScreenByHand();
+  void CheckFullScreen();
   void SaveScreenshot(const Adapter& adapter);
 
   bool initialized_ = false;
@@ -179,6 +265,15 @@ class WindowDisplay final : public PacedDisplay {
   int textureWidth_ = 0;
   ShownFrame shown_;
   bool redraw_ = true;
+  std::unique_ptr<XWindow> x_;
+  // Full screen made by hand (borderless, as large as the display), and the window's place and
+  // size to go back to.
+  bool fullByHand_ = false;
+  SDL_Rect windowed_{};
+  // When to look whether a full-screen request was carried out.
+  std::optional<Clock::time_point> checkFullScreen_;
+  // Where F12 saves, fixed when the window opens.
+  std::filesystem::path screenshotFolder_;
   // A key that types text waits for its text event; this is its character if none comes.
   std::optional<std::uint8_t> typing_;
 };
@@ -191,6 +286,10 @@ bool WindowDisplay::Open(std::string& why) {
   // Only a display server shows a window: without one SDL would settle for a driver that
   // draws nowhere. SDL_VIDEODRIVER, where set, is the person's own choice and stands.
   const Settings& settings = ProgramSettings();
+  std::error_code noFolder;
+  std::filesystem::path start = std::filesystem::current_path(noFolder);
+  if (noFolder) start = ".";
+  screenshotFolder_ = ScreenshotFolder(settings.screenshots, start);
   if (!settings.videoDriver) {
     std::string drivers;
     if (settings.x11) drivers = "x11";
@@ -216,8 +315,12 @@ bool WindowDisplay::Open(std::string& why) {
     height = std::max(240, (usable.h - 40) / 30 * 30);
     width = height * 4 / 3;
   }
+  // The window stays hidden until its renderer is made: on X11 a renderer (the software one
+  // too, whose frame goes through a texture) makes the window again with other settings, and a
+  // window shown at once would flash up and vanish, taking with it whatever the desktop (or a
+  // person closing it) did to it in that moment.
   window_ = SDL_CreateWindow("umo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) {
     why = SDL_GetError();
     Shut();
@@ -231,6 +334,8 @@ bool WindowDisplay::Open(std::string& why) {
     Shut();
     return false;
   }
+  x_ = std::make_unique<XWindow>(window_);
+  SDL_ShowWindow(window_);
   SDL_StartTextInput();
   // The window is black until the program's first picture, never left undrawn.
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -240,6 +345,7 @@ bool WindowDisplay::Open(std::string& why) {
 }
 
 void WindowDisplay::Shut() {
+  x_.reset();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -253,6 +359,7 @@ void WindowDisplay::Shut() {
 void WindowDisplay::PumpEvents(const Adapter& adapter) {
   SDL_Event event;
   while (window_ && SDL_PollEvent(&event) == 1) Handle(event, adapter);
+  if (window_) CheckFullScreen();
   if (typing_) {
     // The key typed no text after all (an input method kept it): it still counts.
     Queue(Key{false, *typing_});
@@ -277,7 +384,11 @@ void WindowDisplay::AwaitInput(const Adapter& adapter, Clock::duration timeout) 
 void WindowDisplay::Handle(const SDL_Event& event, const Adapter& adapter) {
   switch (event.type) {
     case SDL_QUIT:
-      Break();
+      if (HasCloseHandler()) {
+        CloseRequested();
+      } else {
+        Break();
+      }
       break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
@@ -336,9 +447,59 @@ void WindowDisplay::KeyDown(const SDL_KeyboardEvent& key, const Adapter& adapter
   Queue(Key{false, ControlCharacter(sym, mod)});
 }
 
+// Full screen is the window manager's where one runs: SDL asks for it, and a look a little later
+// makes sure it was carried out. Without a window manager (a bare X server, a kiosk), or with
+// one that refused, the window is made borderless and as large as its display by hand, which
+// the X server carries out itself. Either way SDL's idea of the window's size stays the real
+// one, and the picture fits the window.
 void WindowDisplay::ToggleFullScreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  redraw_ = true;
+  checkFullScreen_.reset();
+  if (fullByHand_) {
+    fullByHand_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    return;
+  }
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    SDL_SetWindowFullscreen(window_, 0);
+    return;
+  }
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  if (!x_->WindowManagerRuns()) {
+    FullScreenByHand();
+    return;
+  }
+  SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  checkFullScreen_ = Clock::now() + std::chrono::seconds(1);
+}
+
+void WindowDisplay::FullScreenByHand() {
+  SDL_Rect bounds;
+  const int screen = SDL_GetWindowDisplayIndex(window_);
+  if (SDL_GetDisplayBounds(screen < 0 ? 0 : screen, &bounds) != 0) return;
+  fullByHand_ = true;
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+  SDL_SetWindowSize(window_, bounds.w, bounds.h);
+}
+
+void WindowDisplay::CheckFullScreen() {
+  if (!checkFullScreen_ || Clock::now() < *checkFullScreen_) return;
+  checkFullScreen_.reset();
+  int width = 0;
+  int height = 0;
+  int realWidth = 0;
+  int realHeight = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (!x_->RealSize(realWidth, realHeight) || (realWidth == width && realHeight == height)) return;
+  // Refused: SDL's size is what it asked for, not what the window is. Back to the window as it
+  // was, so that SDL knows its size again, then full screen by hand.
+  SDL_SetWindowFullscreen(window_, 0);
+  SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+  FullScreenByHand();
   redraw_ = true;
 }
 
@@ -347,11 +508,13 @@ void WindowDisplay::SaveScreenshot(const Adapter& adapter) {
   int scaleX = 1;
   int scaleY = 1;
   if (!ScreenshotScale(image.width, scaleX, scaleY)) return;
-  const std::string name = ScreenshotName(
-      std::time(nullptr), [](const std::string& path) { return access(path.c_str(), F_OK) == 0; });
+  const std::string name = ScreenshotName(std::time(nullptr), [this](const std::string& file) {
+    return access((screenshotFolder_ / file).c_str(), F_OK) == 0;
+  });
+  const std::string path = (screenshotFolder_ / name).string();
   std::string error;
-  if (WritePngFile(name, image, scaleX, scaleY, error)) {
-    std::fprintf(stderr, "umo: screenshot saved as %s\n", name.c_str());
+  if (WritePngFile(path, image, scaleX, scaleY, error)) {
+    std::fprintf(stderr, "umo: screenshot saved as %s\n", Escaped(path, shownPathBytes).c_str());
   } else {
     std::fprintf(stderr, "umo: screenshot not saved: %s\n", error.c_str());
   }

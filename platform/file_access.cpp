@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/quoted.h"
+
 namespace umo::platform {
 
-InputFile::InputFile(std::string name) : name_(std::move(name)) {
+InputFile::InputFile(std::string name, Notes notes)
+    : name_(std::move(name)), notes_(std::move(notes)) {
   // Non-blocking, so that opening a FIFO without a writer returns at once instead of waiting;
   // the descriptor is given up straight away unless it is a regular file.
   const int fd = ::open(name_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -57,7 +60,12 @@ void InputFile::Close() {
 }
 
 void InputFile::Note(const std::string& what) const {
-  std::fprintf(stderr, "umo: %s: %s\n", name_.c_str(), what.c_str());
+  const std::string line = "umo: " + Escaped(name_, shownPathBytes) + ": " + what;
+  if (notes_) {
+    notes_(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
 }
 
 }  // namespace umo::platform

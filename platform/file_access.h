@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -14,8 +15,12 @@ namespace umo::platform {
 
 class InputFile {
  public:
+  // Where the lines about what went wrong go: "umo: NAME: what", without a line break.
+  // Standard error unless the caller takes them.
+  using Notes = std::function<void(const std::string& line)>;
+
   // Opens the file; a missing or unusable one leaves the InputFile closed.
-  explicit InputFile(std::string name);
+  explicit InputFile(std::string name, Notes notes = {});
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile() { Close(); }
@@ -32,6 +37,7 @@ class InputFile {
   void Note(const std::string& what) const;
 
   std::string name_;
+  Notes notes_;
   int fd_ = -1;
 };
 

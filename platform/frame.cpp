@@ -45,6 +45,12 @@ bool ScreenshotScale(int screenWidth, int& scaleX, int& scaleY) {
   return false;
 }
 
+std::filesystem::path ScreenshotFolder(const std::optional<std::string>& chosen,
+                                       const std::filesystem::path& start) {
+  if (!chosen) return start;
+  return (start / *chosen).lexically_normal();
+}
+
 std::string ScreenshotName(std::time_t when,
                            const std::function<bool(const std::string&)>& exists) {
   std::tm local{};

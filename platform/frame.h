@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/adapter.h"
@@ -44,6 +46,11 @@ Rect LetterboxRect(int outputWidth, int outputHeight);
 // size of that height with whole blocks across (1600 / 640 is 2.5); its smallest one is 3200 by
 // 2400 (5 by 12 blocks). False for any other width.
 bool ScreenshotScale(int screenWidth, int& scaleX, int& scaleY);
+
+// The folder screenshots go into: the one UMO_SCREENSHOTS names (taken from `start` when it is
+// relative), else `start`, the folder the program was started in.
+std::filesystem::path ScreenshotFolder(const std::optional<std::string>& chosen,
+                                       const std::filesystem::path& start);
 
 // "umo-YYYYMMDD-HHMMSS.png" in local time, or with "-2", "-3", ... before ".png" where a file of
 // that name exists already.

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/display_choice.h"
 #include "platform/gif.h"
+#include "platform/quoted.h"
 #include "platform/recording.h"
 #include "platform/settings.h"
 
@@ -14,6 +16,17 @@ namespace umo::platform {
 
 Machine::Machine(std::unique_ptr<Display> display)
     : display_(std::move(display)), console_(adapter_, lowMemory_, bios_, keyboard_, *display_) {
+  HandleBreaks();
+}
+
+Machine::Machine(std::unique_ptr<Display> display, ScreenImage& placedScreen)
+    : adapter_(placedScreen),
+      display_(std::move(display)),
+      console_(adapter_, lowMemory_, bios_, keyboard_, *display_) {
+  HandleBreaks();
+}
+
+void Machine::HandleBreaks() {
   // A break outside a key read (the window closed, Ctrl+C in the terminal while the program
   // draws) ends the program just as one during a key read does.
   display_->SetBreakHandler([this] { console_.Break(); });
@@ -54,39 +67,42 @@ std::unique_ptr<Recorder> RecorderFromSettings(const Settings& settings) {
   return std::make_unique<Recorder>(std::move(options));
 }
 
-// What the environment gives the machine before the program starts: the skip marker in low
-// memory, the snapshots (UMO_SNAPSHOT names their base path) and the recording (UMO_RECORD), the
-// last snapshot and the recording being written however the program ends.
-void TakeStartValuesFromEnvironment(Machine& m) {
-  const Settings& settings = ProgramSettings();
-  m.GetLowMemory().Write(
-      skipMarkerAddress,
-      SkipMarkerFromText(settings.skipMarker ? settings.skipMarker->c_str() : nullptr));
+}  // namespace
+
+void TakeSettings(Machine& m, const Settings& settings) {
+  if (settings.keys) {
+    std::string bad;
+    if (auto keys = ParseKeyNames(*settings.keys, bad)) {
+      for (const Key& key : *keys) m.GetKeyboard().Push(key);
+    } else {
+      std::fprintf(stderr, "umo: UMO_KEYS: unknown key name %s (ignored)\n", Quoted(bad).c_str());
+    }
+  }
+  const char* marker = settings.skipMarker ? settings.skipMarker->c_str() : nullptr;
+  const std::uint8_t value = SkipMarkerFromText(marker);
+  // Any text but a number from 0 to 255 counts as 0; only 0 itself says so.
+  if (marker != nullptr && value == 0 &&
+      std::string_view(marker).find_first_not_of('0') != std::string_view::npos) {
+    std::fprintf(stderr, "umo: UMO_SKIP_MARKER: %s is not a number from 0 to 255 (taken as 0)\n",
+                 Quoted(marker).c_str());
+  }
+  m.GetLowMemory().Write(skipMarkerAddress, value);
   if (settings.snapshot) {
     m.GetConsole().SetSnapshot(std::make_unique<Snapshot>(*settings.snapshot));
   }
   if (auto recorder = RecorderFromSettings(settings)) {
     m.GetConsole().SetRecorder(std::move(recorder));
   }
-  if (settings.snapshot || m.GetConsole().GetRecorder()) {
-    std::atexit([] { DefaultMachine().GetConsole().EndOfRun(); });
-  }
 }
-
-}  // namespace
 
 Machine& DefaultMachine() {
   static Machine& machine = []() -> Machine& {
     static Machine m(ChooseDisplay());
-    if (const auto& names = ProgramSettings().keys) {
-      std::string bad;
-      if (auto keys = ParseKeyNames(*names, bad)) {
-        for (const Key& key : *keys) m.GetKeyboard().Push(key);
-      } else {
-        std::fprintf(stderr, "umo: UMO_KEYS: unknown key name '%s' (ignored)\n", bad.c_str());
-      }
+    TakeSettings(m, ProgramSettings());
+    // The last snapshot and the recording are written however the program ends.
+    if (ProgramSettings().snapshot || m.GetConsole().GetRecorder()) {
+      std::atexit([] { DefaultMachine().GetConsole().EndOfRun(); });
     }
-    TakeStartValuesFromEnvironment(m);
     m.GetConsole().StartUp();
     return m;
   }();

@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/low_memory.h"
 #include "platform/services.h"
+#include "platform/settings.h"
 #include "platform/video_bios.h"
 
 namespace umo::platform {
@@ -17,6 +18,8 @@ namespace umo::platform {
 class Machine final : public Services {
  public:
   explicit Machine(std::unique_ptr<Display> display = MakeHeadlessDisplay());
+  // A machine whose screen memory lives where the caller put it, for as long as the machine.
+  Machine(std::unique_ptr<Display> display, ScreenImage& placedScreen);
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
@@ -32,6 +35,12 @@ class Machine final : public Services {
   const Console& GetConsole() const { return console_; }
   Display& GetDisplay() { return *display_; }
   const Display& GetDisplay() const { return *display_; }
+  // Hands the display over to a machine that follows this one; this machine is not used after.
+  std::unique_ptr<Display> ReleaseDisplay() {
+    display_->SetBreakHandler(nullptr);
+    display_->SetCloseHandler(nullptr);
+    return std::move(display_);
+  }
 
   // Services
   ScreenImage& ScreenMemory() override { return adapter_.Memory(); }
@@ -50,6 +59,8 @@ class Machine final : public Services {
   void OperationEnded() override { console_.OperationEnded(); }
 
  private:
+  void HandleBreaks();
+
   Adapter adapter_;
   LowMemory lowMemory_;
   VideoBios bios_{adapter_, lowMemory_};
@@ -58,8 +69,14 @@ class Machine final : public Services {
   Console console_;
 };
 
+// Gives a machine what the environment says: keys for its key reads (UMO_KEYS), the skip
+// marker in low memory (UMO_SKIP_MARKER), its snapshots (UMO_SNAPSHOT) and its recording
+// (UMO_RECORD). A value that cannot
+// be used gets one line on standard error and is left out.
+void TakeSettings(Machine& machine, const Settings& settings);
+
 // The program's machine, made on first use from the environment and started up (console
-// start-up included).
+// start-up included); its end snapshot is taken however the program ends.
 Machine& DefaultMachine();
 
 // The skip marker's value from the text of UMO_SKIP_MARKER: a decimal number from 0 to 255,

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/quoted.h"
 #include "platform/whole_file.h"
 
 namespace umo::platform {
@@ -49,7 +50,7 @@ bool ReadPictureFile(const std::string& path, PictureRead& picture, std::string&
                      std::size_t afterWanted) {
   picture = PictureRead{};
   auto fail = [&](const std::string& why) {
-    error = "cannot read '" + path + "': " + why;
+    error = "cannot read " + QuotedPath(path) + ": " + why;
     return false;
   };
   // Non-blocking, so that a FIFO without a writer cannot hold the open; anything but a regular

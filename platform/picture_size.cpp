@@ -4,6 +4,7 @@
 
 #include "platform/frame.h"
 #include "platform/png.h"
+#include "platform/quoted.h"
 
 namespace umo::platform {
 
@@ -35,8 +36,8 @@ std::optional<PictureSize> ParsePictureSize(std::string_view text, std::string& 
     if (width && height) return PictureSize{PictureSize::Kind::exact, *width, *height};
   }
   why = exactToo ? "the size must be screen, 4:3 or WxH (each 1 to " +
-                       std::to_string(pictureMaxSide) + "), not '" + std::string(text) + "'"
-                 : "the size must be screen or 4:3, not '" + std::string(text) + "'";
+                       std::to_string(pictureMaxSide) + "), not " + Quoted(text)
+                 : "the size must be screen or 4:3, not " + Quoted(text);
   return std::nullopt;
 }
 

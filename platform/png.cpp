@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/quoted.h"
 #include "platform/whole_file.h"
 
 namespace umo::platform {
@@ -20,7 +21,9 @@ namespace {
 
 // libpng's own messages would reach standard error beside umo's one line; the reason is told
 // by the caller instead.
-[[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void QuietError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
 void QuietWarning(png_structp, png_const_charp) {}
 
 // What a read keeps while libpng works. libpng holds its address (as its error pointer), so
@@ -110,7 +113,7 @@ bool ReadPng(std::FILE* file, RgbaImage& image, std::string& why) {
 
 bool ReadPngFile(const std::string& path, RgbaImage& image, std::string& error) {
   auto fail = [&](const std::string& why) {
-    error = "cannot read '" + path + "': " + why;
+    error = "cannot read " + QuotedPath(path) + ": " + why;
     return false;
   };
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -143,7 +146,8 @@ bool WritePng(std::FILE* file, const RgbImage& image, int scaleX, int scaleY, st
     error = "bad picture size";
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);

@@ -3,6 +3,7 @@
 // nothing.
 
 #include "platform/png.h"
+#include "platform/quoted.h"
 
 namespace umo::platform {
 
@@ -16,7 +17,7 @@ bool WritePng(std::FILE*, const RgbImage&, int, int, std::string& why) {
 }
 
 bool WritePngFile(const std::string& path, const RgbImage&, int, int, std::string& error) {
-  error = "cannot write '" + path + "': " + withoutPng;
+  error = "cannot write " + QuotedPath(path) + ": " + withoutPng;
   return false;
 }
 
@@ -28,7 +29,7 @@ bool ReadPng(std::FILE*, RgbaImage& image, std::string& why) {
 
 bool ReadPngFile(const std::string& path, RgbaImage& image, std::string& error) {
   image = RgbaImage{};
-  error = "cannot read '" + path + "': " + withoutPng;
+  error = "cannot read " + QuotedPath(path) + ": " + withoutPng;
   return false;
 }
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/gif.h"
+#include "platform/quoted.h"
 #include "platform/whole_file.h"
 
 namespace umo::platform {
@@ -62,7 +63,7 @@ struct PixelLayout {
 // graphics mode and one colour register (`colors`); empty where they show alike. Only the bytes
 // that differ are looked at pixel by pixel.
 Rect ChangedPixels(const Adapter& before, const Adapter& after,
-                        const std::vector<std::uint32_t>& colors) {
+                   const std::vector<std::uint32_t>& colors) {
   const PixelLayout layout(after);
   const int width = after.Width();
   int left = width;
@@ -281,7 +282,7 @@ bool Recorder::Finish(const Adapter& adapter, std::string& error) {
     std::vector<std::uint8_t> bytes;
     std::string why;
     if (!EncodeGif(recording_.Frames(), options_.size, bytes, why)) {
-      error_ = "cannot write '" + options_.path + "': " + why;
+      error_ = "cannot write " + QuotedPath(options_.path) + ": " + why;
     } else {
       written_ = WriteFileWhole(options_.path, bytes, error_);
     }
@@ -318,8 +319,8 @@ void TakeRecordingTimes(const Settings& settings, RecordingOptions& options,
     if (const auto hold = ParseSeconds(*settings.recordHold)) {
       options.holdMilliseconds = static_cast<std::uint32_t>(*hold);
     } else {
-      notes.push_back("UMO_RECORD_HOLD: '" + *settings.recordHold +
-                      "' is not a number of seconds (holding for 2)");
+      notes.push_back("UMO_RECORD_HOLD: " + Quoted(*settings.recordHold) +
+                      " is not a number of seconds (holding for 2)");
     }
   }
   if (settings.recordMax) {
@@ -327,8 +328,8 @@ void TakeRecordingTimes(const Settings& settings, RecordingOptions& options,
     if (limit && *limit > 0) {
       options.limitMilliseconds = *limit;
     } else {
-      notes.push_back("UMO_RECORD_MAX: '" + *settings.recordMax +
-                      "' is not a number of seconds above 0 (recording without a limit)");
+      notes.push_back("UMO_RECORD_MAX: " + Quoted(*settings.recordMax) +
+                      " is not a number of seconds above 0 (recording without a limit)");
     }
   }
 }
@@ -339,7 +340,7 @@ bool CanCreateFile(const std::string& path, std::string& error) {
                              : slash == 0               ? std::string("/")
                                                         : path.substr(0, slash);
   if (::access(folder.c_str(), W_OK | X_OK) == 0) return true;
-  error = "cannot write '" + path + "': " + std::strerror(errno);
+  error = "cannot write " + QuotedPath(path) + ": " + std::strerror(errno);
   return false;
 }
 

@@ -31,7 +31,7 @@ namespace umo::platform {
 
 struct RecordedFrame {
   int screenWidth = 320;              // pixels across in the frame's mode; every mode has 200 rows
-  Rect rect;                     // the part of the screen that this frame draws
+  Rect rect;                          // the part of the screen that this frame draws
   std::vector<std::uint8_t> pixels;   // rect.width by rect.height colour numbers, rows from the top
   std::vector<std::uint32_t> colors;  // the mode's colours, 0xRRGGBB: 2, 4 or 16 of them
   std::uint16_t delay = 0;            // how long the frame stays, in hundredths of a second

@@ -20,11 +20,14 @@ Settings Settings::FromEnvironment() {
   s.keys = Variable("UMO_KEYS");
   s.snapshot = Variable("UMO_SNAPSHOT");
   s.skipMarker = Variable("UMO_SKIP_MARKER");
+  s.screenshots = Variable("UMO_SCREENSHOTS");
   s.record = Variable("UMO_RECORD");
   s.recordHold = Variable("UMO_RECORD_HOLD");
   s.recordMax = Variable("UMO_RECORD_MAX");
   s.term = Variable("TERM");
   s.videoDriver = Variable("SDL_VIDEODRIVER");
+  s.stateHome = Variable("XDG_STATE_HOME");
+  s.home = Variable("HOME");
   s.x11 = Variable("DISPLAY").has_value();
   s.wayland = Variable("WAYLAND_DISPLAY").has_value();
   s.displayServer = s.x11 || s.wayland;

@@ -15,11 +15,14 @@ struct Settings {
   std::optional<std::string> keys;         // UMO_KEYS: key names for the key reads
   std::optional<std::string> snapshot;     // UMO_SNAPSHOT: the snapshots' base path
   std::optional<std::string> skipMarker;   // UMO_SKIP_MARKER: the low-memory byte, decimal
+  std::optional<std::string> screenshots;  // UMO_SCREENSHOTS: the folder F12 saves into
   std::optional<std::string> record;       // UMO_RECORD: the GIF file the display is recorded in
   std::optional<std::string> recordHold;   // UMO_RECORD_HOLD: seconds a key read is held for
   std::optional<std::string> recordMax;    // UMO_RECORD_MAX: seconds after which it is stopped
   std::optional<std::string> term;         // TERM: the terminal's type
   std::optional<std::string> videoDriver;  // SDL_VIDEODRIVER: the person's own window driver
+  std::optional<std::string> stateHome;    // XDG_STATE_HOME: where programs keep their state
+  std::optional<std::string> home;         // HOME: the person's home folder
   bool displayServer = false;              // DISPLAY or WAYLAND_DISPLAY names a display server
   bool x11 = false;                        // DISPLAY is set
   bool wayland = false;                    // WAYLAND_DISPLAY is set

@@ -1,6 +1,7 @@
 #include "platform/terminal_painter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace umo::platform {
@@ -18,6 +19,79 @@ Rect TerminalLayout(int terminalColumns, int terminalRows) {
 }
 
 namespace {
+
+// The screen pixels that one column (or half row) of cells stands for: [first, last). Where
+// there are at least as many cells as pixels, the one pixel nearest to the cell's centre.
+struct Span {
+  int first = 0;
+  int last = 0;
+};
+Span CellSpan(int index, int cells, int pixels) {
+  if (cells >= pixels) {
+    const int nearest = (2 * index + 1) * pixels / (2 * cells);
+    return {nearest, nearest + 1};
+  }
+  return {index * pixels / cells, (index + 1) * pixels / cells};
+}
+
+// Pixels of a line one pixel thin: unlike both neighbours across, or both neighbours up and
+// down (the screen's edge counts as unlike).
+std::vector<std::uint8_t> ThinPixels(const RgbImage& image) {
+  const int w = image.width;
+  const int h = image.height;
+  std::vector<std::uint8_t> thin(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t c = image.At(x, y);
+      const bool across =
+          (x == 0 || image.At(x - 1, y) != c) && (x == w - 1 || image.At(x + 1, y) != c);
+      const bool down =
+          (y == 0 || image.At(x, y - 1) != c) && (y == h - 1 || image.At(x, y + 1) != c);
+      thin[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+           static_cast<std::size_t>(x)] = across || down ? 1 : 0;
+    }
+  }
+  return thin;
+}
+
+// The colour that best stands for the pixels of a block: the one with the most weight, where a
+// thin line's pixel weighs as much as the whole block and any other pixel one; of colours with
+// equal weight, the one at the block's centre if it is among them, else the first met.
+std::uint32_t StandIn(const RgbImage& image, const std::vector<std::uint8_t>& thin, Span xs,
+                      Span ys) {
+  if (xs.last - xs.first == 1 && ys.last - ys.first == 1) return image.At(xs.first, ys.first);
+  const long heavy = static_cast<long>(xs.last - xs.first) * (ys.last - ys.first);
+  struct Weighed {
+    std::uint32_t color;
+    long weight;
+  };
+  std::array<Weighed, 16> weighed{};
+  std::size_t known = 0;
+  for (int y = ys.first; y < ys.last; ++y) {
+    for (int x = xs.first; x < xs.last; ++x) {
+      const std::uint32_t c = image.At(x, y);
+      const bool isThin =
+          0 != thin[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                    static_cast<std::size_t>(x)];
+      std::size_t i = 0;
+      while (i < known && weighed[i].color != c) ++i;
+      if (i == known) {
+        if (known == weighed.size()) continue;  // the adapter shows sixteen colours at most
+        weighed[known++] = {c, 0};
+      }
+      weighed[i].weight += isThin ? heavy : 1;
+    }
+  }
+  const std::uint32_t centre = image.At((xs.first + xs.last - 1) / 2, (ys.first + ys.last - 1) / 2);
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < known; ++i) {
+    if (weighed[i].weight > weighed[best].weight ||
+        (weighed[i].weight == weighed[best].weight && weighed[i].color == centre)) {
+      best = i;
+    }
+  }
+  return weighed[best].color;
+}
 
 void AppendColor(std::string& out, int selector, std::uint32_t rgb) {
   char text[32];
@@ -40,14 +114,12 @@ std::string TerminalPainter::Paint(const RgbImage& image, int terminalColumns, i
   }
   if (image.width <= 0 || image.height <= 0) return out;
 
-  // Nearest pixel to the centre of each column and each half cell.
-  std::vector<int> sourceX(static_cast<std::size_t>(layout_.width));
+  std::vector<Span> columnSpans(static_cast<std::size_t>(layout_.width));
   for (int c = 0; c < layout_.width; ++c) {
-    sourceX[static_cast<std::size_t>(c)] = (2 * c + 1) * image.width / (2 * layout_.width);
+    columnSpans[static_cast<std::size_t>(c)] = CellSpan(c, layout_.width, image.width);
   }
-  auto sourceY = [&](int halfRow) {
-    return (2 * halfRow + 1) * image.height / (4 * layout_.height);
-  };
+  const bool whole = layout_.width >= image.width && 2 * layout_.height >= image.height;
+  const std::vector<std::uint8_t> thin = whole ? std::vector<std::uint8_t>() : ThinPixels(image);
 
   bool colorsKnown = false;
   std::uint32_t foreground = 0;
@@ -55,12 +127,12 @@ std::string TerminalPainter::Paint(const RgbImage& image, int terminalColumns, i
   int cursorRow = -1;
   int cursorColumn = -1;
   for (int r = 0; r < layout_.height; ++r) {
-    const int upperY = sourceY(2 * r);
-    const int lowerY = sourceY(2 * r + 1);
+    const Span upperY = CellSpan(2 * r, 2 * layout_.height, image.height);
+    const Span lowerY = CellSpan(2 * r + 1, 2 * layout_.height, image.height);
     for (int c = 0; c < layout_.width; ++c) {
-      const int x = sourceX[static_cast<std::size_t>(c)];
-      const std::uint32_t upper = image.At(x, upperY);
-      const std::uint32_t lower = image.At(x, lowerY);
+      const Span xs = columnSpans[static_cast<std::size_t>(c)];
+      const std::uint32_t upper = StandIn(image, thin, xs, upperY);
+      const std::uint32_t lower = StandIn(image, thin, xs, lowerY);
       Cell& cell = cells_[static_cast<std::size_t>(r) * static_cast<std::size_t>(layout_.width) +
                           static_cast<std::size_t>(c)];
       if (cell.drawn && cell.upper == upper && cell.lower == lower) continue;

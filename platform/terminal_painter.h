@@ -2,7 +2,10 @@
 // The screen as a terminal shows it: each character cell holds an upper half block whose
 // foreground is the upper of two pixels and whose background the lower, in 24-bit colour.
 // Cells are about twice as high as wide, so a cell is one pixel across and two down, and the
-// 4:3 picture is sampled, nearest pixel, into the largest such block of cells that fits.
+// 4:3 picture goes into the largest such block of cells that fits. A terminal large enough for
+// whole pixels shows every screen pixel as it is (the nearest one to each half cell); a smaller
+// one gives each half cell the colour that best stands for the screen pixels under it, where a
+// pixel of a line one pixel thin outweighs everything around it, so that thin lines stay seen.
 
 #include <cstdint>
 #include <string>

@@ -142,5 +142,33 @@ TEST(Keyboard, ParsesKeyNames) {
   EXPECT_FALSE(platform::ParseKeyNames("ab", bad));
 }
 
+// Screen memory placed by the caller (the fuzz build's guarded pages) is the one the unit draws
+// into, the BIOS clears and the display shows.
+TEST(Adapter, PlacedScreenMemoryIsTheOneUsed) {
+  auto placed = std::make_unique<platform::ScreenImage>();
+  placed->fill(0xEE);
+  platform::Machine machine(platform::MakeHeadlessDisplay(), *placed);
+  Unit unit{machine};
+  EXPECT_EQ(&machine.GetAdapter().Memory(), placed.get());
+  EXPECT_EQ(&unit.screen, placed.get());
+  EnterMode4(unit);
+  EXPECT_TRUE(std::all_of(placed->begin(), placed->end(), [](auto b) { return b == 0; }));
+  PutDot(unit, 0, 0, 3);
+  EXPECT_EQ((*placed)[0], 0b11'00'00'00);
+  EXPECT_EQ(machine.GetAdapter().Render().At(0, 0), platform::colorRgb[6]);  // palette 0: brown
+
+  // A copy keeps the state in memory of its own; assigning one puts it back into the placed
+  // memory.
+  platform::Adapter copy = machine.GetAdapter();
+  EXPECT_NE(&copy.Memory(), placed.get());
+  EXPECT_EQ(copy.Memory(), *placed);
+  EXPECT_EQ(copy.Mode(), 4);
+  PutDot(unit, 0, 0, 1);
+  EXPECT_EQ(copy.Memory()[0], 0b11'00'00'00);
+  machine.GetAdapter() = copy;
+  EXPECT_EQ(&machine.GetAdapter().Memory(), placed.get());
+  EXPECT_EQ((*placed)[0], 0b11'00'00'00);
+}
+
 }  // namespace
 }  // namespace umo::testing

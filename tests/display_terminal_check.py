@@ -183,21 +183,22 @@ class Pane:
             raise CheckFailed("no 24-bit colours in the pane")
 
     def ended(self, keys=None):
-        """The probe's exit code as the pane shows it, sending `keys` now and then until it ends;
-        then checks that the terminal is back as it was."""
-        end = time.monotonic() + 20
+        """The probe's exit code as the pane shows it, after sending `keys` once; then checks
+        that the terminal is back as it was.
+
+        The keys go once: a terminal loses no key, and a second Ctrl+C that arrived after the
+        probe had put the terminal back would be a SIGINT to the pane's shell as well, which
+        would end before it printed the exit code."""
+        if keys:
+            self.tmux("send-keys", "-t", "check", *keys)
 
         def exit_line():
             return re.search(r"umo-exit=(\d+)", self.capture())
-        while not exit_line():
-            if time.monotonic() > end:
-                raise CheckFailed(f"the probe did not end: {self.probe_output()}")
-            if keys:
-                self.tmux("send-keys", "-t", "check", *keys)
-            wait_for_a_moment = time.monotonic() + 1.0
-            while time.monotonic() < wait_for_a_moment and not exit_line():
-                time.sleep(0.05)
-        code = int(exit_line().group(1))
+        try:
+            found = wait_for("the probe to end", exit_line, seconds=30, every=0.05)
+        except CheckFailed:
+            raise CheckFailed(f"the probe did not end: {self.probe_output()}")
+        code = int(found.group(1))
         settings = wait_for("stty -a", lambda: "speed" in self.capture() and self.capture())
         words = settings.split()
         for setting in ("icanon", "echo", "isig", "icrnl", "opost"):

@@ -54,7 +54,8 @@ TEST(DisplayChoice, FollowsRequestSurroundingsAndFallBacks) {
       {nullptr, true, false, false, true, "headless", {"window", "headless"}, {"window"}},
       {nullptr, false, true, true, true, "terminal", {"terminal"}, {}},
       {nullptr, false, true, true, false, "headless", {"terminal", "headless"}, {"terminal"}},
-      {nullptr, false, false, true, true, "headless", {"headless"}, {}},
+      // Nowhere to show the screen: one line says so.
+      {nullptr, false, false, true, true, "headless", {"headless"}, {"not shown"}},
       // Asked for.
       {"window", false, true, false, true, "terminal", {"window", "terminal"}, {"window"}},
       {"window", true, false, false, true, "headless", {"window", "headless"}, {"window"}},
@@ -71,7 +72,7 @@ TEST(DisplayChoice, FollowsRequestSurroundingsAndFallBacks) {
       {"headless", true, true, true, true, "headless", {"headless"}, {}},
       // Not understood: a note, then chosen by itself.
       {"Window", true, true, true, true, "window", {"window"}, {"'Window'"}},
-      {"tv", false, false, true, true, "headless", {"headless"}, {"'tv'"}},
+      {"tv", false, false, true, true, "headless", {"headless"}, {"'tv'", "not shown"}},
   };
   for (const ChoiceCase& c : table) {
     SCOPED_TRACE(::testing::Message()
@@ -109,6 +110,66 @@ TEST(DisplayChoice, FollowsRequestSurroundingsAndFallBacks) {
   }
 }
 
+// A display that every back end gives: what was tried, and the notes.
+struct Chosen {
+  std::string name;
+  std::vector<std::string> tried;
+  std::vector<std::string> notes;
+};
+Chosen ChooseWith(const DisplaySituation& situation) {
+  Chosen chosen;
+  auto display = ChooseDisplay(
+      situation,
+      [&](DisplayKind kind, std::string&) -> std::unique_ptr<Display> {
+        chosen.tried.emplace_back(DisplayKindName(kind));
+        return std::make_unique<NamedDisplay>(std::string(DisplayKindName(kind)));
+      },
+      chosen.notes);
+  chosen.name = std::string(display->Name());
+  return chosen;
+}
+
+TEST(DisplayChoice, APromptInTheTerminalKeepsTheTerminalDisplayAway) {
+  DisplaySituation situation;
+  situation.outputIsTerminal = true;
+  situation.terminalBusy = true;
+  situation.displayServer = true;
+  Chosen c = ChooseWith(situation);
+  EXPECT_EQ(c.name, "window");
+  EXPECT_TRUE(c.notes.empty());
+
+  situation.displayServer = false;
+  c = ChooseWith(situation);
+  EXPECT_EQ(c.name, "headless");
+  EXPECT_EQ(c.tried, (std::vector<std::string>{"headless"}));
+  ASSERT_EQ(c.notes.size(), 1u);
+  EXPECT_EQ(c.notes[0],
+            "umo: no display server to open a window on, and the terminal holds the session: the "
+            "screen is not shown (UMO_SNAPSHOT=BASE writes it to BASE.png)");
+
+  // Asked for, it cannot be had either: a note, and the choice made without it.
+  situation.requested = "terminal";
+  situation.snapshot = "out/s";
+  c = ChooseWith(situation);
+  EXPECT_EQ(c.name, "headless");
+  ASSERT_EQ(c.notes.size(), 2u);
+  EXPECT_THAT(c.notes[0], HasSubstr("cannot share the terminal with the session"));
+  EXPECT_THAT(c.notes[1], HasSubstr("the screen goes to out/s.png and out/s.screen"));
+}
+
+TEST(DisplayChoice, HeadlessSaysWhereTheScreenWentUnlessAskedFor) {
+  DisplaySituation situation;
+  situation.requested = "headless";
+  EXPECT_TRUE(ChooseWith(situation).notes.empty());
+  situation.requested.reset();
+  situation.snapshot = "shot";
+  const Chosen c = ChooseWith(situation);
+  ASSERT_EQ(c.notes.size(), 1u);
+  EXPECT_EQ(c.notes[0],
+            "umo: no display server to open a window on, and standard output is no terminal: the "
+            "screen goes to shot.png and shot.screen");
+}
+
 TEST(DisplayChoice, FallBackNoteNamesTheReasonAndTheNextBackEnd) {
   DisplaySituation situation;
   situation.displayServer = true;
@@ -128,6 +189,24 @@ TEST(DisplayChoice, FallBackNoteNamesTheReasonAndTheNextBackEnd) {
   EXPECT_EQ(
       notes[0],
       "umo: cannot start the window display (no X server); using the terminal display instead");
+
+  // Falling back to no display at all says where the screen goes, in the same line.
+  situation.outputIsTerminal = false;
+  notes.clear();
+  ChooseDisplay(
+      situation,
+      [](DisplayKind kind, std::string& why) -> std::unique_ptr<Display> {
+        if (kind == DisplayKind::window) {
+          why = "no X server";
+          return nullptr;
+        }
+        return std::make_unique<NamedDisplay>("headless");
+      },
+      notes);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0],
+            "umo: cannot start the window display (no X server); using the headless display "
+            "instead: the screen is not shown (UMO_SNAPSHOT=BASE writes it to BASE.png)");
 }
 
 // --- where the picture goes ----------------------------------------------------------------
@@ -157,6 +236,14 @@ TEST(Frame, ScreenshotIsFourToThreeWithWholeBlocks) {
   EXPECT_EQ(640 * scaleX, 3200);
   EXPECT_EQ(200 * scaleY, 2400);
   EXPECT_FALSE(ScreenshotScale(200, scaleX, scaleY));
+}
+
+TEST(Frame, ScreenshotsGoWhereTheProgramStartedOrWhereUmoScreenshotsSays) {
+  const std::filesystem::path start = "/home/ada/pictures";
+  EXPECT_EQ(ScreenshotFolder(std::nullopt, start), start);
+  EXPECT_EQ(ScreenshotFolder("/tmp/shots", start), "/tmp/shots");
+  EXPECT_EQ(ScreenshotFolder("shots", start), "/home/ada/pictures/shots");
+  EXPECT_EQ(ScreenshotFolder("../shots/", start), "/home/ada/shots/");
 }
 
 TEST(Frame, ScreenshotNameNeverReplacesAFile) {
@@ -317,9 +404,104 @@ TEST(Terminal, PaintsEachCellAsTwoPixelsAndThenOnlyWhatChanged) {
   EXPECT_EQ(screen.At(5, 1).bg, 0xABCDEFu);
   EXPECT_EQ(screen.At(5, 1).fg, 0x500020u);
   EXPECT_EQ(screen.At(5, 1).blocks, 2);
-  // A pixel no sample falls on changes nothing.
+  // A lone pixel anywhere in a half cell stands for it, away from the centre too.
   image.pixels[0] = 0x123456;
-  EXPECT_EQ(painter.Paint(image, 8, 3), "");
+  EXPECT_EQ(screen.Play(painter.Paint(image, 8, 3)), 1);
+  EXPECT_EQ(screen.At(0, 0).fg, 0x123456u);
+  EXPECT_EQ(screen.At(0, 0).bg, 0x000010u);
+}
+
+// A 320 by 200 picture in one colour with lines of others drawn into it.
+RgbImage Backdrop(std::uint32_t color) {
+  RgbImage image;
+  image.width = 320;
+  image.height = 200;
+  image.pixels.assign(320 * 200, color);
+  return image;
+}
+
+// The colour each half cell shows after one paint, by column and half row.
+std::vector<std::vector<std::uint32_t>> HalfCells(const RgbImage& image, int columns, int rows) {
+  TerminalPainter painter;
+  Screen screen(columns, rows);
+  screen.Play(painter.Paint(image, columns, rows));
+  const Rect layout = painter.Layout();
+  std::vector<std::vector<std::uint32_t>> shown(
+      static_cast<std::size_t>(layout.width),
+      std::vector<std::uint32_t>(static_cast<std::size_t>(2 * layout.height)));
+  for (int c = 0; c < layout.width; ++c) {
+    for (int r = 0; r < layout.height; ++r) {
+      const auto& cell = screen.At(layout.x + c, layout.y + r);
+      shown[static_cast<std::size_t>(c)][static_cast<std::size_t>(2 * r)] = cell.fg;
+      shown[static_cast<std::size_t>(c)][static_cast<std::size_t>(2 * r + 1)] = cell.bg;
+    }
+  }
+  return shown;
+}
+
+TEST(Terminal, ThinLinesStaySeenWhenThePictureIsScaledDown) {
+  // A 200 by 60 pane gives 160 by 120 half cells: two pixels across and five to three down in
+  // each. One-pixel lines of three colours, in the mode 4 colours of palette 1 on blue.
+  constexpr std::uint32_t blue = 0x0000AA, cyan = 0x00AAAA, magenta = 0xAA00AA, grey = 0xAAAAAA;
+  RgbImage image = Backdrop(blue);
+  for (int y = 0; y < 200; ++y) image.pixels[static_cast<std::size_t>(y * 320 + 101)] = cyan;
+  for (int x = 0; x < 320; ++x) image.pixels[static_cast<std::size_t>(77 * 320 + x)] = magenta;
+  // A steep line, one pixel a row: no two of its pixels touch across.
+  for (int y = 120; y < 200; ++y) image.pixels[static_cast<std::size_t>(y * 320 + y + 60)] = grey;
+  // A filled box beside them, three pixels wide: it is no line, and the backdrop next to it is
+  // not swallowed.
+  for (int y = 10; y < 40; ++y) {
+    for (int x = 250; x < 253; ++x) image.pixels[static_cast<std::size_t>(y * 320 + x)] = grey;
+  }
+  const auto shown = HalfCells(image, 200, 60);
+  ASSERT_EQ(shown.size(), 160u);
+  ASSERT_EQ(shown[0].size(), 120u);
+  // The vertical line: column 50 (pixels 100 and 101) in every half row but the magenta one.
+  for (std::size_t r = 0; r < 120; ++r) {
+    SCOPED_TRACE(r);
+    if (shown[50][r] != magenta) {
+      EXPECT_EQ(shown[50][r], cyan);
+    }
+    EXPECT_EQ(shown[49][r] == blue || shown[49][r] == magenta, true);
+  }
+  // The horizontal line: half row 46 (rows 76 and 77) all across, where no other line crosses.
+  for (std::size_t c = 0; c < 160; ++c) {
+    if (c != 50) {
+      EXPECT_EQ(shown[c][46], magenta) << c;
+    }
+  }
+  // The steep line: each of its half rows shows it in the column its pixels fall in.
+  for (int r = 72; r < 120; ++r) {
+    SCOPED_TRACE(r);
+    const int y = r * 200 / 120;  // the first pixel row of this half row
+    EXPECT_EQ(shown[static_cast<std::size_t>((y + 60) / 2)][static_cast<std::size_t>(r)], grey);
+  }
+  // The box: columns 125 (250, 251) and 126 (252, 253), no wider.
+  EXPECT_EQ(shown[125][15], grey);
+  EXPECT_EQ(shown[126][15], grey);
+  EXPECT_EQ(shown[124][15], blue);
+  EXPECT_EQ(shown[127][15], blue);
+}
+
+TEST(Terminal, APaneLargeEnoughShowsEveryPixelAsItIs) {
+  // A colour of its own for every pixel: each must be shown, in its place.
+  RgbImage image = Backdrop(0);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    image.pixels[i] = static_cast<std::uint32_t>(i + 1);
+  }
+  const auto shown = HalfCells(image, 330, 120);
+  ASSERT_EQ(shown.size(), 320u);
+  std::set<std::uint32_t> seen;
+  for (std::size_t c = 0; c < shown.size(); ++c) {
+    for (std::size_t r = 0; r < shown[c].size(); ++r) {
+      const std::uint32_t color = shown[c][r];
+      // Colour i + 1 is pixel (i % 320, i / 320): at its own column, in half rows in order.
+      EXPECT_EQ((color - 1) % 320, c);
+      EXPECT_EQ((color - 1) / 320, (2 * r + 1) * 200 / 480) << r;
+      seen.insert(color);
+    }
+  }
+  EXPECT_EQ(seen.size(), image.pixels.size());
 }
 
 TEST(Terminal, NewSizeClearsAndPaintsWhole) {

@@ -3,13 +3,15 @@
 
     display_window_check.py CHECK PROBE
     display_window_check.py title UMO_TITLE PICTURE_FILE
+    display_window_check.py script-show|script-session UMO_SCRIPT
 
 Starts Xvfb on a display number it picks for itself, runs the probe program there with the
 display chosen by itself (a display server is reachable, so: the window), reads the window
 back with xwd and drives it with xdotool. Checks:
 
-  key           the window opens at 4:3 and shows the bands in the adapter's colours with
-                sharp pixels; a key ends the program with code 0 and is read as its character
+  key           the window opens at 4:3, once (no other window flashes up before it), and
+                shows the bands in the adapter's colours with sharp pixels; a key ends the
+                program with code 0 and is read as its character
   break         Ctrl+Pause ends the key read with code 255
   close         closing the window (the window manager's close request) ends it with 255
   close-drawing  so does closing it while the program draws, outside any key read
@@ -18,12 +20,23 @@ back with xwd and drives it with xdotool. Checks:
   interrupt     SIGINT during the key read ends it with 255
   resize        at other window sizes the picture stays 4:3, centred, black bars beside it;
                 F11 (full screen) is no key for the program
+  fullscreen    F11 with no window manager (Xvfb alone) fills the screen with the whole picture,
+                and F11 again gives back the window as it was, the whole picture in it
+  fullscreen-refused  the same where the root window says a window manager runs, but none
+                carries the full-screen request out
   screenshot    F12 writes umo-YYYYMMDD-HHMMSS.png (1600 by 1200) and does not end the read;
                 a second F12 in the same second does not overwrite the first
   screenshot-640  the 640-pixel-wide mode gives a 3200 by 2400 screenshot
+  screenshot-folder  with UMO_SCREENSHOTS (here a relative folder) the screenshot goes there;
+                the note names its whole path
   title         the title program shows the picture file: every screen pixel, at the centre of
                 its block in the 960 by 720 window, in its colour of palette 1 on backdrop 1;
                 a key ends it with code 0
+
+  script-show   umo-script --show runs a script in the window with its step delays: the turtle
+                is seen in one place and then in another; at the end a key ends it with code 0
+  script-session  an interactive session (umo-script -i, its lines from a pipe) draws each line
+                in the window as it comes; closing the window ends the session with code 0
 
 Exits 77 (skipped) where Xvfb, xdotool or xwd is not installed.
 """
@@ -121,18 +134,94 @@ def picture_problems(picture, bands, box, slack=1):
     return problems
 
 
+# --- Xlib, for what the command-line tools cannot do ---------------------------------------
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
+
+
+class MapEvent(ctypes.Structure):
+    """The start of an XMapEvent, the same in every event of the structure-notify kind:
+    type, serial, send_event, display, event (the parent), window."""
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong), ("window", ctypes.c_ulong)]
+
+
+class AnyEvent(ctypes.Union):
+    _fields_ = [("map", MapEvent), ("pad", ctypes.c_long * 24)]
+
+
+CLIENT_MESSAGE, MAP_NOTIFY = 33, 19
+SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+
+
+def xlib():
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p]
+    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x11.XPending.argtypes = [ctypes.c_void_p]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+class MapWatcher:
+    """Every top-level window mapped on the display from now on, in order: a window that is
+    shown and then replaced by another flashes up on the desktop and takes with it whatever
+    was done to it meanwhile."""
+
+    def __init__(self, display):
+        self.x11 = xlib()
+        self.connection = self.x11.XOpenDisplay(display.encode())
+        if not self.connection:
+            raise CheckFailed(f"cannot open the X display {display}")
+        self.x11.XSelectInput(self.connection, self.x11.XDefaultRootWindow(self.connection),
+                              SUBSTRUCTURE_NOTIFY_MASK)
+        self.x11.XSync(self.connection, 0)
+        self.mapped = []
+
+    def windows(self):
+        self.x11.XSync(self.connection, 0)
+        event = AnyEvent()
+        while self.x11.XPending(self.connection):
+            self.x11.XNextEvent(self.connection, ctypes.byref(event))
+            if event.map.type == MAP_NOTIFY and event.map.window not in self.mapped:
+                self.mapped.append(event.map.window)
+        return self.mapped
+
+    def close(self):
+        if self.connection:
+            self.x11.XCloseDisplay(self.connection)
+            self.connection = None
+
+
 # --- the X server, the window, the probe ---------------------------------------------------
 
 class Session:
     def __init__(self, probe, workdir):
         self.probe, self.workdir = probe, workdir
-        self.xvfb = self.process = None
+        self.xvfb = self.process = self.watcher = None
         self.errors = os.path.join(workdir, "probe.err")
 
     def start_server(self):
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            # -noreset: the server stays as it is when the program, its last client but the
+            # check's own, disconnects, so that a tool run just then still finds it.
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -153,6 +242,7 @@ class Session:
         self.env = {k: v for k, v in os.environ.items()
                     if k not in ("WAYLAND_DISPLAY", "UMO_DISPLAY", "UMO_KEYS", "UMO_SNAPSHOT")}
         self.env["DISPLAY"] = self.display
+        self.watcher = MapWatcher(self.display)
 
     def run_probe(self, *args, program=None):
         with open(self.errors, "wb") as errors:
@@ -170,17 +260,42 @@ class Session:
             raise CheckFailed(f"{' '.join(args)}: {result.stderr.decode(errors='replace').strip()}")
         return result.stdout
 
+    def visible_windows(self):
+        return [int(i) for i in self.tool("xdotool", "search", "--onlyvisible", "--name", "^umo$",
+                                          check=False).split()]
+
     def window(self):
+        """The program's window, once it is shown (a window made but not yet shown may still be
+        replaced before it is)."""
         def found():
             if self.process.poll() is not None:
                 raise CheckFailed(f"the probe ended early ({self.process.returncode}): {self.probe_output()}")
-            ids = self.tool("xdotool", "search", "--name", "^umo$", check=False).split()
-            return int(ids[0]) if ids else None
+            ids = self.visible_windows()
+            return ids[0] if ids else None
         self.window_id = wait_for("the window", found)
         return self.window_id
 
+    def expect_one_window(self):
+        """The window shown is the only one the program ever showed: it was not shown first and
+        then made again."""
+        mapped = self.watcher.windows()
+        if mapped != [self.window_id]:
+            raise CheckFailed(f"the program showed windows {[hex(w) for w in mapped]}, not its one "
+                              f"window {self.window_id:#x} alone")
+
     def grab(self):
         return parse_xwd(self.tool("xwd", "-id", str(self.window_id), "-silent"))
+
+    def grab_if_there(self):
+        """The window's picture, or None where it cannot be read just now; the shown window is
+        then looked up afresh (a program shows only one, as the key and title checks see to)."""
+        try:
+            return self.grab()
+        except CheckFailed:
+            ids = self.visible_windows()
+            if ids:
+                self.window_id = ids[-1]
+            return None
 
     def shows(self, bands, size=None):
         """Waits until the window, at `size` if given, shows the bands letterboxed."""
@@ -190,11 +305,8 @@ class Session:
             try:
                 picture = self.grab()
             except CheckFailed as e:
-                # Not yet mapped, or replaced: SDL may make the window again for its renderer.
+                # Asked again: a window that is gone for good stays so, and says so here.
                 last[:] = [str(e)]
-                ids = self.tool("xdotool", "search", "--name", "^umo$", check=False).split()
-                if ids:
-                    self.window_id = int(ids[-1])
                 return None
             if size and (picture.width, picture.height) != size:
                 last[:] = [f"window is {picture.width} by {picture.height}, not {size[0]} by {size[1]}"]
@@ -214,7 +326,7 @@ class Session:
         """The probe's exit code, pressing `keys` now and then until it ends."""
         end = time.monotonic() + seconds
         while True:
-            if keys:
+            if keys and self.process.poll() is None:
                 self.press(*keys)
             try:
                 return self.process.wait(timeout=1.0)
@@ -224,27 +336,12 @@ class Session:
 
     def close_request(self):
         """What a window manager sends when the close button is clicked: WM_DELETE_WINDOW."""
-        x11 = ctypes.CDLL("libX11.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XInternAtom.restype = ctypes.c_ulong
-        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                   ctypes.c_void_p]
-        x11.XFlush.argtypes = [ctypes.c_void_p]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-        class ClientMessage(ctypes.Structure):
-            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                        ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
-
+        x11 = xlib()
         connection = x11.XOpenDisplay(self.display.encode())
         if not connection:
             raise CheckFailed("cannot open the X display for the close request")
         event = ClientMessage()
-        event.type = 33  # ClientMessage
+        event.type = CLIENT_MESSAGE
         event.window = self.window_id
         event.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
         event.format = 32
@@ -253,11 +350,44 @@ class Session:
         x11.XFlush(connection)
         x11.XCloseDisplay(connection)
 
+    def pretend_window_manager(self):
+        """Marks the root window as a window manager does (_NET_SUPPORTING_WM_CHECK), with no
+        window manager behind the mark to carry out any request. The connection stays open to
+        the end: Xvfb forgets the mark when its last client goes."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                                        ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        connection = x11.XOpenDisplay(self.display.encode())
+        if not connection:
+            raise CheckFailed("cannot open the X display to mark the root window")
+        root = x11.XDefaultRootWindow(connection)
+        value = ctypes.c_ulong(root)
+        x11.XChangeProperty(connection, root, x11.XInternAtom(connection, b"_NET_SUPPORTING_WM_CHECK", 0),
+                            x11.XInternAtom(connection, b"WINDOW", 0), 32, 0, ctypes.byref(value), 1)
+        x11.XFlush(connection)
+        self.marker = (x11, connection)
+
     def stop(self):
-        for p in (self.process, self.xvfb):
-            if p and p.poll() is None:
-                p.kill()
-                p.wait()
+        if getattr(self, "marker", None):
+            x11, connection = self.marker
+            x11.XCloseDisplay(connection)
+            self.marker = None
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        if self.watcher:
+            self.watcher.close()
+        if self.xvfb and self.xvfb.poll() is None:
+            self.xvfb.kill()
+            self.xvfb.wait()
 
 
 def expect_code(session, code, wanted):
@@ -275,6 +405,7 @@ def check_key(s):
     s.run_probe()
     s.window()
     s.shows(MODE4, size=(960, 720))
+    s.expect_one_window()
     expect_code(s, s.exit_code(keys=["a"]), 0)
     if "key 97" not in s.probe_output():
         raise CheckFailed(f"the key was not read as 'a': {s.probe_output()}")
@@ -336,18 +467,33 @@ def check_resize(s):
     for width, height in ((1000, 600), (500, 700), (640, 480)):
         s.tool("xdotool", "windowsize", str(s.window_id), str(width), str(height))
         s.shows(MODE4, size=(width, height))
-    # Full screen and back. With no window manager under Xvfb the request is not carried out,
-    # and SDL's idea of the window's size can lag behind the real one until the next resize:
-    # what is checked is that the key read goes on and that the picture is right again after
-    # the window is next resized.
+    # Full screen and straight back: the key read goes on, and the picture is right after.
     s.press("F11")
     s.press("F11")
     time.sleep(0.3)
     if s.process.poll() is not None:
         raise CheckFailed("F11 ended the key read")
+    s.shows(MODE4, size=(640, 480))
     s.tool("xdotool", "windowsize", str(s.window_id), "800", "600")
     s.shows(MODE4, size=(800, 600))
     expect_code(s, s.exit_code(keys=["Return"]), 0)
+
+
+def check_fullscreen(s, refused=False):
+    if refused:
+        s.pretend_window_manager()
+    s.run_probe()
+    s.window()
+    s.shows(MODE4, size=(960, 720))
+    for size in ((1280, 1024), (960, 720), (1280, 1024), (960, 720)):
+        s.press("F11")
+        s.shows(MODE4, size=size)
+        if s.process.poll() is not None:
+            raise CheckFailed("F11 ended the key read")
+    # Alt+Enter does the same.
+    s.press("alt+Return")
+    s.shows(MODE4, size=(1280, 1024))
+    expect_code(s, s.exit_code(keys=["space"]), 0)
 
 
 def check_screenshot(s, mode6=False):
@@ -361,6 +507,13 @@ def check_screenshot(s, mode6=False):
         raise CheckFailed(f"screenshot named {first[0]}")
     if s.process.poll() is not None:
         raise CheckFailed("F12 ended the key read")
+    # The note names the whole path of the file. The file is in place a moment before the note
+    # is written.
+    note = f"umo: screenshot saved as {os.path.join(os.path.realpath(s.workdir), first[0])}"
+    try:
+        wait_for("the note", lambda: note in s.probe_output(), seconds=10)
+    except CheckFailed:
+        raise CheckFailed(f"no note naming the whole path ({note}): {s.probe_output()}")
     if not mode6:
         # Two in a row: the second must not replace the first.
         s.press("F12")
@@ -383,6 +536,83 @@ def check_screenshot(s, mode6=False):
             raise CheckFailed(f"{name}: " + "; ".join(problems[:6]))
 
 
+def check_screenshot_folder(s):
+    folder = os.path.join(s.workdir, "shots")
+    os.mkdir(folder)
+    s.env["UMO_SCREENSHOTS"] = "shots"
+    s.run_probe()
+    s.window()
+    s.shows(MODE4)
+    s.press("F12")
+    saved = wait_for("the screenshot", lambda: screenshots(folder))
+    if screenshots(s.workdir):
+        raise CheckFailed(f"a screenshot in the start folder too: {screenshots(s.workdir)}")
+    note = f"umo: screenshot saved as {os.path.join(os.path.realpath(folder), saved[0])}"
+    if note not in s.probe_output():
+        raise CheckFailed(f"no note naming the whole path ({note}): {s.probe_output()}")
+    expect_code(s, s.exit_code(keys=["space"]), 0)
+
+
+def turtle_place(picture):
+    """The centre of the light grey pixels (the turtle's ink in palette 1), or None."""
+    xs, ys = [], []
+    for y in range(0, picture.height, 2):
+        for x in range(0, picture.width, 2):
+            if picture.at(x, y) == GREY:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return sum(xs) / len(xs), sum(ys) / len(ys)
+
+
+def check_script_show(s):
+    # The pen is up: only the turtle is drawn, and it walks up the screen a step at a time.
+    script = os.path.join(s.workdir, "walk.script")
+    with open(script, "w") as f:
+        f.write("EnterMode4\nSetBackdrop 1\nSelectPalette 1\nLiftPen\nSetStepDelay 120\n"
+                "RevealTurtle\n" + "TurtleForward 3\n" * 30 + "TurtleYPos\n")
+    s.run_probe("--show", script)
+    s.window()
+    def place():
+        picture = s.grab_if_there()
+        return picture and turtle_place(picture)
+    first = wait_for("the turtle", place)
+    time.sleep(0.8)
+    second = wait_for("the turtle again", place)
+    if second[1] >= first[1] - 10:
+        raise CheckFailed(f"the turtle did not walk up: from {first} to {second}")
+    if s.process.poll() is not None:
+        raise CheckFailed(f"it ended before the end of its steps: {s.probe_output()}")
+    # The script ends and waits for a key; the last place is 90 pixels up from the start, the
+    # window 3.6 pixels a screen row.
+    wait_for("the note that it waits", lambda: "a key in the window ends it" in s.probe_output())
+    last = wait_for("the turtle at the end", place)
+    if last[1] >= second[1]:
+        raise CheckFailed(f"the turtle is not further up at the end: {second} then {last}")
+    expect_code(s, s.exit_code(keys=["space"]), 0)
+
+
+def check_script_session(s):
+    with open(s.errors, "wb") as errors:
+        s.process = subprocess.Popen([s.probe, "-i"], cwd=s.workdir, env=s.env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.DEVNULL, stderr=errors)
+    s.process.stdin.write(b"EnterMode4\nSetBackdrop 1\nSelectPalette 1\n")
+    s.process.stdin.flush()
+    s.window()
+    s.shows(([BLUE] * 4, [BLUE] * 4))
+    # Each line shows as it comes: the left half magenta, then the right half grey.
+    s.process.stdin.write(b"PatternBox 0 0 159 199 2\n")
+    s.process.stdin.flush()
+    s.shows(([MAGENTA, MAGENTA, BLUE, BLUE], [MAGENTA, MAGENTA, BLUE, BLUE]))
+    s.process.stdin.write(b"PatternBox 160 0 319 199 3\n")
+    s.process.stdin.flush()
+    s.shows(([MAGENTA, MAGENTA, GREY, GREY], [MAGENTA, MAGENTA, GREY, GREY]))
+    # The window closed, the session ends, though its input is still open.
+    s.close_request()
+    expect_code(s, s.exit_code(seconds=10), 0)
+
+
 def picture_file_colours(path):
     """The 320 by 200 picture of a picture file (7-byte header, then screen memory) as mode 4
     shows it with backdrop 1 and palette 1."""
@@ -401,7 +631,11 @@ def check_title(s, picture_file):
     wrong = []
 
     def right():
-        picture = s.grab()
+        try:
+            picture = s.grab()
+        except CheckFailed as e:
+            wrong[:] = [str(e)]
+            return False
         if (picture.width, picture.height) != (960, 720):
             wrong[:] = [f"window is {picture.width} by {picture.height}"]
             return False
@@ -412,8 +646,11 @@ def check_title(s, picture_file):
     try:
         wait_for("the title picture", right, every=0.2)
     except CheckFailed:
+        if wrong and isinstance(wrong[0], str):
+            raise CheckFailed(f"the window does not show the title picture: {wrong[0]}")
         raise CheckFailed(f"the window does not show the title picture: {len(wrong)} pixels wrong, "
                           f"first {wrong[:4]}")
+    s.expect_one_window()
     expect_code(s, s.exit_code(keys=["space"]), 0)
 
 
@@ -425,8 +662,13 @@ CHECKS = {
     "fallback": check_fallback,
     "interrupt": check_interrupt,
     "resize": check_resize,
+    "fullscreen": check_fullscreen,
+    "fullscreen-refused": lambda s: check_fullscreen(s, refused=True),
     "screenshot": check_screenshot,
     "screenshot-640": lambda s: check_screenshot(s, mode6=True),
+    "screenshot-folder": check_screenshot_folder,
+    "script-show": check_script_show,
+    "script-session": check_script_session,
 }
 
 

@@ -3,6 +3,7 @@ filter), and written plainly (no filter) with the pixel aspect of the screen's o
 
 import array
 import struct
+import sys
 import zlib
 
 
@@ -45,7 +46,7 @@ def read_png(data):
     raw = zlib.decompress(bytes(idat))
     stride = 3 * width
     previous = bytearray(stride)
-    pixels = array.array("I")
+    rgb = bytearray()
     for y in range(height):
         kind = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
@@ -66,8 +67,16 @@ def read_png(data):
                     pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
                     guess = left if pa <= pb and pa <= pc else up if pb <= pc else corner
                 line[i] = (line[i] + guess) & 0xFF
-        pixels.extend((line[i] << 16) | (line[i + 1] << 8) | line[i + 2] for i in range(0, stride, 3))
+        rgb += line
         previous = line
+    # Each pixel's three bytes after a zero byte make its 0xRRGGBB as a big-endian word.
+    words = bytearray(4 * width * height)
+    for channel in range(3):
+        words[channel + 1::4] = rgb[channel::3]
+    pixels = array.array("I")
+    pixels.frombytes(words)
+    if sys.byteorder == "little":
+        pixels.byteswap()
     return Picture(width, height, pixels)
 
 

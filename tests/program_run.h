@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -61,6 +62,8 @@ struct ProgramResult {
 };
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
+// The names of the entries of a folder, sorted.
+std::vector<std::string> FileNames(const std::filesystem::path& dir);
 
 inline constexpr int namespaceRefusedCode = 125;
 
@@ -139,6 +142,15 @@ inline ProgramResult RunProgram(const std::string& program, const ProgramRun& ru
     result.namespaceRefused = true;
   }
   return result;
+}
+
+inline std::vector<std::string> FileNames(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {

@@ -1,7 +1,12 @@
 // umo-script: the checker's errors, the named caller memory that operation rows receive, the
 // ShowBlock layout, and the program's exit codes and files.
 
+#include "tools/umo-script/script.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -14,10 +19,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
-
-#include "tools/umo-script/script.h"
 
 namespace umo::testing {
 namespace {
@@ -44,13 +45,15 @@ struct BadScript {
 TEST(ScriptCheck, ReportsTheFirstProblemWithItsLine) {
   const BadScript table[] = {
       {"Foo", 1, "unknown operation 'Foo'"},
-      {"entermode4", 1, "unknown operation 'entermode4'"},
-      {"EnterMode4 1", 1, "EnterMode4 takes 0 arguments, got 1"},
-      {"SetBackdrop", 1, "SetBackdrop takes 1 argument, got 0"},
-      {"SetViewport 1 2 3", 1, "SetViewport takes 4 arguments, got 3"},
+      {"entermode4", 1, "unknown operation 'entermode4'; did you mean EnterMode4?"},
+      {"EnterMode4 1", 1, "EnterMode4 takes no arguments, got 1"},
+      {"SetBackdrop", 1, "SetBackdrop takes colour, got 0"},
+      {"SetViewport 1 2 3", 1, "SetViewport takes x1 y1 x2 y2, got 3"},
+      {"DrawSegment 1 2 3", 1, "DrawSegment takes x1 y1 x2 y2 colour, got 3"},
       {"SetBackdrop 65536", 1, "argument 1 of SetBackdrop: 65536 is out of range -32768..65535"},
       {"SetBackdrop -32769", 1, "argument 1 of SetBackdrop: -32769 is out of range -32768..65535"},
-      {"SetBackdrop 0x10000", 1, "argument 1 of SetBackdrop: 0x10000 is out of range -32768..65535"},
+      {"SetBackdrop 0x10000", 1,
+       "argument 1 of SetBackdrop: 0x10000 is out of range -32768..65535"},
       {"SetBackdrop 99999999999999999999999", 1,
        "argument 1 of SetBackdrop: 99999999999999999999999 is out of range -32768..65535"},
       {"SetViewport 0 0 1x 5", 1, "argument 3 of SetViewport: '1x' is not an integer"},
@@ -73,10 +76,10 @@ TEST(ScriptCheck, ReportsTheFirstProblemWithItsLine) {
       // A name is known only from the line after the one that defines it, and patterns and
       // blocks are separate.
       {"ShowBlock b\nBlock b 1", 1, "unknown block 'b'"},
-      {"Pattern b 1 2 3 4 5 6 7 8\nShowBlock b", 2, "unknown block 'b'"},
+      {"Pattern b 1 2 3 4 5 6 7 8\nShowBlock b", 2, "unknown block 'b' (b is a pattern)"},
       // Blank lines and comments count for the line number; the first bad line wins.
       {"# start\n\n  \t\nEnterMode4\n  Foo 1\nBar", 5, "unknown operation 'Foo'"},
-      {"EnterMode4\r\nSetBackdrop 1\r\nSetBackdrop 1 2\r\n", 3, "SetBackdrop takes 1 argument, got 2"},
+      {"EnterMode4\r\nSetBackdrop 1\r\nSetBackdrop 1 2\r\n", 3, "SetBackdrop takes colour, got 2"},
   };
   for (const auto& c : table) {
     SCOPED_TRACE(c.text);
@@ -87,6 +90,88 @@ TEST(ScriptCheck, ReportsTheFirstProblemWithItsLine) {
   }
   EXPECT_EQ(script::Describe({7, "unknown operation 'X'"}),
             "umo-script: line 7: unknown operation 'X'");
+  EXPECT_EQ(script::Describe({2, "unknown operation 'X'"}, "title.script"),
+            "umo-script: title.script: line 2: unknown operation 'X'");
+}
+
+TEST(ScriptCheck, UnknownNamesGetTheNearestKnownOnes) {
+  const BadScript table[] = {
+      // A letter exchanged, missing, added or changed; another letter case.
+      {"DrawCirlce 1 2 3 4", 1, "unknown operation 'DrawCirlce'; did you mean DrawCircle?"},
+      {"drawcircle 1 2 3 4", 1, "unknown operation 'drawcircle'; did you mean DrawCircle?"},
+      {"TurtleForwad 5", 1, "unknown operation 'TurtleForwad'; did you mean TurtleForward?"},
+      {"SetInc 1", 1, "unknown operation 'SetInc'; did you mean SetInk?"},
+      {"state", 1, "unknown operation 'state'; did you mean State?"},
+      // Only the other letter case when there is such a name, though others are near too.
+      {"entermode5", 1, "unknown operation 'entermode5'; did you mean EnterMode5?"},
+      {"EnterMode7", 1,
+       "unknown operation 'EnterMode7'; did you mean EnterMode4, EnterMode5 or EnterMode6?"},
+      {"TurnRigthBy 5", 1, "unknown operation 'TurnRigthBy'; did you mean TurnRightBy?"},
+      // Nothing near: no guess.
+      {"Foo", 1, "unknown operation 'Foo'"},
+      {"Turn 5", 1, "unknown operation 'Turn'"},
+      {"Block tree 1\nShowBlock tre", 2, "unknown block 'tre'; did you mean tree?"},
+      {"Pattern bricks 1 2 3 4 5 6 7 8\nSetPattern brick", 2,
+       "unknown pattern 'brick'; did you mean bricks?"},
+      {"Block b 1\nSetPattern b", 2, "unknown pattern 'b' (b is a block)"},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.text);
+    const auto error = ErrorOf(c.text);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->line, c.line);
+    EXPECT_EQ(error->message, c.message);
+  }
+}
+
+TEST(ScriptCheck, AHashAfterTheArgumentsStartsAComment) {
+  auto checked = Check(
+      "SetBackdrop 1 # blue\nSetBackdrop 2\t#green\nPattern p 1 2 3 4 5 6 7 8 # bricks\n"
+      "Block b 1 2 #3 4\n");
+  const Script* s = std::get_if<Script>(&checked);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->lines.size(), 4u);
+  EXPECT_EQ(s->lines[0].values, (std::vector<std::int16_t>{1}));
+  EXPECT_EQ(s->lines[1].written, (std::vector<std::string>{"2"}));
+  EXPECT_EQ(s->lines[3].bytes, (std::vector<std::uint8_t>{1, 2}));
+  EXPECT_EQ(s->lines[3].Text(), "Block b 1 2");
+
+  const BadScript table[] = {
+      // The comment is never counted as arguments, nor is a # inside a token a comment.
+      {"SetBackdrop # 1", 1, "SetBackdrop takes colour, got 0"},
+      {"SetBackdrop 1#blue", 1,
+       "argument 1 of SetBackdrop: '1#blue' is not an integer (a comment's # needs a space "
+       "before it)"},
+      {"Block b 1 2#3", 1,
+       "byte 1: '2#3' is not an integer (a comment's # needs a space before it)"},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.text);
+    const auto error = ErrorOf(c.text);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->line, c.line);
+    EXPECT_EQ(error->message, c.message);
+  }
+}
+
+TEST(ScriptCheck, ACheckerGoesOnFromTheNamesItKnowsAndLearnsOnlyFromGoodScripts) {
+  script::Checker checker;
+  auto first = checker.CheckLine("Block b 1 2", 1);
+  ASSERT_TRUE(std::holds_alternative<script::Line>(first));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(checker.CheckLine("  # nothing", 2)));
+  EXPECT_TRUE(std::holds_alternative<script::Line>(checker.CheckLine("ShowBlock b", 3)));
+
+  // A bad script teaches it nothing, not even the names of the lines before the bad one.
+  auto bad = Check("Pattern p 1 2 3 4 5 6 7 8\nShowBlock c\n", checker);
+  ASSERT_TRUE(std::holds_alternative<CheckError>(bad));
+  EXPECT_FALSE(checker.Patterns().contains("p"));
+  auto good = Check("Pattern p 1 2 3 4 5 6 7 8\nShowBlock b\n", checker);
+  ASSERT_TRUE(std::holds_alternative<Script>(good));
+  EXPECT_TRUE(checker.Patterns().contains("p"));
+
+  checker.Know({}, {{"x", 3}});
+  EXPECT_TRUE(std::holds_alternative<CheckError>(checker.CheckLine("ShowBlock b", 1)));
+  EXPECT_TRUE(std::holds_alternative<script::Line>(checker.CheckLine("ShowBlock x", 1)));
 }
 
 TEST(ScriptCheck, IntegersTakeTheSixteenBitValueTheyStandFor) {
@@ -100,9 +185,112 @@ TEST(ScriptCheck, IntegersTakeTheSixteenBitValueTheyStandFor) {
   EXPECT_EQ(s->lines[1].number, 2);
 }
 
+// A line is split into no more tokens than its command takes; the rest are only counted, so
+// that a line of a million tokens is refused with its count and nothing else kept.
+TEST(ScriptCheck, ExtraTokensAreCountedNotKept) {
+  std::string ones;
+  for (int i = 0; i < 1'000'000; ++i) ones += " 1";
+  const std::pair<std::string, std::string> cases[] = {
+      {"EnterMode4" + ones, "EnterMode4 takes no arguments, got 1000000"},
+      {"SetViewport" + ones, "SetViewport takes x1 y1 x2 y2, got 1000000"},
+      {"Pattern p" + ones, "Pattern takes a NAME and 8 bytes (9 arguments), got 1000001"},
+      {"ShowBlock b" + ones, "ShowBlock takes 1 argument (a NAME), got 1000001"},
+      {"State" + ones, "State takes no arguments, got 1000000"},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(message);
+    const auto error = ErrorOf(text);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->message, message);
+  }
+  // A block takes any number of bytes.
+  auto checked = Check("Block b" + ones);
+  ASSERT_NE(std::get_if<Script>(&checked), nullptr);
+  EXPECT_EQ(std::get<Script>(checked).lines[0].bytes, std::vector<std::uint8_t>(1'000'000, 1));
+}
+
+// Block storage is counted while the script is checked: at most 4,096 names and 64 MiB in all,
+// a new GrabPicture name taking 16,006 bytes, a Block exactly its bytes, and a replaced block
+// giving its old bytes back. The line that would go past a limit is the one reported.
+TEST(ScriptCheck, BlockStorageIsLimited) {
+  auto grabs = [](int first, int count) {
+    std::string text;
+    for (int i = first; i < first + count; ++i) {
+      text += "GrabPicture g" + std::to_string(i) + " 0 0 9 9\n";
+    }
+    return text;
+  };
+  auto block = [](const std::string& name, std::size_t bytes) {
+    std::string text = "Block " + name;
+    for (std::size_t i = 0; i < bytes; ++i) text += " 7";
+    return text + "\n";
+  };
+  // 4,096 names fit, a 4,097th does not; grabbing into a name that exists takes nothing new.
+  EXPECT_FALSE(ErrorOf(grabs(0, 4096) + grabs(0, 4096)));
+  auto error = ErrorOf(grabs(0, 4096) + "Block tiny 1\n");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->line, 4097);
+  EXPECT_EQ(error->message,
+            "block 'tiny' would be one name too many: a script has at most 4096 block names");
+  error = ErrorOf(grabs(0, 4096) + grabs(4096, 1));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->line, 4097);
+
+  // 4,090 grabs hold 65,464,540 bytes; 1,644,324 more reach 64 MiB exactly, one more does not.
+  const std::size_t room = (std::size_t{64} << 20) - 4090 * 16006;
+  EXPECT_FALSE(ErrorOf(grabs(0, 4090) + block("big", room)));
+  error = ErrorOf(grabs(0, 4090) + block("big", room + 1));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->line, 4091);
+  EXPECT_EQ(error->message,
+            "block 'big' would bring block storage to 67108865 bytes: a script has at most "
+            "67108864 bytes (64 MiB) of blocks");
+  // Replacing a grabbed block with a short one gives its bytes back.
+  EXPECT_FALSE(ErrorOf(grabs(0, 4090) + "Block g0 1\n" + block("big", room + 16005)));
+  // A checker that goes on from a session's storage counts the blocks it holds.
+  std::map<std::string, std::size_t, std::less<>> held;
+  for (int i = 0; i < 4095; ++i) held.emplace("h" + std::to_string(i), 16006);
+  script::Checker checker;
+  checker.Know({}, held);
+  EXPECT_TRUE(std::holds_alternative<script::Line>(checker.CheckLine("Block one 1", 1)));
+  EXPECT_TRUE(std::holds_alternative<CheckError>(checker.CheckLine("Block two 1", 2)));
+  // A block replaced by a bigger one counts at its new size.
+  error = ErrorOf(block("big", room) + grabs(0, 4090) + block("big", room + 1));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->line, 4092);
+}
+
+// Tokens in messages are escaped and long ones cut, so that a script cannot write escape
+// sequences or megabytes to the terminal through its error.
+TEST(ScriptCheck, MessagesShowTokensEscaped) {
+  const std::string longName(100'000, 'n');
+  const BadScript table[] = {
+      {"Draw\x1b[2JCircle", 1, "unknown operation 'Draw\\x1b[2JCircle'"},
+      {"\xc3\xa4 1", 1, "unknown operation '\\xc3\\xa4'"},
+      {"SetInk 1\x07", 1, "argument 1 of SetInk: '1\\x07' is not an integer"},
+      {"ShowBlock \x01", 1, "unknown block '\\x01'"},
+      {"Block b 1 \x7f", 1, "byte 1: '\\x7f' is not an integer"},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.message);
+    const auto error = ErrorOf(c.text);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->message, c.message);
+  }
+  auto error = ErrorOf("StampPicture " + longName + " 0 0");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message, "unknown block '" + std::string(64, 'n') + "'... (100000 bytes)");
+  error = ErrorOf("SetInk " + std::string(100'000, '9'));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message, "argument 1 of SetInk: " + std::string(64, '9') +
+                                "...(100000 bytes) is out of range -32768..65535");
+}
+
 // Rows that stand in for the operations taking caller memory: they see exactly what
 // SetPattern, PatternBox, GrabPicture and StampPicture will see.
-void KeepPattern(Unit& unit, const FillPattern& pattern) { unit.state.patternRef = &pattern; }
+void KeepPattern(Unit& unit, const FillPattern& pattern) {
+  unit.state.patternRef = &pattern;
+}
 std::int16_t KeptByte(Unit& unit, std::int16_t index) {
   return (*unit.state.patternRef)[static_cast<std::size_t>(index)];
 }
@@ -114,14 +302,23 @@ std::int16_t WriteBlock(Unit&, std::span<std::uint8_t> block, std::int16_t value
 std::int16_t BlockSize(Unit&, std::span<const std::uint8_t> block) {
   return static_cast<std::int16_t>(block.size());
 }
-bool Yes(Unit&) { return true; }
-bool No(Unit&) { return false; }
+bool Yes(Unit&) {
+  return true;
+}
+bool No(Unit&) {
+  return false;
+}
 
 const std::vector<Operation>& TestTable() {
   static const std::vector<Operation> table = {
-      Op("KeepPattern", KeepPattern), Op("KeptByte", KeptByte), Op("WriteBlock", WriteBlock),
-      Op("BlockSize", BlockSize),     Op("Yes", Yes),           Op("No", No),
-      Op("Add", +[](Unit&, std::int16_t a, std::int16_t b) { return Wrap16(a + b); }),
+      Op("KeepPattern", KeepPattern),
+      Op("KeptByte", KeptByte),
+      Op("WriteBlock", WriteBlock),
+      Op("BlockSize", BlockSize),
+      Op("Yes", Yes),
+      Op("No", No),
+      Op(
+          "Add", +[](Unit&, std::int16_t a, std::int16_t b) { return Wrap16(a + b); }),
   };
   return table;
 }
@@ -149,14 +346,14 @@ TEST(ScriptOperations, RowKindsFollowTheSignature) {
 // does: what --list shows and messages about a line quote.
 TEST(ScriptOperations, EveryOperationHasARowThatNamesItsParameters) {
   const std::set<std::string_view> forty = {
-      "EnterMode4",    "EnterMode5",     "EnterMode6",     "SetBackdrop",       "SelectPalette",
-      "CenterViewport", "SetViewport",   "SetInk",         "SetColorMap",       "PutDot",
-      "ReadDot",       "DrawSegment",    "FillViewport",   "ClearViewport",     "SetPattern",
-      "PatternBox",    "FloodFill",      "DrawCircle",     "DrawArc",           "GrabPicture",
-      "StampPicture",  "TurtleHome",     "PlaceTurtle",    "TurtleSkip",        "TurtleForward",
-      "TurtleBackward", "TurnLeftBy",    "TurnRightBy",    "SetCompassHeading", "TurtleXPos",
-      "TurtleYPos",    "CompassHeading", "LowerPen",       "LiftPen",           "SetStepDelay",
-      "EnableWrap",    "DisableWrap",    "TurtleShown",    "ConcealTurtle",     "RevealTurtle"};
+      "EnterMode4",     "EnterMode5",     "EnterMode6",   "SetBackdrop",       "SelectPalette",
+      "CenterViewport", "SetViewport",    "SetInk",       "SetColorMap",       "PutDot",
+      "ReadDot",        "DrawSegment",    "FillViewport", "ClearViewport",     "SetPattern",
+      "PatternBox",     "FloodFill",      "DrawCircle",   "DrawArc",           "GrabPicture",
+      "StampPicture",   "TurtleHome",     "PlaceTurtle",  "TurtleSkip",        "TurtleForward",
+      "TurtleBackward", "TurnLeftBy",     "TurnRightBy",  "SetCompassHeading", "TurtleXPos",
+      "TurtleYPos",     "CompassHeading", "LowerPen",     "LiftPen",           "SetStepDelay",
+      "EnableWrap",     "DisableWrap",    "TurtleShown",  "ConcealTurtle",     "RevealTurtle"};
   ASSERT_EQ(forty.size(), 40u);
   std::set<std::string_view> rows;
   for (const script::Operation& op : script::Operations()) {
@@ -165,8 +362,8 @@ TEST(ScriptOperations, EveryOperationHasARowThatNamesItsParameters) {
     EXPECT_EQ(op.parameters.size(), op.kinds.size());
     EXPECT_FALSE(op.summary.empty());
     for (std::size_t i = 0; i < op.kinds.size() && i < op.parameters.size(); ++i) {
-      const bool block = op.kinds[i] == script::ArgKind::Block ||
-                         op.kinds[i] == script::ArgKind::NewBlock;
+      const bool block =
+          op.kinds[i] == script::ArgKind::Block || op.kinds[i] == script::ArgKind::NewBlock;
       EXPECT_EQ(block, op.parameters[i] == "block");
       EXPECT_EQ(op.kinds[i] == script::ArgKind::Pattern, op.parameters[i] == "pattern");
     }
@@ -177,14 +374,14 @@ TEST(ScriptOperations, EveryOperationHasARowThatNamesItsParameters) {
     return op.name == "DrawSegment";
   });
   ASSERT_NE(segment, table.end());
-  EXPECT_EQ(segment->parameters,
-            (std::vector<std::string_view>{"x1", "y1", "x2", "y2", "colour"}));
+  EXPECT_EQ(segment->parameters, (std::vector<std::string_view>{"x1", "y1", "x2", "y2", "colour"}));
 }
 
 TEST(ScriptOperations, ListLinesUpTheSummariesAfterTheLongestParameterList) {
   const std::vector<script::Operation> table = {
-      Op("Add", +[](Unit&, std::int16_t a, std::int16_t b) { return Wrap16(a + b); },
-         {"first", "second"}, "adds two numbers"),
+      Op(
+          "Add", +[](Unit&, std::int16_t a, std::int16_t b) { return Wrap16(a + b); },
+          {"first", "second"}, "adds two numbers"),
       Op("Yes", Yes, {}, "always 1"),
       Op("Unnamed", Yes),
   };
@@ -214,7 +411,7 @@ TEST(ScriptOperations, WrittenBlocksAreMadeNewOrUsedAtTheirLength) {
             "WriteBlock g 0xab = 16006\nBlockSize g = 16006\nBlock g: ab 00 00 00 00 00\n");
   // An existing block is written as it is, at its own length; Block replaces it.
   EXPECT_EQ(RunScript("Block s 1 2 3\nWriteBlock s 7\nShowBlock s\nBlock s 4\nBlockSize s\n"
-                "WriteBlock s 5\nShowBlock s\nBlock s\nShowBlock s\n"),
+                      "WriteBlock s 5\nShowBlock s\nBlock s\nShowBlock s\n"),
             "WriteBlock s 7 = 3\nBlock s: 07 02 07\nBlockSize s = 1\nWriteBlock s 5 = 1\n"
             "Block s: 05\nBlock s:\n");
 }
@@ -329,6 +526,10 @@ TEST_F(ScriptProgram, ABadScriptRunsNothingAndWritesNothing) {
   const std::string s = Write("bad.script", "EnterMode4\nAdapter\n\nSetViewport 1 2 3 x\n");
   EXPECT_EQ(Shell("\"$U\" --screen " + Path("s.bin") + " --png " + Path("s.png") + " " + s), 2);
   EXPECT_EQ(out_, "");
+  EXPECT_EQ(err_,
+            "umo-script: " + s + ": line 4: argument 4 of SetViewport: 'x' is not an integer\n");
+  // Standard input has no name to lead the message.
+  EXPECT_EQ(Shell("\"$U\" <" + s), 2);
   EXPECT_EQ(err_, "umo-script: line 4: argument 4 of SetViewport: 'x' is not an integer\n");
   EXPECT_FALSE(Exists("s.bin"));
   EXPECT_FALSE(Exists("s.png"));
@@ -343,6 +544,90 @@ TEST_F(ScriptProgram, FilesThatCannotBeReadOrWrittenExitOne) {
   EXPECT_EQ(Shell("\"$U\" --screen " + Path("no/such/dir/s.bin") + " " + s), 1);
   EXPECT_EQ(Shell("\"$U\" --png " + Path("no/such/dir/s.png") + " " + s), 1);
   EXPECT_NE(err_.find("umo-script: cannot write '"), std::string::npos);
+}
+
+// A named script is a regular file or a pipe; a device, a folder, or a file past 64 MiB is
+// refused before anything runs, and so is standard input that cannot be read or goes on past
+// 64 MiB.
+TEST_F(ScriptProgram, OnlyFilesAndPipesUpToSixtyFourMebibytesAreRead) {
+  const std::string limit = "longer than 67108864 bytes (64 MiB), the most a script may have";
+  struct Case {
+    std::string command;
+    int code;
+    std::string error;
+  };
+  ASSERT_EQ(::truncate(Write("huge.script", "").c_str(), (std::int64_t{64} << 20) + 1), 0);
+  ASSERT_EQ(::truncate(Write("just.script", "").c_str(), std::int64_t{64} << 20), 0);
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0644), 0);
+  const Case cases[] = {
+      {"\"$U\" /dev/zero", 1,
+       "umo-script: cannot read '/dev/zero': not a regular file or a pipe\n"},
+      {"\"$U\" " + dir_.string(), 1,
+       "umo-script: cannot read '" + dir_.string() + "': it is a folder\n"},
+      {"\"$U\" " + Path("huge.script"), 1,
+       "umo-script: cannot read '" + Path("huge.script") +
+           "': 67108865 bytes, longer than 67108864 bytes (64 MiB), the most a script may have\n"},
+      // Exactly 64 MiB is read: its NUL bytes are then a bad first line.
+      {"\"$U\" " + Path("just.script"), 2, ""},
+      {"\"$U\" </dev/zero", 1, "umo-script: cannot read standard input: " + limit + "\n"},
+      {"head -c 67108865 /dev/zero | \"$U\"", 1,
+       "umo-script: cannot read standard input: " + limit + "\n"},
+      {"\"$U\" <&-", 1, "umo-script: cannot read standard input: Bad file descriptor\n"},
+      {"\"$U\" <" + dir_.string(), 1, "umo-script: cannot read standard input: Is a directory\n"},
+      // Pipes are read, named or not.
+      {"printf 'EnterMode6\\nAdapter\\n' >" + Path("pipe") + " & \"$U\" " + Path("pipe"), 0, ""},
+      {"\"$U\" <(printf 'EnterMode6\\nAdapter\\n')", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::string run = Write("case.sh", c.command + " --png " + Path("s.png") + "\n");
+    EXPECT_EQ(Shell("export U; bash " + run), c.code);
+    if (c.code == 2) {
+      EXPECT_EQ(err_.rfind(
+                    "umo-script: " + Path("just.script") + ": line 1: unknown operation '\\x00", 0),
+                0u)
+          << err_;
+    } else {
+      EXPECT_EQ(err_, c.error);
+    }
+    EXPECT_EQ(out_, c.code == 0 ? "Adapter mode=6 palette=0 color=15\n" : "");
+    EXPECT_EQ(Exists("s.png"), c.code == 0);
+    std::filesystem::remove(dir_ / "s.png");
+  }
+}
+
+// Output lines that cannot be written are an error with the reason, and the files are then
+// not written either.
+TEST_F(ScriptProgram, FailedStandardOutputSaysSo) {
+  const std::string s = Write("ok.script", "EnterMode4\nAdapter\n");
+  EXPECT_EQ(Shell("export U; sh -c '\"$U\" --png " + Path("s.png") + " " + s + " >/dev/full'"), 1);
+  EXPECT_EQ(err_, "umo-script: cannot write standard output: No space left on device\n");
+  EXPECT_FALSE(Exists("s.png"));
+  // Without output lines there is nothing to fail.
+  EXPECT_EQ(
+      Shell("export U; sh -c 'echo EnterMode4 | \"$U\" --png " + Path("s.png") + " >/dev/full'"),
+      0);
+  EXPECT_TRUE(Exists("s.png"));
+}
+
+// Memory that runs out is one line and exit code 1, never an abort: here a copy of the program
+// whose allocations past 4 MB fail, reading a 5 MB script from a file and from a pipe.
+TEST_F(ScriptProgram, MemoryThatRunsOutIsAMessage) {
+  std::string text = "Block b";
+  for (int i = 0; i < 2'500'000; ++i) text += " 1";
+  const std::string s = Write("big.script", text + "\nShowBlock b\n");
+  const std::string budget =
+      "UMO_TEST_ALLOCATION_LIMIT=4000000 '" UMO_SCRIPT_BUDGET_PROGRAM "' --png " + Path("s.png");
+  for (const std::string& command : {budget + " " + s, "cat " + s + " | " + budget}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(Shell(command), 1);
+    EXPECT_EQ(err_, "umo-script: out of memory\n");
+    EXPECT_EQ(out_, "");
+    EXPECT_FALSE(Exists("s.png"));
+  }
+  // The same copy with room enough runs the script.
+  EXPECT_EQ(Shell("UMO_TEST_ALLOCATION_LIMIT=100000000 '" UMO_SCRIPT_BUDGET_PROGRAM "' " + s), 0);
+  EXPECT_EQ(out_.rfind("Block b: 01 01 01 01 01 01 01", 0), 0u);
 }
 
 // Width and height from the PNG header, big-endian at offsets 16 and 20.
@@ -370,8 +655,89 @@ TEST_F(ScriptProgram, ScaleIsOneToEight) {
   EXPECT_EQ(PngSize(Read(Path("s.png"))), (std::array<std::uint32_t, 2>{320, 200}));
 }
 
+// A script whose turtle is shown and waits at every step.
+constexpr const char* walkingTurtle =
+    "EnterMode4\nSetBackdrop 1\nRevealTurtle\nSetStepDelay 40\n"
+    "TurtleForward 20\nTurnRightBy 60\nTurtleForward 20\nTurnRightBy 60\n"
+    "TurtleForward 20\nTurnRightBy 60\nTurtleXPos\nTurtleYPos\nState\n";
+
+TEST_F(ScriptProgram, NoDelayChangesNoOutputLineAndNoScreenByte) {
+  const std::string s = Write("walk.script", walkingTurtle);
+  ASSERT_EQ(Shell("\"$U\" --screen " + Path("a.bin") + " --png " + Path("a.png") + " " + s), 0);
+  const std::string delayed = out_;
+  ASSERT_EQ(
+      Shell("\"$U\" --no-delay --screen " + Path("b.bin") + " --png " + Path("b.png") + " " + s),
+      0);
+  EXPECT_EQ(out_, delayed);
+  EXPECT_NE(out_.find("TurtleXPos = "), std::string::npos);
+  EXPECT_EQ(err_, "");
+  EXPECT_EQ(Read(Path("b.bin")), Read(Path("a.bin")));
+  EXPECT_EQ(Read(Path("b.png")), Read(Path("a.png")));
+}
+
+TEST_F(ScriptProgram, ShowRunsOnTheDisplayAndWaitsForAKeyAtTheEnd) {
+  const std::string s = Write("walk.script", walkingTurtle);
+  const std::string env = "UMO_DISPLAY=headless UMO_SNAPSHOT=" + Path("snap") + " ";
+  // The key read at the end takes the snapshot of a key read; the end snapshot follows.
+  EXPECT_EQ(Shell(env + "UMO_KEYS=a \"$U\" --show --no-delay --screen " + Path("s.bin") + " " + s),
+            0);
+  EXPECT_NE(out_.find("State turtleX="), std::string::npos);
+  EXPECT_EQ(Read(Path("snap.screen")), Read(Path("s.bin")));
+  EXPECT_EQ(Read(Path("snap-end.screen")), Read(Path("s.bin")));
+  // --no-hold: no key read.
+  std::filesystem::remove(Path("snap.screen"));
+  EXPECT_EQ(Shell(env + "\"$U\" --show --no-hold --no-delay " + s), 0);
+  EXPECT_FALSE(Exists("snap.screen"));
+  EXPECT_TRUE(Exists("snap-end.screen"));
+  // A break at the end ends it with 255, the files written before the wait.
+  std::filesystem::remove(Path("s.bin"));
+  EXPECT_EQ(Shell(env + "UMO_KEYS=ctrl-break \"$U\" --show --no-delay --screen " + Path("s.bin") +
+                  " " + s),
+            255);
+  EXPECT_TRUE(Exists("s.bin"));
+  // Without --show the environment's display settings change nothing, as before.
+  std::filesystem::remove(Path("snap-end.screen"));
+  EXPECT_EQ(Shell(env + "\"$U\" --no-delay " + s), 0);
+  EXPECT_FALSE(Exists("snap-end.screen"));
+}
+
+TEST_F(ScriptProgram, PngAtFourToThreeIsTheScreenshotSize) {
+  const std::string four = Write("four.script", "EnterMode4\nFillViewport 2\n");
+  const std::string two = Write("two.script", "EnterMode6\nFillViewport 1\n");
+  EXPECT_EQ(Shell("\"$U\" --png " + Path("a.png") + " --size 4:3 " + four), 0);
+  EXPECT_EQ(PngSize(Read(Path("a.png"))), (std::array<std::uint32_t, 2>{1600, 1200}));
+  EXPECT_EQ(Shell("\"$U\" --size=4:3 --png " + Path("b.png") + " " + two), 0);
+  EXPECT_EQ(PngSize(Read(Path("b.png"))), (std::array<std::uint32_t, 2>{3200, 2400}));
+  EXPECT_EQ(Shell("\"$U\" --size screen --png " + Path("c.png") + " " + two), 0);
+  EXPECT_EQ(PngSize(Read(Path("c.png"))), (std::array<std::uint32_t, 2>{640, 200}));
+  // --scale goes with the screen's own size only.
+  EXPECT_EQ(Shell("\"$U\" --size 4:3 --scale 2 --png " + Path("d.png") + " " + four), 2);
+  EXPECT_EQ(Shell("\"$U\" --size 16:9 --png " + Path("d.png") + " " + four), 2);
+  EXPECT_FALSE(Exists("d.png"));
+}
+
+TEST_F(ScriptProgram, AnInteractiveSessionFromAPipeGoesOnAfterABadLine) {
+  const std::string lines =
+      "EnterMode4\nDrawCirlce 160 100 40 2\nDrawCircle 160 100 40 2\nReadDot 200 100\n"
+      ":frob\nReadDot 200 100 1\n:save " +
+      Path("saved.pic") + "\nTurtleXPos";  // the last line has no line break
+  EXPECT_EQ(Shell("printf '%s' '" + lines + "' | \"$U\" -i --screen " + Path("s.bin")), 0);
+  EXPECT_EQ(out_, "ReadDot 200 100 = 2\nTurtleXPos = 0\n");
+  EXPECT_NE(err_.find("umo-script: line 2: unknown operation 'DrawCirlce'; did you mean "
+                      "DrawCircle?\n"),
+            std::string::npos)
+      << err_;
+  EXPECT_NE(err_.find("umo-script: line 5: unknown command ':frob'"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("umo-script: line 6: ReadDot takes "), std::string::npos) << err_;
+  EXPECT_EQ(Read(Path("saved.pic")).substr(7), Read(Path("s.bin")));
+  // :quit ends it before the lines after it.
+  EXPECT_EQ(Shell("printf 'Adapter\\n:quit\\nAdapter\\n' | \"$U\" --interactive"), 0);
+  EXPECT_EQ(out_, "Adapter mode=3 palette=0 color=0\n");
+}
+
 TEST_F(ScriptProgram, BadCommandLinesExitTwo) {
-  for (const char* args : {"--frobnicate", "--screen", "a.script b.script", "-x"}) {
+  for (const char* args : {"--frobnicate", "--screen", "a.script b.script", "-x", "--no-hold",
+                           "-i a.script", "--show=yes", "--size", "--size big"}) {
     SCOPED_TRACE(args);
     EXPECT_EQ(Shell(std::string("\"$U\" ") + args + " </dev/null"), 2);
     EXPECT_EQ(err_.rfind("umo-script: ", 0), 0u);
@@ -379,6 +745,8 @@ TEST_F(ScriptProgram, BadCommandLinesExitTwo) {
   EXPECT_EQ(Shell("\"$U\" --help"), 0);
   EXPECT_EQ(out_.rfind("usage: umo-script", 0), 0u);
   EXPECT_NE(out_.find("--list"), std::string::npos);
+  EXPECT_EQ(Shell("\"$U\" --version"), 0);
+  EXPECT_EQ(out_.rfind("umo-script 0.", 0), 0u);
 }
 
 TEST_F(ScriptProgram, ListPrintsTheOperationTableAndRunsNothing) {

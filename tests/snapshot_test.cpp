@@ -15,13 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Names(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Each write replaces the last under the same names and leaves no temporary file behind.
 TEST_F(Mode4Test, SnapshotWritesScreenAndPicture) {
   TempDir dir;
@@ -32,7 +25,7 @@ TEST_F(Mode4Test, SnapshotWritesScreenAndPicture) {
   screen[1] = 0xFF;
   ASSERT_TRUE(snapshot.Write(machine.GetAdapter(), "", error)) << error;
   ASSERT_TRUE(snapshot.Write(machine.GetAdapter(), "-end", error)) << error;
-  EXPECT_EQ(Names(dir.Path()),
+  EXPECT_EQ(FileNames(dir.Path()),
             (std::vector<std::string>{"s-end.png", "s-end.screen", "s.png", "s.screen"}));
   const std::vector<std::uint8_t> bytes = ReadBytes(dir / "s.screen");
   EXPECT_EQ(bytes, std::vector<std::uint8_t>(screen.begin(), screen.end()));
@@ -45,7 +38,7 @@ TEST_F(Mode4Test, SnapshotThatCannotBeWrittenSaysWhere) {
   std::string error;
   EXPECT_FALSE(snapshot.Write(machine.GetAdapter(), "", error));
   EXPECT_NE(error.find("missing/s.screen"), std::string::npos) << error;
-  EXPECT_TRUE(Names(dir.Path()).empty());
+  EXPECT_TRUE(FileNames(dir.Path()).empty());
 }
 
 // The console takes a snapshot at every key read and one at the end, and notes only the first
@@ -114,6 +107,23 @@ TEST(InputFile, ReadsRegularFilesOnly) {
     EXPECT_EQ(std::count(noted.begin(), noted.end(), '\n'), 1) << noted;
     EXPECT_NE(noted.find(path.string()), std::string::npos) << noted;
   }
+}
+
+// A caller that takes the notes gets each as one line, the name in it escaped, and nothing
+// reaches standard error.
+TEST(InputFile, NotesGoToTheCallerWhoTakesThem) {
+  TempDir dir;
+  const fs::path name = dir / "short\x1b.pic";
+  WriteBytes(name, {1, 2});
+  std::vector<std::string> notes;
+  ::testing::internal::CaptureStderr();
+  platform::InputFile file(name.string(), [&](const std::string& line) { notes.push_back(line); });
+  std::array<std::uint8_t, 3> buffer{};
+  EXPECT_EQ(file.Read(buffer), 2u);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0],
+            "umo: " + (dir / "short\\x1b.pic").string() + ": short file: 2 of 3 bytes read");
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(Mode4Test, OrientationOfEachOctant) {
     std::uint8_t flags;
     int x, y;  // where (a, b) = (2, 5) lands, relative to the turtle
   };
-  const Case table[] = {{4, 2, -5}, {3, -5, 2}, {1, 5, 2},  {6, -2, -5},
+  const Case table[] = {{4, 2, -5}, {3, -5, 2}, {1, 5, 2},   {6, -2, -5},
                         {2, -2, 5}, {5, 5, -2}, {7, -5, -2}, {0, 2, 5}};
   for (std::size_t octant = 0; octant < 8; ++octant) {
     SCOPED_TRACE(octant);
@@ -132,8 +132,8 @@ TEST_F(UnitTest, RevealPaintsTheArrowheadAtHome) {
     EXPECT_TRUE(TurtleShown(unit));
     EXPECT_EQ(state.savedCount, 41);
     EXPECT_EQ(state.shapeRef, ShapeStart(0));
-    const ScreenImage expected = WithArrowUp(state, ScreenImage{}, state.homeX, 100,
-                                             state.colorMask);
+    const ScreenImage expected =
+        WithArrowUp(state, ScreenImage{}, state.homeX, 100, state.colorMask);
     EXPECT_TRUE(SameScreen(state, expected, screen));
     EXPECT_EQ(DiffScreens(state, ScreenImage{}, screen).pixels.size(), 41u);
 
@@ -151,8 +151,8 @@ TEST_F(UnitTest, DrawThenEraseRestoresTheScreenExactly) {
   struct Viewport {
     std::int16_t x1, y1, x2, y2;  // screen coordinates
   };
-  const Viewport viewports[] = {{0, 0, 639, 199}, {37, 21, 94, 150}, {200, 100, 201, 101},
-                                {5, 190, 9, 193}};
+  const Viewport viewports[] = {
+      {0, 0, 639, 199}, {37, 21, 94, 150}, {200, 100, 201, 101}, {5, 190, 9, 193}};
   std::mt19937 random(20240611);
   auto between = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
@@ -172,9 +172,9 @@ TEST_F(UnitTest, DrawThenEraseRestoresTheScreenExactly) {
           state.inkColor = mapped ? 0xFF : static_cast<std::uint8_t>(mode == 4 ? 2 : 1);
           for (auto& byte : screen) byte = static_cast<std::uint8_t>(between(0, 255));
           for (int heading = 0; heading < 360; ++heading) {
-            SCOPED_TRACE(::testing::Message() << "mode " << mode << ", viewport " << v.x1 << ","
-                                              << v.y1 << " mapped " << mapped << " wrap " << wrap
-                                              << " heading " << heading);
+            SCOPED_TRACE(::testing::Message()
+                         << "mode " << mode << ", viewport " << v.x1 << "," << v.y1 << " mapped "
+                         << mapped << " wrap " << wrap << " heading " << heading);
             ApplyHeading(state, heading);
             const int spread = heading % 7 == 0 ? 30000 : 12;
             SetTurtleAt(state, Wrap16(between(state.viewLeft - spread, state.viewRight + spread)),

@@ -302,19 +302,48 @@ TEST_F(TitleRun, BreakDuringTheKeyWait) {
   ExpectEndedInTextMode(keyFirst);
 }
 
+// A lone --help or --version answers on standard output and starts no machine: no screen, no
+// snapshot, no key read.
+TEST_F(TitleRun, HelpAndVersionAnswerWithoutStarting) {
+  for (const char* arg : {"--help", "--version"}) {
+    SCOPED_TRACE(arg);
+    const ProgramResult result =
+        RunProgram(UMO_TITLE_PROGRAM, {{arg}, {{"UMO_SNAPSHOT", "snap/t"}}, dir.Path()});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_FALSE(fs::exists(dir / "snap/t-end.screen"));
+    const std::string first = std::string(arg) == "--help" ? "usage: umo-title" : "umo-title 0.";
+    EXPECT_EQ(result.standardOutput.rfind(first, 0), 0u) << result.standardOutput;
+  }
+}
+
 // UMO_SKIP_MARKER gives the low-memory skip marker its value; 7 leaves the title out: no
 // graphics, no file opened (a FIFO named umo.pic neither blocks nor gets a note), no key read
-// (so no key-read snapshot), text mode and exit code 0. Any other text counts as 0.
+// (so no key-read snapshot), text mode and exit code 0. Any other text counts as 0, and text
+// that is no number from 0 to 255 is named in one line.
 TEST_F(TitleRun, SkipMarker) {
   ASSERT_EQ(::mkfifo((dir / "umo.pic").c_str(), 0644), 0);
   struct Case {
     std::optional<std::string> text;
     bool skips;
+    bool noted = false;
   };
   const Case cases[] = {
-      {"7", true},    {"007", true},  {"0", false},          {"6", false},  {"8", false},
-      {"255", false}, {"263", false}, {"-7", false},         {" 7", false}, {"7 ", false},
-      {"0x7", false}, {"", false},    {std::nullopt, false},
+      {"7", true},
+      {"007", true},
+      {"0", false},
+      {"000", false},
+      {"6", false},
+      {"8", false},
+      {"255", false},
+      {"263", false, true},
+      {"-7", false, true},
+      {" 7", false, true},
+      {"7 ", false, true},
+      {"0x7", false, true},
+      {"seven", false, true},
+      {"", false},
+      {std::nullopt, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.value_or("(absent)"));
@@ -329,6 +358,10 @@ TEST_F(TitleRun, SkipMarker) {
       EXPECT_NE(result.standardError.find("umo.pic"), std::string::npos);
       EXPECT_EQ(KeyReadScreen(), Bytes(screenSize, 0));
     }
+    const std::string note = "umo: UMO_SKIP_MARKER: '" + c.text.value_or("") +
+                             "' is not a number from 0 to 255 (taken as 0)\n";
+    EXPECT_EQ(result.standardError.find(note) != std::string::npos, c.noted)
+        << result.standardError;
     ExpectEndedInTextMode(result);
   }
 }
@@ -352,9 +385,8 @@ TEST_F(TitleRun, UnwritableSnapshot) {
 TEST(TitlePicture, CommittedFileIsWhatTheScriptDraws) {
   TempDir dir;
   const fs::path assets = fs::path(UMO_SOURCE_DIR) / "assets";
-  ProgramRun run{{"--pic", (dir / "made.pic").string(), (assets / "title.script").string()},
-                 {},
-                 dir.Path()};
+  ProgramRun run{
+      {"--pic", (dir / "made.pic").string(), (assets / "title.script").string()}, {}, dir.Path()};
   const ProgramResult result = RunProgram(UMO_SCRIPT_PROGRAM, run);
   ASSERT_EQ(result.exitCode, 0) << result.standardError;
   const Bytes made = ReadBytes(dir / "made.pic");

@@ -152,20 +152,22 @@ class Page:
 
     def canvas(self):
         """The canvas as (width, height, [0xRRGGBB...]); every pixel must be opaque."""
-        width, height, data = self.js("""(() => {
-            const c = document.getElementById('screen');
-            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-            let s = '';
-            for (let i = 0; i < d.length; i += 0x8000) {
-              s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
-            }
-            return [c.width, c.height, btoa(s)];
-        })()""")
-        rgba = base64.b64decode(data)
-        if any(rgba[i] != 255 for i in range(3, len(rgba), 4)):
-            raise CheckFailed("the canvas has pixels that are not opaque")
-        pixels = [(rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2] for i in range(0, len(rgba), 4)]
-        return width, height, pixels
+        return canvas_pixels(self.js(CANVAS))
+
+    def reach_line(self, line, with_canvas=False):
+        """The running line, looked at in the page at every turn until it is `line` or later (0
+        if the run ends first), so that no line is missed however slow the round trip from
+        here; with the canvas of that same turn, which the program cannot have drawn on since.
+        """
+        shown = CANVAS if with_canvas else "null"
+        found, canvas = self.js(f"""new Promise((resolve) => {{
+            const look = () => {{
+              if (umo.line() >= {line} || !umo.isRunning()) resolve([umo.line(), {shown}]);
+              else setTimeout(look, 0);
+            }};
+            look();
+        }})""")
+        return (found, canvas_pixels(canvas)) if with_canvas else found
 
     def bytes_of(self, expression):
         data = self.js(f"(() => {{ const b = {expression}; let s = '';"
@@ -181,9 +183,32 @@ class Page:
                        " return b ? Number(b.textContent) : 0; })()")
 
 
-def picture_difference(page, native_picture):
-    """Where the canvas differs from umo-script's PNG, or None."""
-    width, height, pixels = page.canvas()
+# The canvas as [width, height, its RGBA bytes in base64].
+CANVAS = """(() => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 0x8000) {
+      s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+    }
+    return [c.width, c.height, btoa(s)];
+})()"""
+
+
+def canvas_pixels(shown):
+    """CANVAS's value as (width, height, [0xRRGGBB...]); every pixel must be opaque."""
+    width, height, data = shown
+    rgba = base64.b64decode(data)
+    if any(rgba[i] != 255 for i in range(3, len(rgba), 4)):
+        raise CheckFailed("the canvas has pixels that are not opaque")
+    pixels = [(rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2] for i in range(0, len(rgba), 4)]
+    return width, height, pixels
+
+
+def picture_difference(page, native_picture, shown=None):
+    """Where the canvas (or the one `shown`, as Page.canvas gives it) differs from umo-script's
+    PNG, or None."""
+    width, height, pixels = shown or page.canvas()
     if (width, height) != (native_picture.width, native_picture.height):
         return (f"canvas {width} by {height}, umo-script's picture "
                 f"{native_picture.width} by {native_picture.height}")
@@ -255,13 +280,14 @@ def check_showcase(c):
             " s.dispatchEvent(new Event('change')); })()")
     expect(page.js("document.getElementById('editor').value") == text, "the showcase not loaded")
     expect(page.js("document.getElementById('pace').value") == "0", "not as written at first")
+    native = c.native.run(text)
     c.browser.click("#run")
     wait_for("the run to start", lambda: page.state() == "running")
     # Half-way through, the picture is part drawn.
-    wait_for("line 100", lambda: page.js("umo.line()") >= 100, seconds=60)
-    native = c.native.run(text)
-    expect(picture_difference(page, native["picture"]) is not None,
-           "the whole picture is there half-way through")
+    line, shown = page.reach_line(100, with_canvas=True)
+    expect(line >= 100, "the run ended before line 100")
+    expect(picture_difference(page, native["picture"], shown) is not None,
+           f"the whole picture is there half-way through (at line {line})")
     run = page.finish()
     problems = same_as_native(page, run, native, "the showcase")
     expect(not problems, "\n".join(problems))
@@ -281,7 +307,8 @@ def check_editor(c):
     expect(page.js("document.getElementById('editor').value") == "", "the editor was not emptied")
     browser.type_text("EnterMode4\nSetBackdrop 2\nDrawCirlce 160 100 50 3\n")
     wait_for("the typo at its line", lambda: page.gutter_bad() == 3, seconds=10)
-    expect(page.problem() == "line 3: unknown operation 'DrawCirlce'", f"problem: {page.problem()}")
+    expect(page.problem() == "line 3: unknown operation 'DrawCirlce'; did you mean DrawCircle?",
+           f"problem: {page.problem()}")
     # Mend it: back to the end of line 3's name, and type the rest.
     for _ in range(len("DrawCirlce 160 100 50 3\n")):
         browser.key("Backspace", "Backspace", None, 8)
@@ -315,7 +342,8 @@ def check_errors(c):
     for text in cases:
         native = c.native.run(text)
         expect(native["code"] == 2, f"umo-script takes {text!r}")
-        message = re.fullmatch(r"umo-script: line (\d+): (.*)\n", native["error"])
+        # The script file's name leads umo-script's message.
+        message = re.fullmatch(r"umo-script: (?:.*: )?line (\d+): (.*)\n", native["error"])
         expect(message, f"umo-script's message: {native['error']!r}")
         line = int(message.group(1))
         page.set_script(text)
@@ -394,7 +422,8 @@ def check_keys(c):
         browser.key(key, code, text, key_code, modifiers)
         page.key_read_ended(reads)
     # A key pressed while the turtle waits is kept for the next key read, which ends at once.
-    wait_for("line 8", lambda: page.js("umo.line()") == 8, seconds=10)
+    line = page.reach_line(8)
+    expect(line == 8, f"the turtle's wait at line 8 not seen (line {line})")
     browser.key("x", "KeyX", "x", 88)
     run = page.finish(seconds=20)
     expect(run["code"] == 0, f"the run {run['result']}")

@@ -1,11 +1,15 @@
 // The title program: shows the picture in "umo.pic" on the 320 by 200 four-colour screen
 // until a key is pressed, then returns to colour text. The skip marker in low memory leaves
-// the title out. It takes no arguments and writes no files.
+// the title out. It writes no files and reads no command line, except that a lone --help or
+// --version answers without starting the machine.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iostream>
+#include <string_view>
 #include <umo/umo.hpp>
+#include <umo/version.hpp>
 
 #include "platform/file_access.h"
 #include "platform/machine.h"
@@ -19,10 +23,28 @@ constexpr const char* pictureName = "umo.pic";
 // Header and picture, for the whole run; nobody looks at the header.
 std::array<std::uint8_t, umo::platform::pictureFileBytes> pictureBuffer;
 
+constexpr std::string_view usage =
+    "usage: umo-title [--help | --version]\n"
+    "Shows the picture file umo.pic from the current directory in 320 by 200 four colours until\n"
+    "a key is pressed. UMO_DISPLAY picks the display (window, terminal or headless),\n"
+    "UMO_KEYS the keys of a run without one, UMO_SNAPSHOT where its screen is saved, and\n"
+    "UMO_SKIP_MARKER=7 leaves the title out.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace umo;
+  if (argc == 2) {
+    const std::string_view arg = argv[1];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << usage;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "umo-title " << version << '\n';
+      return 0;
+    }
+  }
   platform::Machine& machine = platform::DefaultMachine();
   platform::Console& console = machine.GetConsole();
 

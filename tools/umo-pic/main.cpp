@@ -24,6 +24,7 @@
 #include "platform/picture_file.h"
 #include "platform/picture_size.h"
 #include "platform/png.h"
+#include "platform/quoted.h"
 #include "tools/umo-pic/convert.h"
 #include "tools/umo-pic/info.h"
 #include "tools/umo-pic/view.h"
@@ -107,7 +108,8 @@ std::optional<int> Parse(int argc, char** argv, CommandLine& line) {
   line.command = std::string(args[0]);
   const auto known = commandOptions.find(line.command);
   if (known == commandOptions.end()) {
-    return UsageError("unknown command '" + line.command + "': info, show, png or make");
+    return UsageError("unknown command " + platform::Quoted(line.command) +
+                      ": info, show, png or make");
   }
   bool onlyFiles = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -121,7 +123,7 @@ std::optional<int> Parse(int argc, char** argv, CommandLine& line) {
       continue;
     }
     if (!arg.starts_with("--") || arg.size() == 2) {
-      return UsageError("unknown option '" + std::string(arg) + "'");
+      return UsageError("unknown option " + platform::Quoted(arg));
     }
     std::string name(arg.substr(2));
     std::optional<std::string> value;
@@ -133,8 +135,8 @@ std::optional<int> Parse(int argc, char** argv, CommandLine& line) {
       const bool anyCommandTakesIt =
           std::any_of(commandOptions.begin(), commandOptions.end(),
                       [&](const auto& command) { return command.second.contains(name); });
-      return UsageError(anyCommandTakesIt ? "'" + line.command + "' takes no --" + name
-                                          : "unknown option '--" + name + "'");
+      return UsageError(anyCommandTakesIt ? platform::Quoted(line.command) + " takes no --" + name
+                                          : "unknown option " + platform::Quoted("--" + name));
     }
     if (!value) {
       if (i + 1 >= args.size()) return UsageError("--" + name + " needs a value");
@@ -179,7 +181,7 @@ std::optional<int> ParseView(const CommandLine& line, pic::ViewSettings& view, b
   std::uint8_t mode = 4;
   if (const auto it = line.options.find("mode"); it != line.options.end()) {
     if (it->second != "4" && it->second != "5" && it->second != "6") {
-      return UsageError("--mode must be 4, 5 or 6, not '" + it->second + "'");
+      return UsageError("--mode must be 4, 5 or 6, not " + platform::Quoted(it->second));
     }
     mode = static_cast<std::uint8_t>(it->second[0] - '0');
   }
@@ -195,7 +197,7 @@ std::optional<int> ParseView(const CommandLine& line, pic::ViewSettings& view, b
     const auto number = SettingNumber(it->second);
     if (!number) {
       return UsageError(std::string("--") + name + " must be 0 to 255" +
-                        (mayChoose ? " or auto" : "") + ", not '" + it->second + "'");
+                        (mayChoose ? " or auto" : "") + ", not " + platform::Quoted(it->second));
     }
     (isBackdrop ? view.backdrop : view.palette) = *number;
   }
@@ -216,8 +218,9 @@ bool ReadPicture(const std::string& path, platform::PictureRead& picture) {
     return false;
   }
   if (picture.IsShort()) {
-    std::cerr << "umo-pic: '" << path << "' is short: " << pic::Grouped(picture.PictureBytes())
-              << " of " << pic::Grouped(platform::screenBytes)
+    std::cerr << "umo-pic: " << platform::QuotedPath(path)
+              << " is short: " << pic::Grouped(picture.PictureBytes()) << " of "
+              << pic::Grouped(platform::screenBytes)
               << " picture bytes; the rest shows as the backdrop\n";
   }
   return true;
@@ -296,7 +299,8 @@ int Make(const CommandLine& line) {
     } else if (it->second == "diffusion") {
       options.dither = pic::Dither::diffusion;
     } else {
-      return UsageError("--dither must be none, ordered or diffusion, not '" + it->second + "'");
+      return UsageError("--dither must be none, ordered or diffusion, not " +
+                        platform::Quoted(it->second));
     }
   }
   platform::RgbaImage image;

@@ -1,35 +1,59 @@
-// umo-script [--screen FILE] [--png FILE] [--scale N] [--pic FILE] [--record FILE.gif]
-//            [--size screen|4:3] [SCRIPT]
-// umo-script --list
+// umo-script [OPTIONS] [SCRIPT]     runs a script
+// umo-script -i [OPTIONS]            an interactive session (also: no SCRIPT on a terminal)
+// umo-script --list                  the operations with their parameters
 //
-// Runs a script of graphics unit operations on a headless machine. Exit codes: 0 success,
-// 1 a file that cannot be read or written, 2 a bad script or command line (nothing runs and
-// nothing is written).
+// A script runs on a headless machine, its step delays waited, unless --show puts it on the
+// program's display; --no-delay makes the waits free. Exit codes: 0 success, 1 a file that
+// cannot be read or written (standard input and output included) or too little memory, 2 a bad
+// script or command line (nothing runs and nothing is written), 255 a break on the display
+// (--show). The output files are written only when the whole script ran and its output lines
+// all reached standard output.
 
+#include <unistd.h>
+
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <iterator>
+#include <memory>
+#include <new>
 #include <optional>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
+#include <umo/version.hpp>
 #include <vector>
 
+#include "platform/display_choice.h"
 #include "platform/gif.h"
 #include "platform/picture_file.h"
+#include "platform/picture_size.h"
 #include "platform/png.h"
+#include "platform/quoted.h"
 #include "platform/recording.h"
 #include "platform/settings.h"
 #include "platform/whole_file.h"
+#include "tools/umo-script/live.h"
 #include "tools/umo-script/script.h"
 
 namespace {
 
+namespace platform = umo::platform;
+namespace script = umo::script;
+using platform::Quoted;
+
 constexpr std::string_view usage =
-    "usage: umo-script [--screen FILE] [--png FILE] [--scale N] [--pic FILE] [--record FILE.gif]\n"
-    "                  [--size screen|4:3] [SCRIPT]\n"
-    "Runs graphics unit operations from SCRIPT (standard input if none or '-').\n"
+    "usage: umo-script [OPTIONS] [SCRIPT]   run SCRIPT (standard input if none or '-')\n"
+    "       umo-script -i [OPTIONS]          an interactive session, also without SCRIPT on a\n"
+    "                                        terminal\n"
+    "  --show         run on the display (a window, the terminal or none, as for every umo\n"
+    "                 program), step delays and all, and wait for a key at the end\n"
+    "  --no-hold      with --show: end at once, without waiting for a key\n"
+    "  --no-delay     step delays cost no time; every output line and screen byte the same\n"
+    "  -i, --interactive  type operations one at a time, each run at once; :help lists them\n"
     "  --screen FILE  write the 16,384 bytes of screen memory after the last line\n"
     "  --png FILE     write the screen as the adapter shows it\n"
     "  --scale N      each screen pixel N by N PNG pixels (1..8, default 1)\n"
@@ -38,17 +62,24 @@ constexpr std::string_view usage =
     "  --record FILE  write an animated GIF of the screen as the script draws it, in the\n"
     "                 script's own time (its step delays); UMO_RECORD_HOLD and UMO_RECORD_MAX\n"
     "                 as for every umo program\n"
-    "  --size SIZE    the recording's size: screen (one pixel per screen pixel, the default)\n"
-    "                 or 4:3 (1600 by 1200, or 3200 by 2400 in the 640-pixel mode)\n"
-    "  --list         list the operations with their parameters, and end\n";
+    "  --size SIZE    the size of the PNG and the recording: screen (one pixel per screen\n"
+    "                 pixel, the default) or 4:3 (1600 by 1200, or 3200 by 2400 in the\n"
+    "                 640-pixel mode)\n"
+    "  --list         the operations with their parameters, and end\n"
+    "  --version      the version of umo\n";
 
 struct Options {
   std::string screen;
   std::string png;
   std::string pic;
   std::string record;
-  umo::platform::PictureSize size;
+  platform::PictureSize size;
   int scale = 1;
+  bool scaleGiven = false;
+  bool show = false;
+  bool noHold = false;
+  bool noDelay = false;
+  bool interactive = false;
   std::optional<std::string> script;
 };
 
@@ -57,10 +88,52 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
-int FileError(const std::string& what, const std::string& path, const std::string& why) {
-  std::cerr << "umo-script: cannot " << what << " '" << path << "': " << why << '\n';
+int FileError(const std::string& error) {
+  std::cerr << "umo-script: " << error << '\n';
   return 1;
 }
+
+// Standard output through a buffer of its own and write(2), so that a write that fails is
+// seen with its reason. After the first failure everything else is dropped.
+class StandardOutput final : public std::streambuf {
+ public:
+  StandardOutput() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+  // The reason the first failed write gave, or 0.
+  int Failure() const { return failure_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!Drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return Drain() ? 0 : -1; }
+
+ private:
+  bool Drain() {
+    if (failure_ != 0) return false;
+    const char* data = pbase();
+    auto size = static_cast<std::size_t>(pptr() - pbase());
+    while (size > 0) {
+      const ssize_t written = ::write(STDOUT_FILENO, data, size);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        failure_ = errno;
+        return false;
+      }
+      data += written;
+      size -= static_cast<std::size_t>(written);
+    }
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return true;
+  }
+
+  std::array<char, 65536> buffer_{};
+  int failure_ = 0;
+};
 
 // Returns an exit code if the command line is not usable, or if it only asked for help.
 std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
@@ -71,8 +144,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       return 0;
     }
     if (arg == "--list") {
-      std::cout << umo::script::ListOperations();
+      std::cout << script::ListOperations();
       return std::cout.flush() ? 0 : 1;
+    }
+    if (arg == "--version") {
+      std::cout << "umo-script " << umo::version << '\n';
+      return 0;
+    }
+    if (arg == "-i") {
+      options.interactive = true;
+      continue;
     }
     if (arg.starts_with("--") && arg.size() > 2) {
       std::string_view name = arg;
@@ -81,9 +162,19 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         name = arg.substr(0, eq);
         value = std::string(arg.substr(eq + 1));
       }
+      bool* flag = name == "--show"          ? &options.show
+                   : name == "--no-hold"     ? &options.noHold
+                   : name == "--no-delay"    ? &options.noDelay
+                   : name == "--interactive" ? &options.interactive
+                                             : nullptr;
+      if (flag != nullptr) {
+        if (value) return UsageError(std::string(name) + " takes no value");
+        *flag = true;
+        continue;
+      }
       if (name != "--screen" && name != "--png" && name != "--scale" && name != "--pic" &&
           name != "--record" && name != "--size") {
-        return UsageError("unknown option '" + std::string(name) + "'");
+        return UsageError("unknown option " + Quoted(name));
       }
       if (!value) {
         if (i + 1 >= argc) return UsageError(std::string(name) + " needs a value");
@@ -100,29 +191,41 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         options.record = *value;
       } else if (name == "--size") {
         std::string why;
-        const auto size = umo::platform::ParsePictureSize(*value, why);
+        const auto size = platform::ParsePictureSize(*value, why);
         if (!size) return UsageError("--size: " + why);
         options.size = *size;
       } else {
         const std::string& v = *value;
         if (v.size() != 1 || v[0] < '1' || v[0] > '8') {
-          return UsageError("--scale must be 1 to 8, not '" + v + "'");
+          return UsageError("--scale must be 1 to 8, not " + Quoted(v));
         }
         options.scale = v[0] - '0';
+        options.scaleGiven = true;
       }
       continue;
     }
-    if (arg.size() > 1 && arg[0] == '-') return UsageError("unknown option '" + std::string(arg) + "'");
+    if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("unknown option " + Quoted(arg));
+    }
     if (options.script) return UsageError("only one SCRIPT can be given");
     options.script = std::string(arg);
+  }
+  if (options.noHold && !options.show) return UsageError("--no-hold goes with --show");
+  if (options.scaleGiven && options.size.kind != platform::PictureSize::Kind::screen &&
+      !options.png.empty()) {
+    return UsageError(
+        "--scale makes a PNG of the screen's own size bigger; it cannot go with "
+        "--size 4:3");
+  }
+  if (options.interactive && options.script) {
+    return UsageError("an interactive session takes no SCRIPT (:load FILE runs one in it)");
   }
   return std::nullopt;
 }
 
-// Records the run into options.record, with the hold and limit of the environment. Returns an exit
-// code if the recording cannot be made.
-std::optional<int> StartRecording(const Options& options, umo::platform::Console& console) {
-  namespace platform = umo::platform;
+// Records the run into options.record, with the hold and limit of the environment. Returns an
+// exit code if the recording cannot be made.
+std::optional<int> StartRecording(const Options& options, platform::Console& console) {
   platform::RecordingOptions recording;
   recording.path = options.record;
   recording.size = options.size;
@@ -142,61 +245,160 @@ std::optional<int> StartRecording(const Options& options, umo::platform::Console
   return std::nullopt;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options;
-  if (auto code = ParseOptions(argc, argv, options)) return *code;
-
-  std::string text;
-  const bool fromStdin = !options.script || *options.script == "-";
-  const std::string source = fromStdin ? std::string("standard input") : *options.script;
-  if (fromStdin) {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    if (std::cin.bad()) return FileError("read", source, "read error");
-  } else {
-    std::FILE* file = std::fopen(source.c_str(), "rb");
-    if (!file) return FileError("read", source, std::strerror(errno));
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed) return FileError("read", source, std::strerror(readErrno));
-  }
-
-  auto checked = umo::script::Check(text);
-  if (auto* error = std::get_if<umo::script::CheckError>(&checked)) {
-    std::cerr << umo::script::Describe(*error) << '\n';
-    return 2;
-  }
-
-  umo::script::Session session;
-  umo::platform::Console& console = session.GetMachine().GetConsole();
-  if (!options.record.empty()) {
-    if (auto code = StartRecording(options, console)) return *code;
-  }
-  session.Run(std::get<umo::script::Script>(checked), std::cout);
-
+// The files the command line asks for, from the screen as it is. False, with a message, if one
+// cannot be written.
+bool WriteFiles(const Options& options, script::Session& session) {
   std::string error;
-  const bool written =
+  bool written =
       (options.screen.empty() ||
-       umo::platform::WriteFileWhole(options.screen, session.Screen(), error)) &&
-      (options.pic.empty() ||
-       umo::platform::WritePictureFile(options.pic, session.Screen(), error)) &&
-      (options.png.empty() ||
-       umo::platform::WritePngFile(options.png, session.GetMachine().GetAdapter().Render(),
-                                   options.scale, options.scale, error));
-  if (!written) {
-    std::cerr << "umo-script: " << error << '\n';
-    return 1;
+       platform::WriteFileWhole(options.screen, session.Screen(), error)) &&
+      (options.pic.empty() || platform::WritePictureFile(options.pic, session.Screen(), error));
+  if (written && !options.png.empty()) {
+    const platform::RgbImage image = session.GetMachine().GetAdapter().Render();
+    int scaleX = options.scale;
+    int scaleY = options.scale;
+    if (options.size.kind != platform::PictureSize::Kind::screen &&
+        !platform::BlockScale(options.size, image.width, image.height, scaleX, scaleY)) {
+      error = "--png: no 4:3 picture of whole blocks can be made of this screen";
+      written = false;
+    } else {
+      written = platform::WritePngFile(options.png, image, scaleX, scaleY, error);
+    }
   }
+  if (!written) std::cerr << "umo-script: " << error << '\n';
+  return written;
+}
+
+// The recording, written at the end of a run that went well.
+bool FinishRecording(script::Session& session) {
+  platform::Console& console = session.GetMachine().GetConsole();
+  std::string error;
   if (console.GetRecorder() &&
       !console.GetRecorder()->Finish(session.GetMachine().GetAdapter(), error)) {
     std::cerr << "umo-script: " << error << '\n';
-    return 1;
+    return false;
   }
+  return true;
+}
+
+// A session on the display lives to the very end of the program, however the program ends (a
+// break ends it from inside a key read): as the program's static objects go, its display gives
+// back what it took (the terminal, the window), and only then are the result lines that a
+// terminal display held back printed.
+std::ostringstream& HeldOutput() {
+  static std::ostringstream held;
+  return held;
+}
+void PrintHeldOutput() {
+  const std::string text = HeldOutput().str();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+std::unique_ptr<script::Session>& ShownSession() {
+  static std::unique_ptr<script::Session> session;
+  return session;
+}
+
+// A session on the program's display, with what the environment gives every umo program's
+// machine (keys, snapshots, recording).
+script::Session& StartShownSession(bool terminalBusy) {
+  HeldOutput();
+  std::atexit(PrintHeldOutput);  // after the session is gone: see HeldOutput
+  auto& session = ShownSession();
+  session = std::make_unique<script::Session>(platform::ChooseDisplay(terminalBusy));
+  platform::TakeSettings(session->GetMachine(), platform::ProgramSettings());
+  return *session;
+}
+
+int RunInteractive(const Options& options) {
+  const bool atPrompt = isatty(STDIN_FILENO) == 1;
+  // A terminal that holds the prompt, or the result lines, cannot show the screen too.
+  script::Session& session = StartShownSession(atPrompt || isatty(STDOUT_FILENO) == 1);
+  platform::Console& console = session.GetMachine().GetConsole();
+  console.SetWaitsFree(options.noDelay);
+  if (!options.record.empty()) {
+    if (auto code = StartRecording(options, console)) return *code;
+  }
+  script::RunInteractive(session, atPrompt);
+  console.WriteEndSnapshot();
+  if (!WriteFiles(options, session) || !FinishRecording(session)) return 1;
   std::cout.flush();
   return std::cout ? 0 : 1;
+}
+
+int Main(int argc, char** argv) {
+  Options options;
+  if (auto code = ParseOptions(argc, argv, options)) return *code;
+  if (options.interactive || (!options.script && isatty(STDIN_FILENO) == 1)) {
+    return RunInteractive(options);
+  }
+
+  std::string text;
+  std::string error;
+  const bool fromStdin = !options.script || *options.script == "-";
+  const std::string source = fromStdin ? std::string() : *options.script;
+  if (!(fromStdin ? script::ReadStandardInput(text, error)
+                  : script::ReadScriptFile(source, text, error))) {
+    return FileError(error);
+  }
+
+  // The whole script is checked before any of it runs; then it is read again, line by line,
+  // and each line runs as it comes, so that no more than one line is held besides the text.
+  {
+    // Gone before the run, which keeps names of its own.
+    script::Checker checking;
+    if (auto bad = script::ForEachLine(text, checking, [](const script::Line&) {})) {
+      // A file's name leads the message; standard input has none.
+      std::cerr << script::Describe(*bad, source) << '\n';
+      return 2;
+    }
+  }
+
+  std::unique_ptr<script::Session> batch;
+  script::Session& session =
+      options.show ? StartShownSession(false) : *(batch = std::make_unique<script::Session>());
+  platform::Console& console = session.GetMachine().GetConsole();
+  console.SetWaitsFree(options.noDelay);
+  if (!options.record.empty()) {
+    if (auto code = StartRecording(options, console)) return *code;
+  }
+  // The terminal display draws where the result lines would go: they wait for its end.
+  const bool hold = session.GetMachine().GetDisplay().Name() == "terminal";
+  StandardOutput output;
+  std::ostream standardOutput(&output);
+  std::ostream& out = hold ? static_cast<std::ostream&>(HeldOutput()) : standardOutput;
+  script::Checker running;
+  script::ForEachLine(text, running, [&](const script::Line& line) { session.RunLine(line, out); });
+  out.flush();
+  if (output.Failure() != 0) {
+    return FileError(std::string("cannot write standard output: ") +
+                     std::strerror(output.Failure()));
+  }
+
+  if (!WriteFiles(options, session)) return 1;
+  if (options.show) {
+    if (!options.noHold) {
+      if (session.GetMachine().GetDisplay().Name() == "window") {
+        std::cerr << "umo-script: the script ran; a key in the window ends it\n";
+      }
+      console.ReadKey();
+    }
+    console.WriteEndSnapshot();
+  }
+  if (!FinishRecording(session)) return 1;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // No script can make the tool abort: memory that runs out is one line and exit code 1.
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "umo-script: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "umo-script: " << platform::Escaped(e.what(), 200) << '\n';
+  }
+  return 1;
 }

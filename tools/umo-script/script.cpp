@@ -4,21 +4,49 @@
 #include <cstdio>
 #include <set>
 
+#include "platform/quoted.h"
+
 namespace umo::script {
+
+// The tokens of a line up to its comment, taken one at a time: a token that begins with #
+// starts a comment that runs to the end of the line, at the start of the line or after the
+// arguments. A line is never split into more tokens than its command takes; the rest are only
+// counted.
+class Checker::Tokens {
+ public:
+  explicit Tokens(std::string_view line) : line_(line) {}
+
+  std::optional<std::string_view> Next() {
+    while (pos_ < line_.size() && IsBlank(line_[pos_])) ++pos_;
+    if (pos_ == line_.size() || line_[pos_] == '#') {
+      pos_ = line_.size();
+      return std::nullopt;
+    }
+    const std::size_t start = pos_;
+    while (pos_ < line_.size() && !IsBlank(line_[pos_])) ++pos_;
+    return line_.substr(start, pos_ - start);
+  }
+
+  // Takes up to `most` tokens into `taken` and returns how many there were in all.
+  std::size_t Take(std::size_t most, std::vector<std::string_view>& taken) {
+    std::size_t count = 0;
+    while (auto token = Next()) {
+      if (count++ < most) taken.push_back(*token);
+    }
+    return count;
+  }
+
+ private:
+  static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+  std::string_view line_;
+  std::size_t pos_ = 0;
+};
 
 namespace {
 
-std::vector<std::string_view> Tokens(std::string_view line) {
-  std::vector<std::string_view> tokens;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    const std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > start) tokens.push_back(line.substr(start, i - start));
-  }
-  return tokens;
-}
+using platform::Escaped;
+using platform::Quoted;
 
 struct Number {
   bool isInteger = false;
@@ -60,11 +88,11 @@ Number ParseNumber(std::string_view t) {
   return n;
 }
 
-std::string Quoted(std::string_view t) {
-  std::string quoted(1, '\'');
-  quoted += t;
-  quoted += '\'';
-  return quoted;
+// "'4#x' is not an integer", with a word on comments when the token holds a #.
+std::string NotAnInteger(std::string_view t) {
+  std::string message = Quoted(t) + " is not an integer";
+  if (t.find('#') != std::string_view::npos) message += " (a comment's # needs a space before it)";
+  return message;
 }
 
 std::string Arguments(std::size_t n) {
@@ -77,130 +105,202 @@ std::string Hex2(std::uint8_t b) {
   return text;
 }
 
-// Checks one script line at a time, keeping the names defined so far.
-class Checker {
- public:
-  explicit Checker(std::span<const Operation> table) : table_(table) {}
-
-  std::optional<std::string> CheckLine(std::span<const std::string_view> tokens, Line& line) {
-    const std::string_view op = tokens[0];
-    const auto args = tokens.subspan(1);
-    for (std::string_view a : args) line.written.emplace_back(a);
-
-    if (op == "Pattern") {
-      line.command = Command::Pattern;
-      if (args.size() != 9) {
-        return "Pattern takes a NAME and 8 bytes (9 arguments), got " + std::to_string(args.size());
-      }
-      if (auto bad = Bytes(args.subspan(1), line)) return bad;
-      line.name = args[0];
-      patterns_.insert(line.name);
-      return std::nullopt;
-    }
-    if (op == "Block") {
-      line.command = Command::Block;
-      if (args.empty()) return std::string("Block takes a NAME and its bytes, got no arguments");
-      if (auto bad = Bytes(args.subspan(1), line)) return bad;
-      line.name = args[0];
-      blocks_.insert(line.name);
-      return std::nullopt;
-    }
-    if (op == "ShowBlock") {
-      line.command = Command::ShowBlock;
-      if (args.size() != 1)
-        return "ShowBlock takes 1 argument (a NAME), got " + std::to_string(args.size());
-      if (!blocks_.contains(args[0])) return "unknown block " + Quoted(args[0]);
-      line.name = args[0];
-      return std::nullopt;
-    }
-    if (op == "State" || op == "Adapter" || op == "ReadKey") {
-      line.command = op == "State"     ? Command::State
-                     : op == "Adapter" ? Command::Adapter
-                                       : Command::ReadKey;
-      if (!args.empty())
-        return std::string(op) + " takes no arguments, got " + std::to_string(args.size());
-      return std::nullopt;
-    }
-
-    const auto found = std::find_if(table_.begin(), table_.end(),
-                                    [&](const Operation& o) { return o.name == op; });
-    if (found == table_.end()) return "unknown operation " + Quoted(op);
-    line.command = Command::Operation;
-    line.operation = &*found;
-    if (args.size() != found->kinds.size()) {
-      return std::string(op) + " takes " + Arguments(found->kinds.size()) + ", got " +
-             std::to_string(args.size());
-    }
-    // Names defined by this line count from the next line on.
-    std::vector<std::string> defined;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-      const std::string_view a = args[i];
-      std::int16_t value = 0;
-      switch (found->kinds[i]) {
-        case ArgKind::Integer: {
-          const Number n = ParseNumber(a);
-          const std::string where = "argument " + std::to_string(i + 1) + " of " + std::string(op);
-          if (!n.isInteger) return where + ": " + Quoted(a) + " is not an integer";
-          if (n.value < -32768 || n.value > 65535) {
-            return where + ": " + std::string(a) + " is out of range -32768..65535";
-          }
-          value = Wrap16(static_cast<int>(n.value));
-          break;
-        }
-        case ArgKind::Pattern:
-          if (!patterns_.contains(a)) return "unknown pattern " + Quoted(a);
-          break;
-        case ArgKind::Block:
-          if (!blocks_.contains(a)) return "unknown block " + Quoted(a);
-          break;
-        case ArgKind::NewBlock:
-          defined.emplace_back(a);
-          break;
-      }
-      line.values.push_back(value);
-    }
-    for (auto& name : defined) blocks_.insert(std::move(name));
-    return std::nullopt;
-  }
-
- private:
-  static std::optional<std::string> Bytes(std::span<const std::string_view> tokens, Line& line) {
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-      const Number n = ParseNumber(tokens[i]);
-      const std::string where = "byte " + std::to_string(i) + ": ";
-      if (!n.isInteger) return where + Quoted(tokens[i]) + " is not an integer";
-      if (n.value < 0 || n.value > 255)
-        return where + std::string(tokens[i]) + " is out of range 0..255";
-      line.bytes.push_back(static_cast<std::uint8_t>(n.value));
-    }
-    return std::nullopt;
-  }
-
-  std::span<const Operation> table_;
-  std::set<std::string, std::less<>> patterns_;
-  std::set<std::string, std::less<>> blocks_;
-};
+// Byte `i` of a Pattern or Block, added to the line.
+std::optional<std::string> Byte(std::size_t i, std::string_view token, Line& line) {
+  const Number n = ParseNumber(token);
+  auto where = [&] { return "byte " + std::to_string(i) + ": "; };
+  if (!n.isInteger) return where() + NotAnInteger(token);
+  if (n.value < 0 || n.value > 255) return where() + Escaped(token) + " is out of range 0..255";
+  line.bytes.push_back(static_cast<std::uint8_t>(n.value));
+  return std::nullopt;
+}
 
 }  // namespace
 
-std::variant<Script, CheckError> Check(std::string_view text, std::span<const Operation> table) {
-  Script script;
-  Checker checker(table);
+const Operation* Checker::Find(std::string_view name) const {
+  const auto found = std::find_if(table_.begin(), table_.end(),
+                                  [&](const Operation& o) { return o.name == name; });
+  return found == table_.end() ? nullptr : &*found;
+}
+
+std::string Checker::UnknownOperation(std::string_view op) const {
+  std::vector<std::string_view> names;
+  for (const ScriptCommand& c : ScriptCommands()) names.push_back(c.name);
+  for (const Operation& o : table_) names.push_back(o.name);
+  return "unknown operation " + Quoted(op) + DidYouMean(NearestNames(op, names));
+}
+
+std::string Checker::UnknownName(std::string_view kind, std::string_view name) const {
+  const auto& known = kind == "pattern" ? patterns_ : blocks_;
+  const auto& other = kind == "pattern" ? blocks_ : patterns_;
+  std::string message = "unknown " + std::string(kind) + " " + Quoted(name);
+  if (other.contains(name)) {
+    return message + " (" + Escaped(name) + " is a " + (kind == "pattern" ? "block" : "pattern") +
+           ")";
+  }
+  const std::vector<std::string_view> names(known.begin(), known.end());
+  return message + DidYouMean(NearestNames(name, names));
+}
+
+std::optional<std::string> Checker::CheckTokens(std::string_view op, Tokens& rest, Line& line) {
+  std::vector<std::string_view> args;
+  if (op == "Pattern") {
+    line.command = Command::Pattern;
+    const std::size_t count = rest.Take(9, args);
+    if (count != 9) {
+      return "Pattern takes a NAME and 8 bytes (9 arguments), got " + std::to_string(count);
+    }
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      if (auto bad = Byte(i - 1, args[i], line)) return bad;
+    }
+    line.name = args[0];
+    patterns_.insert(line.name);
+    return std::nullopt;
+  }
+  if (op == "Block") {
+    line.command = Command::Block;
+    const auto name = rest.Next();
+    if (!name) return std::string("Block takes a NAME and its bytes, got no arguments");
+    // The bytes go straight into the line, one for every token: nothing else is kept.
+    for (std::size_t i = 0; auto token = rest.Next(); ++i) {
+      if (auto bad = Byte(i, *token, line)) return bad;
+    }
+    if (auto full = DefineBlock(*name, line.bytes.size())) return full;
+    line.name = *name;
+    return std::nullopt;
+  }
+  if (op == "ShowBlock") {
+    line.command = Command::ShowBlock;
+    const std::size_t count = rest.Take(1, args);
+    if (count != 1) return "ShowBlock takes 1 argument (a NAME), got " + std::to_string(count);
+    if (!blocks_.contains(args[0])) return UnknownName("block", args[0]);
+    line.name = args[0];
+    line.written.emplace_back(args[0]);
+    return std::nullopt;
+  }
+  if (op == "State" || op == "Adapter" || op == "ReadKey") {
+    line.command = op == "State"     ? Command::State
+                   : op == "Adapter" ? Command::Adapter
+                                     : Command::ReadKey;
+    const std::size_t count = rest.Take(0, args);
+    if (count != 0) return std::string(op) + " takes no arguments, got " + std::to_string(count);
+    return std::nullopt;
+  }
+
+  const Operation* found = Find(op);
+  if (found == nullptr) return UnknownOperation(op);
+  line.command = Command::Operation;
+  line.operation = found;
+  const std::size_t count = rest.Take(found->kinds.size(), args);
+  if (count != found->kinds.size()) {
+    return std::string(op) + " takes " + Takes(*found) + ", got " + std::to_string(count);
+  }
+  for (std::string_view a : args) line.written.emplace_back(a);
+  // Names defined by this line count from the next line on.
+  std::vector<std::string_view> defined;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view a = args[i];
+    std::int16_t value = 0;
+    switch (found->kinds[i]) {
+      case ArgKind::Integer: {
+        const Number n = ParseNumber(a);
+        auto where = [&] { return "argument " + std::to_string(i + 1) + " of " + std::string(op); };
+        if (!n.isInteger) return where() + ": " + NotAnInteger(a);
+        if (n.value < -32768 || n.value > 65535) {
+          return where() + ": " + Escaped(a) + " is out of range -32768..65535";
+        }
+        value = Wrap16(static_cast<int>(n.value));
+        break;
+      }
+      case ArgKind::Pattern:
+        if (!patterns_.contains(a)) return UnknownName("pattern", a);
+        break;
+      case ArgKind::Block:
+        if (!blocks_.contains(a)) return UnknownName("block", a);
+        break;
+      case ArgKind::NewBlock:
+        defined.push_back(a);
+        break;
+    }
+    line.values.push_back(value);
+  }
+  for (const std::string_view name : defined) {
+    // A name that exists is written at its own length; a new one gets its storage here.
+    if (blocks_.contains(name)) continue;
+    if (auto full = DefineBlock(name, newBlockBytes)) return full;
+  }
+  return std::nullopt;
+}
+
+// Makes or replaces the block storage `name` at `size` bytes, within the limits.
+std::optional<std::string> Checker::DefineBlock(std::string_view name, std::size_t size) {
+  const auto found = blockSizes_.find(name);
+  if (found == blockSizes_.end() && blockSizes_.size() == mostBlockNames) {
+    return "block " + Quoted(name) + " would be one name too many: a script has at most " +
+           std::to_string(mostBlockNames) + " block names";
+  }
+  const std::size_t total = blockBytes_ - (found == blockSizes_.end() ? 0 : found->second) + size;
+  if (total > mostBlockBytes) {
+    return "block " + Quoted(name) + " would bring block storage to " + std::to_string(total) +
+           " bytes: a script has at most " + std::to_string(mostBlockBytes) +
+           " bytes (64 MiB) of blocks";
+  }
+  blockBytes_ = total;
+  if (found == blockSizes_.end()) {
+    blockSizes_.emplace(std::string(name), size);
+    blocks_.emplace(name);
+  } else {
+    found->second = size;
+  }
+  return std::nullopt;
+}
+
+Checker::Result Checker::CheckLine(std::string_view text, int number) {
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);  // scripts saved with CRLF
+  Tokens tokens(text);
+  const auto op = tokens.Next();
+  if (!op) return std::monostate{};
+  Line line;
+  line.number = number;
+  if (auto problem = CheckTokens(*op, tokens, line)) return CheckError{number, *problem};
+  return line;
+}
+
+void Checker::Know(std::set<std::string, std::less<>> patterns,
+                   const std::map<std::string, std::size_t, std::less<>>& blocks) {
+  patterns_ = std::move(patterns);
+  blocks_.clear();
+  blockSizes_ = blocks;
+  blockBytes_ = 0;
+  for (const auto& [name, size] : blocks) {
+    blocks_.insert(name);
+    blockBytes_ += size;
+  }
+}
+
+std::optional<CheckError> ForEachLine(std::string_view text, Checker& checker,
+                                      const std::function<void(const Line&)>& each) {
   int number = 0;
   for (std::size_t pos = 0; pos < text.size();) {
     ++number;
     std::size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view raw = text.substr(pos, end - pos);
+    Checker::Result result = checker.CheckLine(text.substr(pos, end - pos), number);
     pos = end + 1;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);  // scripts saved with CRLF
-    const auto tokens = Tokens(raw);
-    if (tokens.empty() || tokens[0].front() == '#') continue;
-    Line line;
-    line.number = number;
-    if (auto problem = checker.CheckLine(tokens, line)) return CheckError{number, *problem};
-    script.lines.push_back(std::move(line));
+    if (auto* error = std::get_if<CheckError>(&result)) return std::move(*error);
+    if (auto* line = std::get_if<Line>(&result)) each(*line);
   }
+  return std::nullopt;
+}
+
+std::variant<Script, CheckError> Check(std::string_view text, Checker& checker) {
+  Script script;
+  Checker ahead = checker;
+  if (auto error =
+          ForEachLine(text, ahead, [&](const Line& line) { script.lines.push_back(line); })) {
+    return std::move(*error);
+  }
+  checker = std::move(ahead);
   return script;
 }
 
@@ -228,17 +328,89 @@ std::string ListOperations(std::span<const Operation> table) {
   return list;
 }
 
-std::string Describe(const CheckError& error) {
-  return "umo-script: line " + std::to_string(error.line) + ": " + error.message;
+std::variant<Script, CheckError> Check(std::string_view text, std::span<const Operation> table) {
+  Checker checker(table);
+  return Check(text, checker);
 }
 
-Session::Session(std::unique_ptr<platform::Display> display) : machine_(std::move(display)) {
-  machine_.GetConsole().StartUp();
+std::string Describe(const CheckError& error, std::string_view source) {
+  std::string text = "umo-script: ";
+  if (!source.empty()) {
+    text += Escaped(source, platform::shownPathBytes);
+    text += ": ";
+  }
+  return text + "line " + std::to_string(error.line) + ": " + error.message;
 }
 
-void Session::Run(const Script& script, std::ostream& out) {
-  for (const Line& line : script.lines) RunLine(line, out);
+Session::Session(std::unique_ptr<platform::Display> display)
+    : machine_(NewMachine(std::move(display))), unit_(std::make_unique<Unit>(*machine_)) {
+  machine_->GetConsole().StartUp();
+}
+
+Session::Session(std::unique_ptr<platform::Display> display, ScreenImage& placedScreen)
+    : placedScreen_(&placedScreen),
+      machine_(NewMachine(std::move(display))),
+      unit_(std::make_unique<Unit>(*machine_)) {
+  machine_->GetConsole().StartUp();
+}
+
+std::unique_ptr<platform::Machine> Session::NewMachine(std::unique_ptr<platform::Display> display) {
+  if (placedScreen_ != nullptr) {
+    return std::make_unique<platform::Machine>(std::move(display), *placedScreen_);
+  }
+  return std::make_unique<platform::Machine>(std::move(display));
+}
+
+void Session::Reset() {
+  // The display, the snapshots and the recording go on to the new machine; everything else
+  // starts again.
+  auto next = NewMachine(machine_->ReleaseDisplay());
+  machine_->GetConsole().HandOver(next->GetConsole());
+  unit_.reset();
+  machine_ = std::move(next);
+  unit_ = std::make_unique<Unit>(*machine_);
+  machine_->GetConsole().StartUp();
+  patterns_.clear();
+  blocks_.clear();
+  WireStopCheck();
+  if (setup_) setup_(*machine_);
+}
+
+void Session::SetMachineSetup(std::function<void(platform::Machine&)> setup) {
+  setup_ = std::move(setup);
+  if (setup_) setup_(*machine_);
+}
+
+void Session::SetStopCheck(std::function<bool()> stop) {
+  stop_ = std::move(stop);
+  WireStopCheck();
+}
+
+void Session::WireStopCheck() {
+  machine_->GetConsole().SetWaitInterrupt(stop_);
+}
+
+std::set<std::string, std::less<>> Session::PatternNames() const {
+  std::set<std::string, std::less<>> names;
+  for (const auto& [name, pattern] : patterns_) names.insert(name);
+  return names;
+}
+
+std::map<std::string, std::size_t, std::less<>> Session::BlockSizes() const {
+  std::map<std::string, std::size_t, std::less<>> sizes;
+  for (const auto& [name, block] : blocks_) sizes.emplace(name, block.size());
+  return sizes;
+}
+
+std::size_t Session::Run(const Script& script, std::ostream& out) {
+  std::size_t ran = 0;
+  for (const Line& line : script.lines) {
+    if (stop_ && stop_()) break;
+    RunLine(line, out);
+    ++ran;
+  }
   out.flush();
+  return ran;
 }
 
 void Session::RunLine(const Line& line, std::ostream& out) {
@@ -258,14 +430,14 @@ void Session::RunLine(const Line& line, std::ostream& out) {
       out << FormatBlock(line.name, blocks_.find(line.name)->second) << '\n';
       break;
     case Command::State:
-      out << FormatState(unit_.state) << '\n';
+      out << FormatState(unit_->state) << '\n';
       break;
     case Command::Adapter:
-      out << FormatAdapter(machine_) << '\n';
+      out << FormatAdapter(*machine_) << '\n';
       break;
     case Command::ReadKey: {
       // The console's key read: the headless display answers it at once with a space.
-      const platform::Key key = machine_.GetConsole().ReadKey();
+      const platform::Key key = machine_->GetConsole().ReadKey();
       out << "ReadKey = " << static_cast<int>(key.ascii) << '\n';
       break;
     }
@@ -292,13 +464,151 @@ void Session::RunOperation(const Line& line, std::ostream& out) {
         break;
     }
   }
-  const std::optional<int> result = op.invoke(unit_, args);
-  unit_.services.OperationEnded();
+  const std::optional<int> result = op.invoke(*unit_, args);
+  unit_->services.OperationEnded();
   if (result) {
     out << op.name;
     for (const std::string& w : line.written) out << ' ' << w;
     out << " = " << *result << '\n';
   }
+}
+
+std::span<const ScriptCommand> ScriptCommands() {
+  static constexpr ScriptCommand commands[] = {
+      {"Pattern", "NAME b0 b1 b2 b3 b4 b5 b6 b7",
+       "eight bytes (0..255) kept as pattern NAME, for SetPattern; again: changed in place"},
+      {"Block", "NAME bytes...", "the bytes (0..255) kept as block NAME, for StampPicture"},
+      {"ShowBlock", "NAME", "prints block NAME: its header and rows in hex"},
+      {"State", "", "prints the unit's state, field by field"},
+      {"Adapter", "", "prints the video mode and the last palette and colour passed"},
+      {"ReadKey", "", "waits for a key and prints its character code"},
+  };
+  return commands;
+}
+
+std::string Takes(const Operation& operation) {
+  if (operation.kinds.empty()) return "no arguments";
+  if (operation.parameters.size() != operation.kinds.size()) {
+    return Arguments(operation.kinds.size());
+  }
+  std::string names;
+  for (std::string_view p : operation.parameters) {
+    if (!names.empty()) names += ' ';
+    names += p;
+  }
+  return names;
+}
+
+std::string Line::Text() const {
+  std::string text;
+  switch (command) {
+    case Command::Operation:
+      text = operation->name;
+      break;
+    case Command::Pattern:
+      text = "Pattern";
+      break;
+    case Command::Block:
+      text = "Block";
+      break;
+    case Command::ShowBlock:
+      text = "ShowBlock";
+      break;
+    case Command::State:
+      text = "State";
+      break;
+    case Command::Adapter:
+      text = "Adapter";
+      break;
+    case Command::ReadKey:
+      text = "ReadKey";
+      break;
+  }
+  if (command == Command::Pattern || command == Command::Block) {
+    text += ' ';
+    text += name;
+    for (const std::uint8_t b : bytes) {
+      text += ' ';
+      text += std::to_string(b);
+    }
+  }
+  for (const std::string& w : written) {
+    text += ' ';
+    text += w;
+  }
+  return text;
+}
+
+namespace {
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Edits between two names, letter case aside: a letter missing, added or changed, or two
+// neighbours exchanged, each one edit.
+std::size_t Distance(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  const std::size_t m = b.size();
+  // Three rows of the table: two back, one back, this one.
+  std::vector<std::size_t> before(m + 1), last(m + 1), row(m + 1);
+  for (std::size_t j = 0; j <= m; ++j) last[j] = j;
+  for (std::size_t i = 1; i <= n; ++i) {
+    row[0] = i;
+    for (std::size_t j = 1; j <= m; ++j) {
+      const bool same = Lower(a[i - 1]) == Lower(b[j - 1]);
+      row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (same ? 0 : 1)});
+      if (i > 1 && j > 1 && Lower(a[i - 1]) == Lower(b[j - 2]) &&
+          Lower(a[i - 2]) == Lower(b[j - 1])) {
+        row[j] = std::min(row[j], before[j - 2] + 1);
+      }
+    }
+    std::swap(before, last);
+    std::swap(last, row);
+  }
+  return last[m];
+}
+
+}  // namespace
+
+std::vector<std::string_view> NearestNames(std::string_view typed,
+                                           std::span<const std::string_view> names) {
+  // Far-off names are no help: only letter case for a name of one or two letters, one edit for
+  // a short name, two for most, three for long ones.
+  const std::size_t allowed = typed.size() <= 2    ? 0
+                              : typed.size() <= 4  ? 1
+                              : typed.size() <= 12 ? 2
+                                                   : 3;
+  std::vector<std::pair<std::size_t, std::string_view>> near;
+  for (std::string_view name : names) {
+    if (name == typed) continue;
+    // A length that differs by more than the edits allowed cannot be near.
+    const std::size_t apart =
+        name.size() > typed.size() ? name.size() - typed.size() : typed.size() - name.size();
+    if (apart > allowed) continue;
+    const std::size_t d = Distance(typed, name);
+    if (d <= allowed) near.emplace_back(d, name);
+  }
+  std::stable_sort(near.begin(), near.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::vector<std::string_view> nearest;
+  for (const auto& [d, name] : near) {
+    // Only the same name in other letter case where there is one.
+    if (!nearest.empty() && near.front().first == 0 && d > 0) break;
+    if (nearest.size() == 3) break;
+    nearest.push_back(name);
+  }
+  return nearest;
+}
+
+std::string DidYouMean(std::span<const std::string_view> names) {
+  if (names.empty()) return {};
+  std::string text = "; did you mean ";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += Escaped(names[i]);
+  }
+  return text + "?";
 }
 
 std::string FormatState(const GraphState& s) {
