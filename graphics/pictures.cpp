@@ -110,57 +110,34 @@ void Stamp(const GraphState& s, ScreenImage& screen, std::span<const std::uint8_
   const std::size_t wholeBytes =
       wholeFrom <= wholeTo ? static_cast<std::size_t>(wholeTo - wholeFrom + 1) : 0;
 
-  // With the identity map (the state after every mode entry) the whole bytes are the row's
-  // bytes unchanged, copied as they are; any other map translates them once they are in place.
-  const bool identity = IsIdentityMap(s.ColorMap);
-  RunTranslator translate(s.ColorMap);
-
   // Rows climb from Y; those below the viewport are passed over, the first one above it ends
   // the block.
   const int firstRow = std::max(0, s.viewBottom - Y);
   const int endRow = std::min(height, s.viewTop - Y + 1);
-  auto rowData = [&](int i) {
-    return block.data() + headerBytes + static_cast<std::size_t>(i) * rowBytes;
-  };
-  auto rowOnScreen = [&](int i) {
-    return screen.data() + LocatePixel(s, Wrap16(left), Wrap16(Y + i)).offset;
-  };
+  if (firstRow >= endRow) return;
 
   // A partial edge byte t: destination-aligned from row bytes skip + t - 1 and skip + t (the
   // first one's bits fall out of the byte when b is 0). Bits from before the row's first byte
   // or after its last one lie outside the mask; they are taken as 0 and never read.
-  struct Edge {
-    int t;
-    std::uint8_t mask;
-    int before, at;  // the two row bytes, -1 where the byte lies outside the row
-  };
+  const int leftByte = left >> s.columnShift;
   auto edge = [&](int t, std::uint8_t mask) {
     auto inRow = [&](int n) { return static_cast<unsigned>(n) < rowBytes ? n : -1; };
-    return Edge{t, mask, inRow(skip + t - 1), inRow(skip + t)};
+    return StampEdge{leftByte + t, mask, inRow(skip + t - 1), inRow(skip + t)};
   };
-  Edge edges[2];
-  int edgeCount = 0;
-  if (wholeFrom != 0) edges[edgeCount++] = edge(0, firstMask);
-  if (wholeTo != last && last != 0) edges[edgeCount++] = edge(last, lastMask);
-  for (int i = firstRow; i < endRow && edgeCount != 0; ++i) {
-    const std::uint8_t* const row = rowData(i);
-    std::uint8_t* const out = rowOnScreen(i);
-    for (int k = 0; k < edgeCount; ++k) {
-      const Edge& e = edges[k];
-      const int before = e.before < 0 ? 0 : row[e.before];
-      const int here = e.at < 0 ? 0 : row[e.at];
-      const std::uint8_t v = s.ColorMap[LowByte(((before << 8) | here) >> b)];
-      out[e.t] = MergeUnderMask(out[e.t], v, e.mask);
-    }
+  StampedRows rows;
+  rows.whole = {Y + firstRow, endRow - firstRow, leftByte + wholeFrom, wholeBytes, rowBytes};
+  rows.wholeSource = static_cast<std::size_t>(skip + wholeFrom);
+  rows.bits = b;
+  if (wholeFrom != 0) rows.edges[static_cast<std::size_t>(rows.edgeCount++)] = edge(0, firstMask);
+  if (wholeTo != last && last != 0) {
+    rows.edges[static_cast<std::size_t>(rows.edgeCount++)] = edge(last, lastMask);
   }
-  if (wholeBytes == 0 || firstRow >= endRow) return;
-  // The whole bytes of all rows, copied or shifted into place, then translated.
-  const BlockRows rows{Y + firstRow, endRow - firstRow, (left >> s.columnShift) + wholeFrom,
-                       wholeBytes, rowBytes};
-  StampRows(screen, rows, rowData(firstRow) + skip + wholeFrom, b);
-  if (!identity) {
-    for (int i = firstRow; i < endRow; ++i) translate(rowOnScreen(i) + wholeFrom, wholeBytes);
-  }
+  // With the identity map (the state after every mode entry) the whole bytes are the row's
+  // bytes unchanged, copied as they are; any other map translates them once they are in place.
+  rows.map = &s.ColorMap;
+  rows.identity = IsIdentityMap(s.ColorMap);
+  StampRows(screen, rows,
+            block.data() + headerBytes + static_cast<std::size_t>(firstRow) * rowBytes);
 }
 
 }  // namespace

@@ -20,40 +20,84 @@ constexpr ColorMapTable identityMap = GraphState::IdentityColorMap();
 std::size_t Row(const BlockRows& r, int i) {
   return static_cast<std::size_t>(i) * r.stride;
 }
-std::size_t LineAt(const BlockRows& r, int i) {
+std::size_t LineStart(const BlockRows& r, int i) {
   const auto row = static_cast<std::size_t>(platform::screenRows - 1 - (r.firstY + i));
-  return (row & 1) * platform::bankBytes + (row >> 1) * platform::screenRowBytes +
-         static_cast<std::size_t>(r.column);
+  return (row & 1) * platform::bankBytes + (row >> 1) * platform::screenRowBytes;
+}
+std::size_t LineAt(const BlockRows& r, int i) {
+  return LineStart(r, i) + static_cast<std::size_t>(r.column);
 }
 
-// Eight bytes at a time: every byte of one word shifted left by bits, with the bits that
-// cross into the next byte masked off, joined with every byte of the word one byte further on
-// shifted right by 8 - bits, masked the same way. A run that is no multiple of eight bytes
-// ends with a word that overlaps the one before it and writes the same values again.
-inline void ShiftedRunWords(std::uint8_t* to, const std::uint8_t* from, std::size_t count,
-                            int bits) {
-  const int back = 8 - bits;
-  // The words hold their bytes from the low end up.
-  if (std::endian::native == std::endian::little && count >= 8) {
-    const std::uint64_t ones = 0x0101'0101'0101'0101;
-    const std::uint64_t kept = ones * ((0xFFu << bits) & 0xFFu);
-    const std::uint64_t taken = ones * (0xFFu >> back);
-    auto word = [&](std::size_t k) {
-      std::uint64_t here = 0, next = 0;
-      std::memcpy(&here, from + k, 8);
-      std::memcpy(&next, from + k + 1, 8);
-      const std::uint64_t shifted = ((here << bits) & kept) | ((next >> back) & taken);
-      std::memcpy(to + k, &shifted, 8);
-    };
-    std::size_t k = 0;
-    for (; k + 8 <= count; k += 8) word(k);
-    if (k < count) word(count - 8);
-    return;
-  }
-  for (std::size_t k = 0; k < count; ++k) {
-    to[k] = static_cast<std::uint8_t>((from[k] << bits) | (from[k + 1] >> back));
+// The partial edge bytes of one stamped row, each merged with the screen under its mask.
+inline void StampEdges(std::uint8_t* line, const std::uint8_t* row, const StampedRows& r) {
+  for (int k = 0; k < r.edgeCount; ++k) {
+    const StampEdge& e = r.edges[static_cast<std::size_t>(k)];
+    const unsigned before = e.before < 0 ? 0u : row[e.before];
+    const unsigned here = e.at < 0 ? 0u : row[e.at];
+    const std::uint8_t v = (*r.map)[(((before << 8) | here) >> r.bits) & 0xFFu];
+    std::uint8_t& out = line[e.column];
+    out = static_cast<std::uint8_t>((v & e.mask) | (out & ~e.mask));
   }
 }
+
+// Builds runs of bytes from a bit stream shifted left by bits (1 to 7): byte k of a run is
+// from[k]'s low 8 - bits bits followed by from[k + 1]'s high bits bits. Every byte of a group
+// (a 64-bit word, or a 16-byte vector where the processor has them) is shifted left by bits
+// with the bits that cross into the next byte masked off, and joined with every byte of the
+// group one byte further on shifted right by 8 - bits, masked the same way. A run that is no
+// multiple of the group ends with a group that overlaps the one before it and writes the
+// same values again; a run shorter than a group goes a byte at a time.
+class Shifter {
+ public:
+  explicit Shifter(int bits)
+      : bits_(bits),
+        kept_(ones * ((0xFFu << bits) & 0xFFu)),
+        taken_(ones * (0xFFu >> (8 - bits))) {}
+
+  void operator()(std::uint8_t* to, const std::uint8_t* from, std::size_t count) const {
+#ifdef UMO_RUNS_X86
+    if (count >= 16) {
+      const __m128i left = _mm_cvtsi32_si128(bits_), right = _mm_cvtsi32_si128(8 - bits_);
+      const __m128i kept = _mm_set1_epi64x(static_cast<long long>(kept_));
+      const __m128i taken = _mm_set1_epi64x(static_cast<long long>(taken_));
+      auto group = [&](std::size_t k) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k + 1));
+        const __m128i shifted = _mm_or_si128(_mm_and_si128(_mm_sll_epi64(here, left), kept),
+                                             _mm_and_si128(_mm_srl_epi64(next, right), taken));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), shifted);
+      };
+      const std::size_t last = count - 16;
+      for (std::size_t k = 0; k < last; k += 16) group(k);
+      group(last);
+      return;
+    }
+#endif
+    // The words hold their bytes from the low end up.
+    if (std::endian::native == std::endian::little && count >= 8) {
+      auto word = [&](std::size_t k) {
+        std::uint64_t here = 0, next = 0;
+        std::memcpy(&here, from + k, 8);
+        std::memcpy(&next, from + k + 1, 8);
+        const std::uint64_t shifted = ((here << bits_) & kept_) | ((next >> (8 - bits_)) & taken_);
+        std::memcpy(to + k, &shifted, 8);
+      };
+      const std::size_t last = count - 8;
+      for (std::size_t k = 0; k < last; k += 8) word(k);
+      word(last);
+      return;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      to[k] = static_cast<std::uint8_t>((from[k] << bits_) | (from[k + 1] >> (8 - bits_)));
+    }
+  }
+
+ private:
+  static constexpr std::uint64_t ones = 0x0101'0101'0101'0101;
+  int bits_;
+  std::uint64_t kept_;   // the bits of each byte that stay in it when shifted left
+  std::uint64_t taken_;  // the bits of each byte that the byte before it takes
+};
 
 #ifdef UMO_RUNS_X86
 // Asked once: the 32-byte vectors and their byte shuffle.
@@ -85,71 +129,6 @@ __attribute__((target("avx2"))) std::size_t TranslateHalvesAvx2(std::uint8_t* by
   return i;
 }
 
-// Shifted runs in 32-byte groups, the last group of each run ending at the run's end; a run
-// shorter than 32 bytes takes the portable words. (Plain copies keep to 16-byte moves: rows
-// lie 80 bytes apart, so 32-byte moves would split cache lines at every other row.)
-struct ShiftAvx2 {
-  __m128i left, right;
-  __m256i kept, taken;
-};
-
-__attribute__((target("avx2"), always_inline)) inline void ShiftedRunAvx2(
-    std::uint8_t* to, const std::uint8_t* from, std::size_t count, int bits, const ShiftAvx2& k2) {
-  if (count < 32) {
-    ShiftedRunWords(to, from, count, bits);
-    return;
-  }
-  const std::size_t last = count - 32;
-  for (std::size_t k = 0;; k += 32) {
-    if (k > last) k = last;
-    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k));
-    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k + 1));
-    const __m256i shifted =
-        _mm256_or_si256(_mm256_and_si256(_mm256_sll_epi64(here, k2.left), k2.kept),
-                        _mm256_and_si256(_mm256_srl_epi64(next, k2.right), k2.taken));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + k), shifted);
-    if (k == last) break;
-  }
-}
-
-__attribute__((target("avx2"), always_inline)) inline ShiftAvx2 ShiftFor(int bits) {
-  return {_mm_cvtsi32_si128(bits), _mm_cvtsi32_si128(8 - bits),
-          _mm256_set1_epi8(static_cast<char>((0xFF << bits) & 0xFF)),
-          _mm256_set1_epi8(static_cast<char>(0xFF >> (8 - bits)))};
-}
-
-__attribute__((target("avx2"))) void ShiftedRunAlone(std::uint8_t* to, const std::uint8_t* from,
-                                                     std::size_t count, int bits) {
-  ShiftedRunAvx2(to, from, count, bits, ShiftFor(bits));
-}
-
-__attribute__((target("avx2"))) void GrabRowsAvx2(const ScreenImage& screen, const BlockRows r,
-                                                  std::uint8_t* block, int bits) {
-  if (bits == 0) {
-    for (int i = 0; i < r.rows; ++i) {
-      CopyRun(block + Row(r, i), &screen[LineAt(r, i)], r.count);
-    }
-    return;
-  }
-  const ShiftAvx2 shift = ShiftFor(bits);
-  for (int i = 0; i < r.rows; ++i) {
-    ShiftedRunAvx2(block + Row(r, i), &screen[LineAt(r, i)], r.count, bits, shift);
-  }
-}
-
-__attribute__((target("avx2"))) void StampRowsAvx2(ScreenImage& screen, const BlockRows r,
-                                                   const std::uint8_t* block, int bits) {
-  if (bits == 0) {
-    for (int i = 0; i < r.rows; ++i) {
-      CopyRun(&screen[LineAt(r, i)], block + Row(r, i), r.count);
-    }
-    return;
-  }
-  const ShiftAvx2 shift = ShiftFor(8 - bits);
-  for (int i = 0; i < r.rows; ++i) {
-    ShiftedRunAvx2(&screen[LineAt(r, i)], block + Row(r, i) - 1, r.count, 8 - bits, shift);
-  }
-}
 #endif
 
 // Shorter runs than this take one look-up a byte: the vector path has nothing to do there.
@@ -192,49 +171,42 @@ void RunTranslator::operator()(std::uint8_t* bytes, std::size_t count) {
 }
 
 void ShiftedRun(std::uint8_t* to, const std::uint8_t* from, std::size_t count, int bits) {
-#ifdef UMO_RUNS_X86
-  if (count >= 32 && HasAvx2()) {
-    ShiftedRunAlone(to, from, count, bits);
-    return;
-  }
-#endif
-  ShiftedRunWords(to, from, count, bits);
+  const Shifter shift(bits);
+  shift(to, from, count);
 }
 
 // The rows are taken by value: every byte written might otherwise be one of their fields.
 void GrabRows(const ScreenImage& screen, const BlockRows rows, std::uint8_t* block, int bits) {
-#ifdef UMO_RUNS_X86
-  if (bits != 0 && HasAvx2()) {
-    GrabRowsAvx2(screen, rows, block, bits);
-    return;
-  }
-#endif
+  const Shifter shift(bits == 0 ? 1 : bits);
   for (int i = 0; i < rows.rows; ++i) {
     std::uint8_t* const to = block + Row(rows, i);
     const std::uint8_t* const from = &screen[LineAt(rows, i)];
     if (bits == 0) {
       CopyRun(to, from, rows.count);
     } else {
-      ShiftedRunWords(to, from, rows.count, bits);
+      shift(to, from, rows.count);
     }
   }
 }
 
-void StampRows(ScreenImage& screen, const BlockRows rows, const std::uint8_t* block, int bits) {
-#ifdef UMO_RUNS_X86
-  if (bits != 0 && HasAvx2()) {
-    StampRowsAvx2(screen, rows, block, bits);
-    return;
-  }
-#endif
-  for (int i = 0; i < rows.rows; ++i) {
-    std::uint8_t* const to = &screen[LineAt(rows, i)];
-    const std::uint8_t* const from = block + Row(rows, i);
-    if (bits == 0) {
-      CopyRun(to, from, rows.count);
+void StampRows(ScreenImage& screen, const StampedRows rows, const std::uint8_t* block) {
+  const BlockRows& w = rows.whole;
+  RunTranslator translate(*rows.map);
+  // Shifted right by bits is the stream from one byte earlier shifted left by 8 - bits.
+  const Shifter shift(rows.bits == 0 ? 1 : 8 - rows.bits);
+  for (int i = 0; i < w.rows; ++i) {
+    std::uint8_t* const line = &screen[LineStart(w, i)];
+    const std::uint8_t* const row = block + Row(w, i);
+    StampEdges(line, row, rows);
+    if (w.count == 0) continue;
+    std::uint8_t* const to = line + w.column;
+    const std::uint8_t* const from = row + rows.wholeSource;
+    if (rows.bits == 0) {
+      CopyRun(to, from, w.count);
     } else {
-      ShiftedRunWords(to, from - 1, rows.count, 8 - bits);
+      shift(to, from - 1, w.count);
     }
+    if (!rows.identity) translate(to, w.count);
   }
 }
 

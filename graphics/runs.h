@@ -86,10 +86,36 @@ struct BlockRows {
 // (the next line's first byte, or after a bank's last line one of the bytes never shown).
 void GrabRows(const ScreenImage& screen, BlockRows rows, std::uint8_t* block, int bits);
 
-// Screen bytes from the block, written whole: each row's bytes are the block row's bit stream
-// from `bits` bits (0 to 7) before its first byte on, so that with bits not 0 byte t is made of
-// the low bits bits of block byte t - 1 and the high 8 - bits of byte t, and one byte before
-// the run is read.
-void StampRows(ScreenImage& screen, BlockRows rows, const std::uint8_t* block, int bits);
+// A partial edge byte of a stamped row: screen byte `column` of the scan line takes, under
+// mask, ColorMap's entry for the row's bit stream shifted right by the rows' bits, that is the
+// low bits bits of row byte `before` followed by the high 8 - bits of row byte `at` (each
+// counted from the row's first byte, -1 for a byte outside the row, taken as 0 and not read).
+struct StampEdge {
+  int column = 0;
+  std::uint8_t mask = 0;
+  int before = -1;
+  int at = -1;
+};
+
+// The rows of a stamp: the bytes written whole (whole.count of them, maybe none, from screen
+// byte whole.column of each scan line on), and up to two partial edge bytes per row, merged
+// with the screen. The whole bytes are the block row's bit stream from `bits` bits (0 to 7)
+// before its byte wholeSource on: with bits not 0, byte t is made of the low bits bits of row
+// byte wholeSource + t - 1 and the high 8 - bits of byte wholeSource + t, so one byte before
+// the run is read. Every byte goes through map, unless identity says that map leaves every
+// byte as it is; then the whole bytes are copied.
+struct StampedRows {
+  BlockRows whole;
+  std::size_t wholeSource = 0;
+  int bits = 0;
+  std::array<StampEdge, 2> edges{};
+  int edgeCount = 0;
+  const ColorMapTable* map = nullptr;
+  bool identity = true;
+};
+
+// Stamps the rows, one at a time: the edge bytes, then the whole bytes, then their
+// translation while they are still at hand. block is the first row's first byte.
+void StampRows(ScreenImage& screen, StampedRows rows, const std::uint8_t* block);
 
 }  // namespace umo

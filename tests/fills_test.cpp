@@ -79,6 +79,11 @@ TEST_F(UnitTest, FillViewportPaintsExactlyTheViewport) {
       {4, 0, 0, 319, 199, 0xFF, "mapped colour, screen-wide"},
       {4, 7, 0, 312, 198, 0x80, "mapped colour, partial edges"},
       {6, 0, 50, 639, 51, 0x7F, "two colours, mapped colour, screen-wide"},
+      {4, 5, 0, 5, 199, 2, "one pixel wide"},
+      {6, 13, 40, 13, 41, 0xC4, "two colours, one pixel wide, mapped colour"},
+      {4, 4, 9, 7, 9, 3, "one whole byte, one row"},
+      {6, 0, 100, 639, 100, 1, "two colours, screen-wide, one row"},
+      {4, 0, 199, 319, 199, 0x90, "screen-wide, the bottom row alone, mapped colour"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
