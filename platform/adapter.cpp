@@ -1,5 +1,7 @@
 #include "platform/adapter.h"
 
+#include <cstring>
+
 #include "platform/font.h"
 
 namespace umo::platform {
@@ -34,33 +36,71 @@ std::uint8_t Adapter::ShownColor(std::uint8_t pixelValue) const {
   return static_cast<std::uint8_t>(table[pixelValue & 3] + bright);
 }
 
-RgbImage Adapter::Render() const {
-  RgbImage image;
-  image.width = Width();
-  image.height = height;
-  image.pixels.assign(static_cast<std::size_t>(image.width) * height, colorRgb[0]);
-  if (!InGraphicsMode()) {
-    RenderText(image);
-    return image;
-  }
+namespace {
 
-  const ScreenImage& memory = *memory_;
-  const int bitsPerPixel = mode_ == 6 ? 1 : 2;
-  const int pixelsPerByte = 8 / bitsPerPixel;
-  const auto pixelMask = static_cast<std::uint8_t>((1 << bitsPerPixel) - 1);
-  std::array<std::uint32_t, 4> rgb{};
-  for (std::uint8_t v = 0; v <= pixelMask; ++v) rgb[v] = colorRgb[ShownColor(v)];
+// What each of the 256 values of a screen byte shows: its pixels from the high bits down, four
+// in the 320 by 200 modes and eight in the 640 by 200 mode.
+template <int pixelsPerByte>
+using ByteTable = std::array<std::array<std::uint32_t, pixelsPerByte>, 256>;
 
-  for (int row = 0; row < height; ++row) {
-    const std::size_t line = RowStart(row);
-    for (int x = 0; x < image.width; ++x) {
-      const std::uint8_t byte = memory[line + static_cast<std::size_t>(x / pixelsPerByte)];
-      const int shift = (pixelsPerByte - 1 - x % pixelsPerByte) * bitsPerPixel;
-      image.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width) +
-                   static_cast<std::size_t>(x)] = rgb[(byte >> shift) & pixelMask];
+// Built from the colours of the pixel values: the pixels of each half byte first, then each
+// byte from its two halves.
+template <int pixelsPerByte>
+void FillByteTable(const std::array<std::uint32_t, 4>& rgb, ByteTable<pixelsPerByte>& table) {
+  constexpr int bitsPerPixel = 8 / pixelsPerByte;
+  constexpr int perHalf = pixelsPerByte / 2;
+  constexpr unsigned pixelMask = (1U << bitsPerPixel) - 1;
+  std::array<std::array<std::uint32_t, perHalf>, 16> halves{};
+  for (unsigned half = 0; half < 16; ++half) {
+    for (int i = 0; i < perHalf; ++i) {
+      halves[half][static_cast<std::size_t>(i)] =
+          rgb[(half >> ((perHalf - 1 - i) * bitsPerPixel)) & pixelMask];
     }
   }
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    std::memcpy(table[byte].data(), halves[byte >> 4].data(), sizeof halves[0]);
+    std::memcpy(table[byte].data() + perHalf, halves[byte & 15].data(), sizeof halves[0]);
+  }
+}
+
+// Every shown row, each screen byte turned into its pixels by one look-up and one copy.
+template <int pixelsPerByte>
+void RenderGraphics(const ScreenImage& memory, const std::array<std::uint32_t, 4>& rgb,
+                    std::uint32_t* out) {
+  ByteTable<pixelsPerByte> table;
+  FillByteTable<pixelsPerByte>(rgb, table);
+  for (int row = 0; row < screenRows; ++row) {
+    const std::uint8_t* line = memory.data() + RowStart(row);
+    for (int i = 0; i < screenRowBytes; ++i) {
+      std::memcpy(out, table[line[i]].data(), sizeof table[0]);
+      out += pixelsPerByte;
+    }
+  }
+}
+
+}  // namespace
+
+RgbImage Adapter::Render() const {
+  RgbImage image;
+  Render(image);
   return image;
+}
+
+void Adapter::Render(RgbImage& frame) const {
+  frame.width = Width();
+  frame.height = height;
+  frame.pixels.resize(static_cast<std::size_t>(frame.width) * height);
+  if (!InGraphicsMode()) {
+    RenderText(frame);
+    return;
+  }
+  std::array<std::uint32_t, 4> rgb{};
+  for (std::uint8_t v = 0; v < rgb.size(); ++v) rgb[v] = colorRgb[ShownColor(v)];
+  if (mode_ == 6) {
+    RenderGraphics<8>(*memory_, rgb, frame.pixels.data());
+  } else {
+    RenderGraphics<4>(*memory_, rgb, frame.pixels.data());
+  }
 }
 
 void Adapter::RenderText(RgbImage& image) const {

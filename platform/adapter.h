@@ -20,7 +20,8 @@ inline constexpr std::array<std::uint32_t, 16> colorRgb = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-// A picture of the display, one 0xRRGGBB value per pixel, rows from the top.
+// A picture of the display, one 0xRRGGBB value per pixel, rows from the top. (A picture read
+// from a PNG file is one too, with the alpha in the top byte: RgbaImage in platform/png.h.)
 struct RgbImage {
   int width = 0;
   int height = 0;
@@ -72,11 +73,14 @@ class Adapter {
   // 8 by 8 characters in the BIOS font, each in its attribute's colours (bits 0-3 the
   // foreground, bits 4-6 the background; bit 7, blinking, is shown as steady).
   RgbImage Render() const;
+  // The same picture drawn into a frame the caller keeps from one frame to the next: every
+  // pixel of it is written, and its storage is used again when the size stays.
+  void Render(RgbImage& frame) const;
 
  private:
   void RenderText(RgbImage& image) const;
 
-  ScreenImage own_{};
+  alignas(64) ScreenImage own_{};
   ScreenImage* memory_ = &own_;
   std::uint8_t mode_ = 3;
   std::uint8_t colorSelect_ = 0x30;

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstring>
 
 // clang-format off
 EM_JS(void, umo_page_show, (const std::uint8_t* rgba, int width, int height), {
@@ -27,17 +28,25 @@ constexpr auto frameInterval = std::chrono::milliseconds(16);
 }  // namespace
 
 void ToRgba(const RgbImage& image, int scaleX, int scaleY, std::vector<std::uint8_t>& rgba) {
-  const int width = image.width * scaleX;
-  const int height = image.height * scaleY;
-  rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  std::size_t at = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t rgb = image.At(x / scaleX, y / scaleY);
-      rgba[at++] = static_cast<std::uint8_t>(rgb >> 16);
-      rgba[at++] = static_cast<std::uint8_t>(rgb >> 8);
-      rgba[at++] = static_cast<std::uint8_t>(rgb);
-      rgba[at++] = 0xFF;
+  const auto rowBytes =
+      static_cast<std::size_t>(image.width) * static_cast<std::size_t>(scaleX) * 4;
+  rgba.resize(rowBytes * static_cast<std::size_t>(image.height) * static_cast<std::size_t>(scaleY));
+  std::uint8_t* out = rgba.data();
+  for (int y = 0; y < image.height; ++y) {
+    // One output row from the image's row, then its copies below it.
+    std::uint8_t* row = out;
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint32_t rgb = image.At(x, y);
+      for (int repeat = 0; repeat < scaleX; ++repeat) {
+        *out++ = static_cast<std::uint8_t>(rgb >> 16);
+        *out++ = static_cast<std::uint8_t>(rgb >> 8);
+        *out++ = static_cast<std::uint8_t>(rgb);
+        *out++ = 0xFF;
+      }
+    }
+    for (int repeat = 1; repeat < scaleY; ++repeat) {
+      std::memcpy(out, row, rowBytes);
+      out += rowBytes;
     }
   }
 }
@@ -127,9 +136,9 @@ void BrowserDisplay::TakeInput() {
 
 bool BrowserDisplay::Show(const Adapter& adapter) {
   if (!shown_.Differs(adapter)) return false;
-  const RgbImage image = adapter.Render();
-  ToRgba(image, 1, 1, rgba_);
-  umo_page_show(rgba_.data(), image.width, image.height);
+  adapter.Render(frame_);
+  ToRgba(frame_, 1, 1, rgba_);
+  umo_page_show(rgba_.data(), frame_.width, frame_.height);
   shown_.Remember(adapter);
   ++frames_;
   return true;

@@ -64,6 +64,8 @@ class BrowserDisplay final : public Display {
   bool halted_ = false;
   bool inKeyRead_ = false;
   ShownFrame shown_;
+  // The picture of the last frame, kept so that each frame is drawn into the same pixels.
+  RgbImage frame_;
   std::vector<std::uint8_t> rgba_;
   Clock::time_point lastYield_ = Clock::now();
   std::uint64_t frames_ = 0;

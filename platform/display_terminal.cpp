@@ -117,6 +117,8 @@ class TerminalDisplay final : public PacedDisplay {
   bool ownInput_ = false;
   TerminalPainter painter_;
   ShownFrame shown_;
+  // The picture of the last frame, kept so that each frame is drawn into the same pixels.
+  RgbImage frame_;
   int columns_ = 0;
   int rows_ = 0;
 };
@@ -283,7 +285,8 @@ void TerminalDisplay::Show(const Adapter& adapter) {
   columns_ = columns;
   rows_ = rows;
   FrameStarted();
-  const std::string bytes = painter_.Paint(adapter.Render(), columns, rows);
+  adapter.Render(frame_);
+  const std::string bytes = painter_.Paint(frame_, columns, rows);
   WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
   shown_.Remember(adapter);
   FrameFinished();

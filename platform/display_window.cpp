@@ -264,6 +264,8 @@ class WindowDisplay final : public PacedDisplay {
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0;
   ShownFrame shown_;
+  // The picture of the last frame, kept so that each frame is drawn into the same pixels.
+  RgbImage frame_;
   bool redraw_ = true;
   std::unique_ptr<XWindow> x_;
   // Full screen made by hand (borderless, as large as the display), and the window's place and
@@ -523,7 +525,8 @@ void WindowDisplay::SaveScreenshot(const Adapter& adapter) {
 void WindowDisplay::Show(const Adapter& adapter) {
   if (!window_ || (!redraw_ && !shown_.Differs(adapter))) return;
   FrameStarted();
-  const RgbImage image = adapter.Render();
+  adapter.Render(frame_);
+  const RgbImage& image = frame_;
   if (!texture_ || textureWidth_ != image.width) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,

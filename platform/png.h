@@ -20,17 +20,9 @@ bool WritePng(std::FILE* file, const RgbImage& image, int scaleX, int scaleY, st
 bool WritePngFile(const std::string& path, const RgbImage& image, int scaleX, int scaleY,
                   std::string& error);
 
-// A picture read from a PNG file: 0xAARRGGBB per pixel (alpha 255 is opaque), rows from the top.
-struct RgbaImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-
-  std::uint32_t At(int x, int y) const {
-    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                  static_cast<std::size_t>(x)];
-  }
-};
+// A picture read from a PNG file: the display's picture with the alpha in the top byte of each
+// pixel, 0xAARRGGBB (alpha 255 is opaque).
+using RgbaImage = RgbImage;
 
 // The largest PNG that is read: 16,384 pixels across or down, 32 million pixels in all (128 MiB
 // as it is held).

@@ -1,7 +1,11 @@
 // The emulated adapter and BIOS: the colour-select register and the colours a monitor shows.
 
+#include <cstring>
+#include <random>
+
 #include "platform/machine.h"
 #include "tests/fixture.h"
+#include "tests/pixels.h"
 
 namespace umo::testing {
 namespace {
@@ -65,6 +69,114 @@ TEST(Adapter, RendersBanksAndTwoColourPixels) {
       const bool on = y == 5 && (x == 8 || x == 15);
       ASSERT_EQ(image.At(x, y), on ? colorRgb[15] : colorRgb[0]) << x << "," << y;
     }
+  }
+}
+
+// The colours a graphics mode shows for pixel values 0 to 3 (0 and 1 in the 640 by 200 mode),
+// as a monitor on the adapter shows them.
+std::array<std::uint32_t, 4> MonitorColors(const platform::Adapter& adapter) {
+  const int reg = adapter.ColorSelect();
+  const std::uint32_t backdrop = colorRgb[static_cast<std::size_t>(reg & 0x0F)];
+  if (adapter.Mode() == 6) return {colorRgb[0], backdrop, 0, 0};
+  static constexpr int shown[3][4] = {{0, 2, 4, 6}, {0, 3, 5, 7}, {0, 3, 4, 7}};
+  const int palette = adapter.Mode() == 5 ? 2 : (reg & 0x20) ? 1 : 0;
+  std::array<std::uint32_t, 4> colors{backdrop};
+  for (int v = 1; v < 4; ++v) {
+    colors[static_cast<std::size_t>(v)] =
+        colorRgb[static_cast<std::size_t>(shown[palette][v] + ((reg & 0x10) ? 8 : 0))];
+  }
+  return colors;
+}
+
+// Where a frame differs from the picture worked out pixel by pixel from each pixel's byte and
+// bits: the first pixel that does, or "".
+std::string FirstDifference(const platform::Adapter& adapter, const platform::RgbImage& frame) {
+  const int bits = adapter.Mode() == 6 ? 1 : 2;
+  const int width = 640 / bits;
+  if (frame.width != width || frame.height != 200 ||
+      frame.pixels.size() != static_cast<std::size_t>(width) * 200) {
+    return "frame of " + std::to_string(frame.width) + " by " + std::to_string(frame.height);
+  }
+  const std::array<std::uint32_t, 4> shown = MonitorColors(adapter);
+  const std::uint32_t* colors = shown.data();
+  const std::uint32_t* pixel = frame.pixels.data();
+  for (int y = 0; y < 200; ++y) {
+    const std::uint8_t* row = adapter.Memory().data() + RowStart(y);
+    for (int x = 0; x < width; ++x, ++pixel) {
+      const int shift = 8 - bits - (x * bits) % 8;
+      const int value = (row[x * bits / 8] >> shift) & ((1 << bits) - 1);
+      if (*pixel != colors[value]) {
+        return "pixel " + std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+  }
+  return "";
+}
+
+// Register values in each graphics mode (palette, intensity, backdrop or foreground, and the
+// bits the monitor ignores): every one in mode 4, every third in the others, which still gives
+// each value of bits 0-5. On screens of random bytes, the unshown ones too; each frame drawn
+// into the one the last frame left, as the window keeps it.
+TEST(Adapter, FramesShowEveryPixelInEveryModeAndRegister) {
+  std::mt19937 random(15);
+  platform::RgbImage frame;
+  for (const std::uint8_t mode : std::array<std::uint8_t, 3>{4, 5, 6}) {
+    platform::Adapter adapter;
+    adapter.SetMode(mode);
+    for (int reg = 0; reg < 256; reg += mode == 4 ? 1 : 3) {
+      // Four random bytes at a time.
+      for (std::size_t i = 0; i < adapter.Memory().size(); i += 4) {
+        const auto bytes = static_cast<std::uint32_t>(random());
+        std::memcpy(adapter.Memory().data() + i, &bytes, 4);
+      }
+      adapter.SetColorSelect(static_cast<std::uint8_t>(reg));
+      adapter.Render(frame);
+      ASSERT_EQ(FirstDifference(adapter, frame), "") << "mode " << int{mode} << " reg " << reg;
+    }
+    EXPECT_EQ(adapter.Render().pixels, frame.pixels) << "mode " << int{mode};
+  }
+}
+
+// Each of the 256 byte values at each of the 80 places of a row and in both banks, so that
+// every pixel position of every byte value shows, and the first and last bytes of each row.
+TEST(Adapter, FramesShowEveryByteValueAtEveryPlace) {
+  for (const std::uint8_t mode : std::array<std::uint8_t, 2>{4, 6}) {
+    platform::Adapter adapter;
+    adapter.SetMode(mode);
+    adapter.SetColorSelect(mode == 6 ? 0x0E : 0x35);
+    for (int shift = 0; shift < 256; shift += 85) {
+      for (int row = 0; row < 200; ++row) {
+        for (int i = 0; i < 80; ++i) {
+          adapter.Memory()[RowStart(row) + static_cast<std::size_t>(i)] =
+              static_cast<std::uint8_t>(row * 80 + i + shift);
+        }
+      }
+      EXPECT_EQ(FirstDifference(adapter, adapter.Render()), "")
+          << "mode " << int{mode} << " shift " << shift;
+    }
+  }
+}
+
+// A kept frame, whatever it held, ends up as a new frame would: across the widths of the
+// modes, into text modes and back, and from pixels no mode shows.
+TEST(Adapter, AKeptFrameComesOutAsANewOne) {
+  platform::Adapter adapter;
+  platform::RgbImage frame{640, 200, std::vector<std::uint32_t>(640 * 200, 0xDEADBEEF)};
+  const std::uint8_t modes[] = {4, 6, 3, 5, 1, 6, 0, 4, 7, 2};
+  std::mt19937 random(6);
+  for (const std::uint8_t mode : modes) {
+    adapter.SetMode(mode);
+    RandomScreen(adapter.Memory(), random);
+    adapter.SetColorSelect(static_cast<std::uint8_t>(random()));
+    adapter.Render(frame);
+    const platform::RgbImage fresh = adapter.Render();
+    EXPECT_EQ(frame.width, fresh.width) << "mode " << int{mode};
+    EXPECT_EQ(frame.height, fresh.height) << "mode " << int{mode};
+    EXPECT_EQ(frame.pixels, fresh.pixels) << "mode " << int{mode};
+    if (adapter.InGraphicsMode()) {
+      EXPECT_EQ(FirstDifference(adapter, frame), "") << "mode " << int{mode};
+    }
+    std::fill(frame.pixels.begin(), frame.pixels.end(), 0xDEADBEEF);
   }
 }
 

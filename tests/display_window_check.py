@@ -547,8 +547,11 @@ def check_screenshot_folder(s):
     saved = wait_for("the screenshot", lambda: screenshots(folder))
     if screenshots(s.workdir):
         raise CheckFailed(f"a screenshot in the start folder too: {screenshots(s.workdir)}")
+    # The file is in place a moment before the note is written.
     note = f"umo: screenshot saved as {os.path.join(os.path.realpath(folder), saved[0])}"
-    if note not in s.probe_output():
+    try:
+        wait_for("the note", lambda: note in s.probe_output(), seconds=10)
+    except CheckFailed:
         raise CheckFailed(f"no note naming the whole path ({note}): {s.probe_output()}")
     expect_code(s, s.exit_code(keys=["space"]), 0)
 

@@ -177,15 +177,17 @@ void AddCopy(const std::string& job, int left, const std::string& does) {
 
 void AddFrame(const std::string& job, int mode) {
   SetWork(job, mode == 6 ? 512000 : 256000, "B");
-  Add(job, "umo", Role::umo, "Adapter::Render, as the window does for every frame",
+  Add(job, "umo", Role::umo,
+      "Adapter::Render into the frame the window keeps, as the window does for every frame",
       [mode](benchmark::State& state) {
         Bench b(mode);
         SetBackdrop(b.unit, 1);
         b.Scramble();
         const platform::Adapter& adapter = b.machine.GetAdapter();
+        platform::RgbImage frame;
         for (auto _ : state) {
-          platform::RgbImage image = adapter.Render();
-          benchmark::DoNotOptimize(image.pixels.data());
+          adapter.Render(frame);
+          benchmark::DoNotOptimize(frame.pixels.data());
           benchmark::ClobberMemory();
         }
       });
