@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 #include "graphics/dots.h"
 #include "graphics/heading.h"
+#include "graphics/runs.h"
 #include "graphics/viewport.h"
 
 // Two fills, both clipped to the viewport and both working on whole screen bytes where they
@@ -19,33 +21,64 @@ namespace umo {
 
 namespace {
 
-// Every pixel of the viewport by the colour rule.
-void PaintViewport(Unit& unit, std::uint8_t colour) {
+// The colour rule on every pixel of a rectangle that lies inside the viewport: columns fromX to
+// toX of the rows fromY to toY (internal). A partial byte at either end of a row goes through
+// its edge mask; the whole bytes between take the solid byte or one ColorMap translation
+// each, a row at a time, or a bank at a time where the rows are as wide as the screen: the
+// rows of one bank follow each other in memory, so the rectangle is then two runs of bytes.
+void PaintRectangle(Unit& unit, int fromX, int fromY, int toX, int toY, std::uint8_t colour) {
+  using platform::RowStart, platform::screenRowBytes;
   const GraphState& s = unit.state;
   ScreenImage& screen = unit.screen;
   const MaskedWriter write(s, colour);
-  std::uint8_t leftMask = LeftEdgeMask(s, s.viewLeft);
-  const std::uint8_t rightMask = RightEdgeMask(s, s.viewRight);
-  const int middle = (s.viewRight >> s.columnShift) - (s.viewLeft >> s.columnShift) - 1;
-  if (middle < 0) leftMask &= rightMask;  // both edges in one byte
+  const int firstByte = fromX >> s.columnShift;
+  const int lastByte = toX >> s.columnShift;
+  std::uint8_t leftMask = LeftEdgeMask(s, fromX);
+  std::uint8_t rightMask = RightEdgeMask(s, toX);
+  if (firstByte == lastByte) leftMask = rightMask = LowByte(leftMask & rightMask);
+  // Edge bytes under a mask of every bit are whole bytes like the ones between them.
+  const bool leftPart = leftMask != 0xFF;
+  const bool rightPart = rightMask != 0xFF && lastByte != firstByte;
+  const int wholeFrom = firstByte + (leftPart ? 1 : 0);
+  const int wholeTo = lastByte - (rightMask != 0xFF ? 1 : 0);
+  const std::size_t wholeBytes =
+      wholeFrom <= wholeTo ? Narrow<std::size_t>(wholeTo - wholeFrom + 1) : 0;
 
-  ScreenPosition row = LocatePixel(s, s.viewLeft, s.viewBottom);
-  for (int y = s.viewBottom; y <= s.viewTop; ++y) {
-    std::uint8_t* at = &screen[row.offset];
-    write(*at, leftMask);
-    if (middle >= 0) {
-      std::uint8_t* const last = at + middle + 1;
-      ++at;
-      if (write.Mapped()) {
-        for (; at != last; ++at) *at = write.Whole(*at);
-      } else {
-        std::fill(at, last, write.Solid());
-        at = last;
-      }
-      write(*at, rightMask);
+  RunTranslator translate(s.ColorMap);
+  auto paintRun = [&](std::size_t at, std::size_t count) {
+    if (write.Mapped()) {
+      translate(&screen[at], count);
+    } else {
+      std::memset(&screen[at], write.Solid(), count);
     }
+  };
+
+  if (wholeBytes == screenRowBytes) {
+    // No edge bytes: screen rows 199 - toY to 199 - fromY, each bank's share of them in one run.
+    const int topRow = 199 - toY, bottomRow = 199 - fromY;
+    for (int bank = 0; bank < 2; ++bank) {
+      const int first = topRow + ((topRow ^ bank) & 1);
+      if (first > bottomRow) continue;
+      const int rows = (bottomRow - first) / 2 + 1;
+      paintRun(RowStart(first), Narrow<std::size_t>(rows * screenRowBytes));
+    }
+    return;
+  }
+
+  ScreenPosition row = LocatePixel(s, 0, Wrap16(fromY));
+  for (int y = fromY; y <= toY; ++y) {
+    const std::size_t start = row.offset;
+    if (leftPart) write(screen[start + Narrow<std::size_t>(firstByte)], leftMask);
+    if (wholeBytes != 0) paintRun(start + Narrow<std::size_t>(wholeFrom), wholeBytes);
+    if (rightPart) write(screen[start + Narrow<std::size_t>(lastByte)], rightMask);
     StepUp(row, Wrap16(y + 1));
   }
+}
+
+// Every pixel of the viewport by the colour rule.
+void PaintViewport(Unit& unit, std::uint8_t colour) {
+  const GraphState& s = unit.state;
+  PaintRectangle(unit, s.viewLeft, s.viewBottom, s.viewRight, s.viewTop, colour);
 }
 
 }  // namespace
@@ -81,10 +114,22 @@ void PatternBox(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, s
   const int toY = std::min<int>(top, s.viewTop);
   if (fromX > toX || fromY > toY) return;
 
+  // The box's bottom row takes byte 7, the next byte 6, and so on upwards, counted from the
+  // box's own bottom row even where that lies below the viewport.
+  const FillPattern& pattern = *s.patternRef;
+  auto patternRow = [&](int y) { return static_cast<std::size_t>(7 - ((y - box.bottom) & 7)); };
+  // Where every pattern byte that the rows use draws all eight pixels, the box is painted as
+  // a solid rectangle, in whole bytes and runs.
+  bool solid = true;
+  for (int y = fromY; y <= std::min(toY, fromY + 7); ++y) solid &= pattern[patternRow(y)] == 0xFF;
+  if (solid) {
+    PaintRectangle(unit, fromX, fromY, toX, toY, LowByte(colour));
+    return;
+  }
+
   // The stencil rows as screen-byte masks. An 8-pixel group of the screen starts at a column
   // that is a multiple of 8 and spans bitsPerPixel bytes; the stencil starts at the box's left
   // column, so each row is first rotated onto the screen's groups.
-  const FillPattern& pattern = *s.patternRef;
   const int groupBytes = s.bitsPerPixel;
   std::array<std::array<std::uint8_t, 2>, 8> masks{};
   for (std::size_t r = 0; r < 8; ++r) {
@@ -104,9 +149,7 @@ void PatternBox(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, s
   const MaskedWriter write(s, LowByte(colour));
   ScreenPosition row = LocatePixel(s, Wrap16(fromX), Wrap16(fromY));
   for (int y = fromY; y <= toY; ++y) {
-    // The box's bottom row takes byte 7, the next byte 6, and so on upwards, counted from the
-    // box's own bottom row even where that lies below the viewport.
-    const auto& rowMasks = masks[static_cast<std::size_t>(7 - ((y - box.bottom) & 7))];
+    const auto& rowMasks = masks[patternRow(y)];
     std::uint8_t* at = &unit.screen[row.offset];
     if (firstByte == lastByte) {
       write(*at, Narrow<std::uint8_t>(rowMasks[group(firstByte)] & leftMask & rightMask));

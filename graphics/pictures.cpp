@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "graphics/dots.h"
+#include "graphics/runs.h"
 
 namespace umo {
 
@@ -57,21 +58,10 @@ void Grab(const GraphState& s, const ScreenImage& screen, std::span<std::uint8_t
   if (rowBytes == 0) return;
 
   const int b = BitsBeforePixel(s, left);
-  std::uint8_t* out = block.data() + headerBytes;
-  for (int y = bottom; y < bottom + h; ++y) {
-    // The shifted path reads at most one byte past the scan line: the next line's first byte,
-    // or after a bank's last line one of the 192 bytes that are never shown.
-    const std::uint8_t* in = screen.data() + LocatePixel(s, Wrap16(left), Wrap16(y)).offset;
-    if (b == 0) {
-      out = std::copy_n(in, rowBytes, out);
-    } else {
-      // The row's first pixel moves to the top bits of the block's first byte; the last
-      // byte's low bits are the screen's pixels after the row.
-      for (std::size_t n = 0; n < rowBytes; ++n) {
-        *out++ = LowByte(((in[n] << 8) | in[n + 1]) >> (8 - b));
-      }
-    }
-  }
+  // The row's first pixel moves to the top bits of the block's first byte; the last byte's
+  // low bits are the screen's pixels after the row.
+  const BlockRows lines{bottom, h, left >> s.columnShift, rowBytes, rowBytes};
+  GrabRows(screen, lines, block.data() + headerBytes, b);
 }
 
 void Stamp(const GraphState& s, ScreenImage& screen, std::span<const std::uint8_t> block,
@@ -108,39 +98,46 @@ void Stamp(const GraphState& s, ScreenImage& screen, std::span<const std::uint8_
   // Destination bytes of a row: the left edge byte, the inner ones, the right edge byte; with
   // both edges in one byte only that byte, under both masks.
   const int count = inner < 0 ? 1 : inner + 2;
+  const int last = count - 1;
   const std::uint8_t firstMask = inner < 0 ? LowByte(leftMask & rightMask) : leftMask;
+  const std::uint8_t lastMask = inner < 0 ? firstMask : rightMask;
+  // The bytes from wholeFrom to wholeTo are written whole: the inner bytes, and an edge byte
+  // whose mask takes every bit from the block. Their sources lie inside the row; only a
+  // partial edge byte can reach past it, the left one before its first byte, the right one
+  // after its last.
+  const int wholeFrom = firstMask == 0xFF ? 0 : 1;
+  const int wholeTo = lastMask == 0xFF ? last : last - 1;
+  const std::size_t wholeBytes =
+      wholeFrom <= wholeTo ? static_cast<std::size_t>(wholeTo - wholeFrom + 1) : 0;
 
   // Rows climb from Y; those below the viewport are passed over, the first one above it ends
   // the block.
   const int firstRow = std::max(0, s.viewBottom - Y);
   const int endRow = std::min(height, s.viewTop - Y + 1);
-  for (int i = firstRow; i < endRow; ++i) {
-    const std::uint8_t* row = block.data() + headerBytes + static_cast<std::size_t>(i) * rowBytes;
-    // Bits from before the row's first byte or after its last one lie outside the masks;
-    // they are taken as 0 and never read.
-    auto source = [&](int n) -> int { return static_cast<unsigned>(n) < rowBytes ? row[n] : 0; };
-    auto aligned = [&](int t) -> std::uint8_t {
-      const int n = skip + t;
-      if (b == 0) return s.ColorMap[static_cast<std::size_t>(source(n))];
-      const int v = ((source(n - 1) << 8) | source(n)) >> b;
-      return s.ColorMap[static_cast<std::size_t>(LowByte(v))];
-    };
-    std::uint8_t* out = screen.data() + LocatePixel(s, Wrap16(left), Wrap16(Y + i)).offset;
-    out[0] = MergeUnderMask(out[0], aligned(0), firstMask);
-    if (count == 1) continue;
-    // The inner bytes' sources lie inside the row: only an edge byte can reach past it, the
-    // left one before its first byte, the right one after its last.
-    const std::uint8_t* in = row + skip;
-    if (b == 0) {
-      for (int t = 1; t <= inner; ++t) out[t] = s.ColorMap[in[t]];
-    } else {
-      for (int t = 1; t <= inner; ++t) {
-        out[t] = s.ColorMap[LowByte(((in[t - 1] << 8) | in[t]) >> b)];
-      }
-    }
-    const int last = inner + 1;
-    out[last] = MergeUnderMask(out[last], aligned(last), rightMask);
+  if (firstRow >= endRow) return;
+
+  // A partial edge byte t: destination-aligned from row bytes skip + t - 1 and skip + t (the
+  // first one's bits fall out of the byte when b is 0). Bits from before the row's first byte
+  // or after its last one lie outside the mask; they are taken as 0 and never read.
+  const int leftByte = left >> s.columnShift;
+  auto edge = [&](int t, std::uint8_t mask) {
+    auto inRow = [&](int n) { return static_cast<unsigned>(n) < rowBytes ? n : -1; };
+    return StampEdge{leftByte + t, mask, inRow(skip + t - 1), inRow(skip + t)};
+  };
+  StampedRows rows;
+  rows.whole = {Y + firstRow, endRow - firstRow, leftByte + wholeFrom, wholeBytes, rowBytes};
+  rows.wholeSource = static_cast<std::size_t>(skip + wholeFrom);
+  rows.bits = b;
+  if (wholeFrom != 0) rows.edges[static_cast<std::size_t>(rows.edgeCount++)] = edge(0, firstMask);
+  if (wholeTo != last && last != 0) {
+    rows.edges[static_cast<std::size_t>(rows.edgeCount++)] = edge(last, lastMask);
   }
+  // With the identity map (the state after every mode entry) the whole bytes are the row's
+  // bytes unchanged, copied as they are; any other map translates them once they are in place.
+  rows.map = &s.ColorMap;
+  rows.identity = IsIdentityMap(s.ColorMap);
+  StampRows(screen, rows,
+            block.data() + headerBytes + static_cast<std::size_t>(firstRow) * rowBytes);
 }
 
 }  // namespace

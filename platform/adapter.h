@@ -80,7 +80,7 @@ class Adapter {
  private:
   void RenderText(RgbImage& image) const;
 
-  ScreenImage own_{};
+  alignas(64) ScreenImage own_{};
   ScreenImage* memory_ = &own_;
   std::uint8_t mode_ = 3;
   std::uint8_t colorSelect_ = 0x30;

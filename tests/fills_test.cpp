@@ -69,6 +69,22 @@ TEST_F(UnitTest, FillViewportPaintsExactlyTheViewport) {
       {6, 6, 0, 9, 199, 1, "adjacent bytes, no middle"},
       {6, 0, 0, 639, 199, 0, "whole screen"},
       {6, 9, 3, 630, 196, 1, "many middle bytes"},
+      // Whole bytes at both edges, and rows as wide as the screen: each bank's rows in one run.
+      {4, 4, 7, 315, 150, 2, "whole edge bytes, narrower than the screen"},
+      {4, 0, 9, 318, 12, 1, "whole left edge byte, partial right one"},
+      {4, 0, 1, 319, 198, 3, "screen-wide, odd top and bottom rows"},
+      {4, 0, 6, 319, 7, 2, "screen-wide, two rows, one in each bank"},
+      {4, 0, 100, 319, 102, 1, "screen-wide, three rows"},
+      {6, 0, 3, 639, 4, 1, "two colours, screen-wide, two rows"},
+      {6, 8, 0, 15, 199, 1, "two colours, one whole byte a row"},
+      {4, 0, 0, 319, 199, 0xFF, "mapped colour, screen-wide"},
+      {4, 7, 0, 312, 198, 0x80, "mapped colour, partial edges"},
+      {6, 0, 50, 639, 51, 0x7F, "two colours, mapped colour, screen-wide"},
+      {4, 5, 0, 5, 199, 2, "one pixel wide"},
+      {6, 13, 40, 13, 41, 0xC4, "two colours, one pixel wide, mapped colour"},
+      {4, 4, 9, 7, 9, 3, "one whole byte, one row"},
+      {6, 0, 100, 639, 100, 1, "two colours, screen-wide, one row"},
+      {4, 0, 199, 319, 199, 0x90, "screen-wide, the bottom row alone, mapped colour"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -77,13 +93,22 @@ TEST_F(UnitTest, FillViewportPaintsExactlyTheViewport) {
     SetViewport(unit, Wrap16(c.x1), Wrap16(c.y1), Wrap16(c.x2), Wrap16(c.y2));
     const ScreenImage before = screen;
     const View v = ViewOf(state);
+    // Mapped colours go through the targets 3, 1, 0, 2 (mode 6: 1, 0): every pixel changes.
+    const std::array<std::uint8_t, 4> targets = c.mode == 6
+                                                    ? std::array<std::uint8_t, 4>{1, 0, 0, 0}
+                                                    : std::array<std::uint8_t, 4>{3, 1, 0, 2};
+    BuildColorMap(state, targets);
     FillViewport(unit, Wrap16(c.colour));
     const int colour = c.colour & 0xFF;
-    EXPECT_TRUE(
-        SameScreen(state,
-                   Expect(state, before,
-                          [&](int x, int y, int old) { return v.Contains(x, y) ? colour : old; }),
-                   screen));
+    const bool mapped = colour > state.colorMask;
+    EXPECT_TRUE(SameScreen(state,
+                           Expect(state, before,
+                                  [&](int x, int y, int old) {
+                                    if (!v.Contains(x, y)) return old;
+                                    return mapped ? int{targets[static_cast<std::size_t>(old)]}
+                                                  : colour;
+                                  }),
+                           screen));
   }
 }
 
@@ -116,6 +141,35 @@ TEST_F(UnitTest, MappedFillsTranslateEveryPixelOfTheViewport) {
                              screen));
     }
     EXPECT_TRUE(SameScreen(state, original, screen)) << "a full cycle restores the screen";
+  }
+}
+
+// Whole-byte writers take the colour rule on whole bytes: a mapped colour turns each byte b of
+// the viewport into ColorMap[b], the bits outside the viewport kept. That holds for any table,
+// also one that a program wrote into the state itself rather than through SetColorMap.
+TEST_F(UnitTest, MappedFillsTakeAnyTableByteByByte) {
+  std::mt19937 random(12);
+  const int views[][4] = {{0, 0, 319, 199}, {3, 5, 290, 180}, {8, 2, 11, 3}};
+  for (int mode : {4, 6}) {
+    for (const auto& view : views) {
+      SCOPED_TRACE(::testing::Message() << "mode " << mode << " viewport " << view[0]);
+      EnterMode(unit, mode);
+      SetViewport(unit, Wrap16(view[0]), Wrap16(view[1]), Wrap16(view[2]), Wrap16(view[3]));
+      for (auto& entry : state.ColorMap) entry = static_cast<std::uint8_t>(random());
+      screen = RandomScreen(static_cast<std::uint32_t>(random()));
+      const ScreenImage before = screen;
+      FillViewport(unit, 255);
+      ScreenImage expected = before;
+      for (int y = state.viewBottom; y <= state.viewTop; ++y) {
+        for (int x = state.viewLeft; x <= state.viewRight; ++x) {
+          const std::size_t at = ByteOf(state, x, y);
+          const int fieldMask = state.colorMask << ShiftOf(state.bitsPerPixel, x);
+          expected[at] = static_cast<std::uint8_t>((expected[at] & ~fieldMask) |
+                                                   (state.ColorMap[before[at]] & fieldMask));
+        }
+      }
+      EXPECT_TRUE(SameScreen(state, expected, screen));
+    }
   }
 }
 
@@ -178,6 +232,9 @@ constexpr FillPattern diagonal = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01
 constexpr FillPattern ragged = {0b1011'0001, 0b0110'1100, 0b1111'0000, 0b0000'0001,
                                 0b1000'0000, 0b0101'0101, 0b1100'0011, 0b0011'1110};
 
+constexpr FillPattern solidBottom = {0b1011'0001, 0b0110'1100, 0b1111'0000, 0b0000'0001,
+                                     0b1000'0000, 0xFF,        0xFF,        0xFF};
+
 struct BoxCase {
   int mode;
   const FillPattern* pattern;
@@ -201,6 +258,14 @@ TEST_F(UnitTest, PatternBoxMatchesThePixelWalk) {
       {6, &ragged, 0, 0, 639, 199, 3, 7, 600, 101, 1, "two colours, unaligned"},
       {6, &ragged, 100, 30, 500, 150, -13, -9, 700, 200, 0, "two colours, clipped"},
       {6, &checkerboard, 0, 0, 639, 199, 1, 1, 638, 198, 2, "two colours, mapped"},
+      // Every pattern byte that the rows use is 0xFF: painted as a solid rectangle.
+      {4, &solidPattern, 0, 0, 319, 199, 0, 0, 319, 199, 255, "solid, whole screen, mapped"},
+      {4, &solidPattern, 0, 0, 319, 199, -5, 3, 400, 4, 2, "solid, screen-wide, two rows"},
+      {4, &solidPattern, 30, 40, 31, 41, 0, 0, 1, 1, 1, "solid, viewport of 2 by 2"},
+      {6, &solidPattern, 0, 0, 639, 199, 5, 7, 634, 190, 1, "two colours, solid, partial edges"},
+      {4, &solidBottom, 0, 0, 319, 199, 9, 50, 200, 48, 3, "rows using only bytes 7 to 5"},
+      {4, &solidBottom, 0, 0, 319, 199, 9, 50, 200, 47, 3, "a fourth row uses byte 4"},
+      {4, &solidBottom, 0, 10, 319, 199, 9, 1, 200, -1, 1, "the rows left in the viewport"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -549,6 +549,108 @@ TEST_F(UnitTest, StampAgreesWithAPixelByPixelStamp) {
   }
 }
 
+// StampPicture's rule byte by byte, for any table in ColorMap (also one that a program wrote
+// into the state itself, which need not translate each pixel on its own): each destination
+// byte that the stamped columns touch is the block row's bit stream at that byte's bits, 0
+// before the row's first bit and after its last byte, translated through the table and
+// merged with the screen under the bits of the stamped columns.
+void ReferenceStampBytes(const GraphState& s, ScreenImage& screen, const Bytes& block, int X,
+                         int Y) {
+  const int bits = s.bitsPerPixel;
+  const int width = static_cast<std::int16_t>(block[2] | (block[3] << 8));
+  const int height = static_cast<std::int16_t>(block[4] | (block[5] << 8));
+  const int rowBytes = (width * bits + 7) / 8;
+  const int L = std::max(X, int{s.viewLeft}), R = std::min(X + width - 1, int{s.viewRight});
+  if (L > R) return;
+  for (int i = 0; i < height; ++i) {
+    const int y = Y + i;
+    if (y > s.viewTop) break;
+    if (y < s.viewBottom) continue;
+    const std::size_t line = RowStart(199 - y);
+    for (int byte = L * bits / 8; byte <= R * bits / 8; ++byte) {
+      int v = 0, mask = 0;
+      for (int p = 0; p < 8; ++p) {
+        const int screenBit = byte * 8 + p;
+        const int blockBit = screenBit - X * bits;
+        int bit = 0;
+        if (blockBit >= 0 && blockBit < rowBytes * 8) {
+          const std::uint8_t from =
+              block[static_cast<std::size_t>(6 + i * rowBytes + (blockBit >> 3))];
+          bit = (from >> (7 - (blockBit & 7))) & 1;
+        }
+        v |= bit << (7 - p);
+        const int column = screenBit / bits;
+        if (column >= L && column <= R) mask |= 1 << (7 - p);
+      }
+      std::uint8_t& out = screen[line + static_cast<std::size_t>(byte)];
+      out = static_cast<std::uint8_t>((s.ColorMap[static_cast<std::size_t>(v)] & mask) |
+                                      (out & ~mask));
+    }
+  }
+}
+
+// Random blocks stamped through tables of every kind: the identity (copied rows), maps that
+// SetColorMap builds, and random tables that do not split into halves of a byte; over
+// viewports down to one pixel wide and blocks down to one pixel, aligned and not, cut at every
+// edge of the viewport and of the screen.
+TEST_F(UnitTest, StampAgreesByteByByteForAnyTable) {
+  std::mt19937 rng(321);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int mode : {4, 6}) {
+    for (int round = 0; round < 800; ++round) {
+      EnterMode(unit, mode);
+      const int maxX = state.screenMaxX;
+      Viewport v = RandomViewport(rng, maxX);
+      switch (pick(0, 4)) {
+        case 0:  // one or two pixels wide
+          v.left = pick(0, maxX - 1);
+          v.right = v.left + pick(0, 1);
+          break;
+        case 1:  // one or two rows
+          v.top = pick(0, 198);
+          v.bottom = v.top + pick(0, 1);
+          break;
+        default:
+          break;
+      }
+      SetViewport(unit, v);
+      switch (pick(0, 2)) {
+        case 0:
+          break;  // identity
+        case 1:
+          SetColorMap(unit, Wrap16(pick(0, 3)), Wrap16(pick(0, 3)), Wrap16(pick(0, 3)),
+                      Wrap16(pick(0, 3)));
+          break;
+        default:
+          for (auto& entry : state.ColorMap) entry = static_cast<std::uint8_t>(rng());
+          break;
+      }
+      const int bits = state.bitsPerPixel;
+      const int width = pick(0, 1) ? pick(1, 12) : pick(1, 1024 / bits);
+      const int height = pick(1, 40);
+      const int rowBytes = (width * bits + 7) / 8;
+      Bytes bytes = Header(bits, width, height);
+      for (int n = 0; n < height * rowBytes; ++n) bytes.push_back(static_cast<std::uint8_t>(rng()));
+      const int vw = state.viewRight - state.viewLeft + 1;
+      const int vh = state.viewTop - state.viewBottom + 1;
+      const int x = pick(-width - 2, vw + 2);
+      const int y = pick(-3, vh + height + 3);
+      SCOPED_TRACE(::testing::Message()
+                   << "mode " << mode << " round " << round << " view " << v.left << "," << v.top
+                   << "," << v.right << "," << v.bottom << " width " << width << " height "
+                   << height << " at " << x << "," << y);
+      RandomScreen(screen, rng);
+      ScreenImage expected = screen;
+      ReferenceStampBytes(state, expected, bytes, x + state.viewLeft, state.viewTop - y);
+      TightBuffer block(bytes);
+      const GraphState before = state;
+      StampPicture(unit, block.Span(), Wrap16(x), Wrap16(y));
+      ASSERT_TRUE(SameScreen(state, expected, screen));
+      EXPECT_EQ(state, before);
+    }
+  }
+}
+
 // Random buffers of random lengths with random headers, stamped and grabbed anywhere: nothing
 // is read or written outside the buffer (the sanitizers watch) and nothing is drawn outside
 // the viewport.

@@ -1,0 +1,122 @@
+// Runs of whole bytes: translation through any ColorMap, row copies and shifted row copies,
+// each against the byte-at-a-time rule, at every length and start that the word and vector
+// paths split differently, with the bytes around every run left alone.
+
+#include "graphics/runs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "graphics/dots.h"
+
+namespace umo::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes RandomBytes(std::mt19937& random, std::size_t n) {
+  Bytes bytes(n);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+  return bytes;
+}
+
+// Maps of every kind a translator must tell apart: those it may take apart into two halves
+// and those it must look up byte by byte, among them maps that differ from a map of halves in
+// a single entry.
+std::vector<std::pair<const char*, ColorMapTable>> Maps(std::mt19937& random) {
+  std::vector<std::pair<const char*, ColorMapTable>> maps;
+  maps.emplace_back("identity", GraphState::IdentityColorMap());
+  GraphState four, two;
+  BuildColorMap(four, {1, 2, 3, 0});
+  maps.emplace_back("four colours 1, 2, 3, 0", four.ColorMap);
+  BuildColorMap(four, {3, 3, 0, 2});
+  maps.emplace_back("four colours 3, 3, 0, 2", four.ColorMap);
+  two.bitsPerPixel = 1;
+  two.pixelInByteMask = 7;
+  two.colorMask = 1;
+  BuildColorMap(two, {1, 0, 0, 0});
+  maps.emplace_back("two colours, inverted", two.ColorMap);
+  ColorMapTable halves{};
+  std::array<std::uint8_t, 16> low{}, high{};
+  for (auto& v : low) v = static_cast<std::uint8_t>(random() & 0x0F);
+  for (auto& v : high) v = static_cast<std::uint8_t>(random() & 0xF0);
+  for (std::size_t b = 0; b < 256; ++b)
+    halves[b] = static_cast<std::uint8_t>(high[b >> 4] | low[b & 15]);
+  maps.emplace_back("random halves", halves);
+  for (const std::size_t entry : {std::size_t{0}, std::size_t{0x37}, std::size_t{0xFF}}) {
+    ColorMapTable spoiled = four.ColorMap;
+    spoiled[entry] ^= 0x10;
+    maps.emplace_back("one entry off a map of halves", spoiled);
+  }
+  ColorMapTable any{};
+  for (auto& v : any) v = static_cast<std::uint8_t>(random());
+  maps.emplace_back("random", any);
+  return maps;
+}
+
+TEST(RunTranslator, AgreesWithALookUpPerByteForEveryMap) {
+  std::mt19937 random(7);
+  for (const auto& [what, map] : Maps(random)) {
+    SCOPED_TRACE(what);
+    RunTranslator translate(map);
+    for (std::size_t start = 0; start < 3; ++start) {
+      for (std::size_t count = 0; count <= 200; ++count) {
+        const Bytes before = RandomBytes(random, start + count + 3);
+        Bytes after = before;
+        translate(after.data() + start, count);
+        for (std::size_t i = 0; i < before.size(); ++i) {
+          const bool inside = i >= start && i < start + count;
+          ASSERT_EQ(after[i], inside ? map[before[i]] : before[i])
+              << "start " << start << " count " << count << " byte " << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(RunTranslator, IdentityIsKnownOnlyForTheIdentity) {
+  std::mt19937 random(8);
+  for (const auto& [what, map] : Maps(random)) {
+    EXPECT_EQ(IsIdentityMap(map), std::string(what) == "identity") << what;
+  }
+  ColorMapTable almost = GraphState::IdentityColorMap();
+  almost[255] = 254;
+  EXPECT_FALSE(IsIdentityMap(almost));
+}
+
+// A source of exactly the bytes a run may read, so that the address sanitizer stops a read one
+// byte past it, inside a destination with guard bytes on both sides.
+TEST(Runs, CopiesAndShiftedCopiesOfEveryLength) {
+  std::mt19937 random(9);
+  for (std::size_t count = 0; count <= 160; ++count) {
+    for (int bits = 0; bits <= 7; ++bits) {
+      SCOPED_TRACE(::testing::Message() << "count " << count << " bits " << bits);
+      // A shifted run reads one byte more than it writes.
+      const std::size_t reads = bits == 0 ? count : count + 1;
+      const Bytes source = RandomBytes(random, reads);
+      std::unique_ptr<std::uint8_t[]> from(new std::uint8_t[reads == 0 ? 1 : reads]);
+      if (reads != 0) std::memcpy(from.get(), source.data(), reads);
+      const Bytes before = RandomBytes(random, count + 2);
+      Bytes to = before;
+      if (bits == 0) {
+        CopyRun(to.data() + 1, from.get(), count);
+      } else {
+        ShiftedRun(to.data() + 1, from.get(), count, bits);
+      }
+      ASSERT_EQ(to.front(), before.front());
+      ASSERT_EQ(to.back(), before.back());
+      for (std::size_t k = 0; k < count; ++k) {
+        const int expected =
+            bits == 0 ? source[k] : ((source[k] << 8 | source[k + 1]) >> (8 - bits)) & 0xFF;
+        ASSERT_EQ(to[k + 1], expected) << "byte " << k;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace umo::testing
