@@ -73,10 +73,10 @@ std::uint64_t BitsFrom(int i) {
   return allBits >> (i & 63);
 }
 
-// A span of a row still to be scanned, bit positions [from, to) of the row, reached from the
-// row next to it in the other direction, where the span was taken into the region. Packed
-// into one word: the row in bits 0 to 7, the direction (1 upwards) in bit 8, from in bits 9
-// to 18 and to in bits 19 to 28.
+// A span of a row still to be scanned: bit positions [from, to) of the row, just taken into the
+// region in the row below it (direction up) or above it (direction down). Packed into one
+// word: the row in bits 0 to 7, the direction (1 up) in bit 8, from in bits 9 to 18 and to in
+// bits 19 to 28.
 using PendingSpan = std::uint32_t;
 static_assert(platform::screenRows <= 256 && rowBits < 1024);
 
