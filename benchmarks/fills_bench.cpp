@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <utility>
+
 #include "graphics/umo.h"
 #include "platform/machine.h"
 
@@ -84,5 +86,24 @@ void BM_FloodFillComb(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FloodFillComb)->Arg(4)->Arg(6);
+
+// The inside of a 6 by 6 outline in the whole-screen viewport, filled with 2 and back with 0:
+// what a call costs beyond its few pixels. Mode 4 only: mode 6 has no third colour to fill
+// with and back.
+void BM_FloodFillSmallBox(benchmark::State& state) {
+  Bench b(static_cast<int>(state.range(0)));
+  for (std::int16_t i = 0; i < 6; ++i) {
+    for (const auto& [x, y] :
+         {std::pair{100 + i, 100}, {100 + i, 105}, {100, 100 + i}, {105, 100 + i}})
+      PutDot(b.unit, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 1);
+  }
+  std::int16_t fill = 2;
+  for (auto _ : state) {
+    FloodFill(b.unit, 102, 102, fill, 1);
+    fill = static_cast<std::int16_t>(2 - fill);
+    benchmark::DoNotOptimize(b.unit.screen.data());
+  }
+}
+BENCHMARK(BM_FloodFillSmallBox)->Arg(4);
 
 }  // namespace

@@ -3,20 +3,17 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <vector>
 
 #include "graphics/dots.h"
 #include "graphics/heading.h"
 #include "graphics/runs.h"
 #include "graphics/viewport.h"
 
-// Three fills, all clipped to the viewport and all working on whole screen bytes where they
-// can:
+// Two fills, both clipped to the viewport and both working on whole screen bytes where they
+// can (FloodFill, the third fill, is in flood.cpp):
 //   PaintViewport   the viewport's rows, edge bytes through masks, the bytes between them
 //                   with one store or one ColorMap look-up each;
-//   PatternBox      a rectangle through the 8 by 8 stencil, anchored to its lower-left corner;
-//   FloodFill       the 4-connected region around a seed, by horizontal runs, with a stack of
-//                   pending runs on the heap.
+//   PatternBox      a rectangle through the 8 by 8 stencil, anchored to its lower-left corner.
 // Whole bytes are written through MaskedWriter, the colour rule for every pixel under a mask.
 
 namespace umo {
@@ -82,209 +79,6 @@ void PaintViewport(Unit& unit, std::uint8_t colour) {
   const GraphState& s = unit.state;
   PaintRectangle(unit, s.viewLeft, s.viewBottom, s.viewRight, s.viewTop, colour);
 }
-
-// --- FloodFill ----------------------------------------------------------------------------
-
-// A run of one row, already painted, whose neighbour rows are still to be scanned.
-struct PendingRun {
-  std::int16_t row = 0;
-  std::int16_t first = 0;
-  std::int16_t last = 0;
-  ScreenPosition at;  // the run's first pixel
-};
-
-// One screen byte held while a scan works in it: read when the scan enters it, painted in the
-// copy, written back once when the scan moves to another byte or ends.
-class ByteCursor {
- public:
-  explicit ByteCursor(ScreenImage& screen) : screen_(screen) {}
-  ~ByteCursor() { Flush(); }
-  ByteCursor(const ByteCursor&) = delete;
-  ByteCursor& operator=(const ByteCursor&) = delete;
-
-  std::uint8_t& At(std::uint16_t offset) {
-    if (!held_ || offset != offset_) {
-      Flush();
-      offset_ = offset;
-      value_ = screen_[offset];
-      held_ = true;
-    }
-    return value_;
-  }
-  void Changed() { dirty_ = true; }
-  void Flush() {
-    if (dirty_) screen_[offset_] = value_;
-    dirty_ = false;
-  }
-
- private:
-  ScreenImage& screen_;
-  std::uint16_t offset_ = 0;
-  std::uint8_t value_ = 0;
-  bool held_ = false;
-  bool dirty_ = false;
-};
-
-class FloodFiller {
- public:
-  FloodFiller(Unit& unit, std::uint8_t fill, std::uint8_t border)
-      : s_(unit.state),
-        screen_(unit.screen),
-        fill_(fill),
-        border_(border),
-        fillByte_(SolidByte(s_, fill)),
-        borderByte_(SolidByte(s_, border)),
-        lowBits_(SolidByte(s_, 1)),
-        foldShift_(Narrow<std::uint8_t>(s_.bitsPerPixel - 1)),
-        leftShift_(Narrow<std::uint8_t>(8 - s_.bitsPerPixel)) {}
-
-  void Run(std::int16_t x, std::int16_t y) {
-    ScanRow(y, x, x, LocatePixel(s_, x, y));
-    while (!stack_.empty()) {
-      const PendingRun run = stack_.back();
-      stack_.pop_back();
-      if (run.row > s_.viewBottom) {
-        ScreenPosition below = run.at;
-        StepDown(below, Wrap16(run.row - 1));
-        ScanRow(Wrap16(run.row - 1), run.first, run.last, below);
-      }
-      if (run.row < s_.viewTop) {
-        ScreenPosition above = run.at;
-        StepUp(above, Wrap16(run.row + 1));
-        ScanRow(Wrap16(run.row + 1), run.first, run.last, above);
-      }
-    }
-  }
-
- private:
-  bool IsStop(std::uint8_t byte, std::uint8_t shift) const {
-    const std::uint8_t v = PixelValue(s_, byte, shift);
-    return v == fill_ || v == border_;
-  }
-
-  // The low bit of every pixel field of byte that holds 0.
-  std::uint8_t ZeroFields(std::uint8_t byte) const {
-    return Narrow<std::uint8_t>(~(byte | (byte >> foldShift_)) & lowBits_);
-  }
-  // The low bit of every pixel field of byte that is a stop: lowBits_ for a byte of stops
-  // only, 0 for a byte without any.
-  std::uint8_t StopFields(std::uint8_t byte) const {
-    return Narrow<std::uint8_t>(ZeroFields(byte ^ fillByte_) | ZeroFields(byte ^ borderByte_));
-  }
-
-  void Push(std::int16_t row, std::int16_t first, std::int16_t last, ScreenPosition at) {
-    stack_.push_back({row, first, last, at});
-  }
-
-  // The run of non-stops that the right sweep is in: it opens at its first pixel and closes
-  // before the stop or edge at x, and is pushed then.
-  struct SweptRun {
-    bool open = false;
-    std::int16_t first = 0;
-    ScreenPosition firstAt;
-
-    void Open(int x, ScreenPosition at) {
-      if (open) return;
-      open = true;
-      first = Wrap16(x);
-      firstAt = at;
-    }
-  };
-  void CloseRun(SweptRun& run, std::int16_t row, int x) {
-    if (run.open) Push(row, run.first, Wrap16(x - 1), run.firstAt);
-    run.open = false;
-  }
-
-  // Left search from start to the first stop (or viewLeft - 1), then the right sweep: runs of
-  // non-stops are painted as they are found and pushed when their right end is found. New runs
-  // start only at columns up to limit; an open run goes on past it.
-  void ScanRow(std::int16_t row, std::int16_t start, std::int16_t limit, ScreenPosition at) {
-    ByteCursor cursor(screen_);
-    int x = start;
-    ScreenPosition p = at;
-    for (;;) {
-      const std::uint8_t byte = cursor.At(p.offset);
-      // A byte entered at its rightmost pixel without any stop is passed in one step.
-      if (p.shift == 0 && x - s_.pixelInByteMask >= s_.viewLeft && StopFields(byte) == 0) {
-        x -= s_.pixelInByteMask + 1;
-        p.offset = WrapU16(p.offset - 1);
-      } else {
-        if (IsStop(byte, p.shift)) break;
-        --x;
-        StepLeft(s_, p);
-      }
-      if (x < s_.viewLeft) break;  // the pixel there is not examined
-    }
-
-    SweptRun run;
-    for (;;) {
-      if (!run.open && x >= limit) break;
-      ++x;
-      StepRight(s_, p);
-      if (x > s_.viewRight) {  // not examined; limit <= viewRight, so the scan ends
-        CloseRun(run, row, x);
-        break;
-      }
-      std::uint8_t& byte = cursor.At(p.offset);
-      if (p.shift == leftShift_ && x + s_.pixelInByteMask <= s_.viewRight) {
-        // Entered at its leftmost pixel: a byte of non-stops is painted whole and a byte of
-        // stops passed whole, and so are the whole bytes of the same kind after it. A byte
-        // looked at ahead stays held, so the next step does not read it again.
-        const int bytePixels = s_.pixelInByteMask + 1;
-        const std::uint8_t stops = StopFields(byte);
-        if (stops == 0) {
-          run.Open(x, p);
-          std::uint8_t* held = &byte;
-          for (;;) {
-            *held = fillByte_;
-            cursor.Changed();
-            x += s_.pixelInByteMask;
-            p.shift = 0;
-            if (x + bytePixels > s_.viewRight) break;
-            held = &cursor.At(WrapU16(p.offset + 1));
-            if (StopFields(*held) != 0) break;
-            ++x;
-            p.offset = WrapU16(p.offset + 1);
-          }
-          continue;
-        }
-        if (stops == lowBits_) {
-          CloseRun(run, row, x);
-          for (;;) {
-            x += s_.pixelInByteMask;
-            p.shift = 0;
-            if (x >= limit || x + bytePixels > s_.viewRight) break;
-            if (StopFields(cursor.At(WrapU16(p.offset + 1))) != lowBits_) break;
-            ++x;
-            p.offset = WrapU16(p.offset + 1);
-          }
-          continue;
-        }
-      }
-      if (IsStop(byte, p.shift)) {
-        CloseRun(run, row, x);
-        continue;
-      }
-      byte = MergeUnderMask(byte, Narrow<std::uint8_t>(fill_ << p.shift),
-                            Narrow<std::uint8_t>(s_.colorMask << p.shift));
-      cursor.Changed();
-      run.Open(x, p);
-    }
-  }
-
-  const GraphState& s_;
-  ScreenImage& screen_;
-  std::uint8_t fill_;
-  std::uint8_t border_;
-  std::uint8_t fillByte_;
-  std::uint8_t borderByte_;
-  std::uint8_t lowBits_;    // the low bit of every pixel field
-  std::uint8_t foldShift_;  // folds a field's bits onto its low bit
-  std::uint8_t leftShift_;  // the shift of a byte's leftmost pixel
-  // Every entry is a run of freshly painted pixels and no pixel is painted twice, so the stack
-  // never holds more entries than the viewport has pixels.
-  std::vector<PendingRun> stack_;
-};
 
 }  // namespace
 
@@ -365,16 +159,6 @@ void PatternBox(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     }
     StepUp(row, Wrap16(y + 1));
   }
-}
-
-void FloodFill(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t fillColour,
-               std::int16_t borderColour) {
-  const GraphState& s = unit.state;
-  const SpriteGuard guard(unit);
-  const Point seed = PointToInternal(s, x, y);
-  if (!InViewport(s, seed.x, seed.y)) return;
-  FloodFiller filler(unit, DirectColor(s, fillColour), DirectColor(s, borderColour));
-  filler.Run(seed.x, seed.y);
 }
 
 }  // namespace umo

@@ -1,6 +1,7 @@
 // Viewport fills, pattern boxes and flood fills, checked pixel by pixel against simple models
 // of what each should draw, with every other byte of screen memory unchanged.
 
+#include <algorithm>
 #include <deque>
 #include <random>
 #include <vector>
@@ -595,6 +596,151 @@ TEST_F(UnitTest, WorstCaseCombFillsCompletely) {
     for (int x = 1; x <= state.screenMaxX; x += 2)
       for (int y = 0; y <= 198; ++y) SetPixelOf(state, screen, x, y, 1);
     ExpectEveryGapFilled(unit, Wrap16(state.screenMaxX - 1), 199);
+  }
+}
+
+// Walls, corridors and diagonals whose edges fall on and beside the edges of bytes (4 or 8
+// pixels) and of 64-bit words (32 or 64 pixels), in random colours: runs that start or end on
+// such an edge, corridors that jog by a pixel, one-pixel gaps and diagonal steps.
+void DrawMaze(const GraphState& s, ScreenImage& sc, std::mt19937& random) {
+  auto uniform = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  const int maxX = s.screenMaxX;
+  const int colours = s.colorMask + 1;
+  // A column near a byte or word edge, or anywhere.
+  auto column = [&] {
+    static constexpr int edges[] = {4, 8, 32, 64};
+    const int unit = edges[uniform(0, 3)];
+    const int x =
+        uniform(0, 2) == 0 ? uniform(0, maxX) : unit * uniform(0, maxX / unit) + uniform(-2, 1);
+    return std::clamp(x, 0, maxX);
+  };
+  sc.fill(static_cast<std::uint8_t>(uniform(0, 1) ? 0 : uniform(0, 255)));
+  for (int n = uniform(0, 12); n > 0; --n) {  // corridors: two walls, jogging together
+    const int c = uniform(0, colours - 1);
+    int x = column();
+    const int width = uniform(1, 5);
+    const int y0 = uniform(0, 199), y1 = std::min(199, y0 + uniform(1, 199));
+    for (int y = y0; y <= y1; ++y) {
+      if (uniform(0, 15) == 0) x = std::clamp(x + uniform(-1, 1), 0, maxX);
+      if (uniform(0, 40) == 0) continue;  // a gap in both walls
+      SetPixelOf(s, sc, x, y, c);
+      if (x + width + 1 <= maxX) SetPixelOf(s, sc, x + width + 1, y, c);
+    }
+  }
+  for (int n = uniform(0, 8); n > 0; --n) {  // horizontal walls with gaps
+    const int c = uniform(0, colours - 1);
+    const int y = uniform(0, 199);
+    const int x0 = column(), x1 = std::min(maxX, x0 + uniform(0, maxX));
+    for (int x = x0; x <= x1; ++x)
+      if (uniform(0, 30) != 0) SetPixelOf(s, sc, x, y, c);
+  }
+  for (int n = uniform(0, 6); n > 0; --n) {  // diagonal staircases, joined only at corners
+    const int c = uniform(0, colours - 1);
+    int x = column(), y = uniform(0, 199);
+    const int dx = uniform(0, 1) ? 1 : -1, dy = uniform(0, 1) ? 1 : -1;
+    for (int i = uniform(5, 150); i > 0 && x >= 0 && x <= maxX && y >= 0 && y <= 199; --i) {
+      SetPixelOf(s, sc, x, y, c);
+      x += dx;
+      y += dy;
+    }
+  }
+  for (int n = uniform(0, 2) * uniform(0, 400); n > 0; --n)  // scattered dots
+    SetPixelOf(s, sc, uniform(0, maxX), uniform(0, 199), uniform(0, colours - 1));
+}
+
+// Mazes in every mode, in viewports from the whole screen down to 2 by 2 pixels with edges on
+// and beside byte and word edges, seeded anywhere (on a wall too), with every kind of colour.
+TEST_F(UnitTest, FloodFillMatchesAReferenceFillInMazes) {
+  std::mt19937 random(1515);
+  auto uniform = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int mode : {4, 5, 6}) {
+    EnterMode(unit, mode);
+    const int maxX = state.screenMaxX;
+    for (int round = 0; round < 100; ++round) {
+      SCOPED_TRACE(::testing::Message() << "mode " << mode << ", round " << round);
+      DrawMaze(state, screen, random);
+      int left = 0, right = maxX, top = 0, bottom = 199;  // screen coordinates
+      switch (uniform(0, 3)) {
+        case 0:  // the whole screen
+          break;
+        case 1: {  // 2 or 3 pixels wide or high, anywhere
+          left = uniform(0, maxX - 1);
+          right = std::min(maxX, left + uniform(1, 2));
+          top = uniform(0, 198);
+          bottom = uniform(0, 1) ? std::min(199, top + uniform(1, 2)) : uniform(top + 1, 199);
+          break;
+        }
+        default: {  // edges beside byte and word edges
+          const int unit8 = mode == 6 ? 64 : 32;
+          left = std::clamp(unit8 * uniform(0, 9) + uniform(-1, 1), 0, maxX - 1);
+          right = std::clamp(unit8 * uniform(0, 10) + uniform(-2, 0), left + 1, maxX);
+          top = uniform(0, 197);
+          bottom = uniform(top + 1, 199);
+        }
+      }
+      SetViewport(unit, Wrap16(left), Wrap16(top), Wrap16(right), Wrap16(bottom));
+      const View v = ViewOf(state);
+      const int sx = uniform(v.left - 1, v.right + 1), sy = uniform(v.bottom - 1, v.top + 1);
+      const int fill = uniform(-300, 300), border = uniform(-300, 300);
+      const ScreenImage before = screen;
+      FloodFill(unit, Wrap16(sx - v.left), Wrap16(v.top - sy), Wrap16(fill), Wrap16(border));
+      ASSERT_TRUE(SameScreen(state,
+                             ExpectedFlood(state, before, sx, sy, fill & 0xFF & state.colorMask,
+                                           border & 0xFF & state.colorMask),
+                             screen));
+    }
+  }
+}
+
+// Fills on two units in turn, of different shapes, modes and viewports: nothing of one fill is
+// carried into the next.
+TEST_F(UnitTest, FloodFillsOnTwoUnitsInTurnStayApart) {
+  TestMachine other;
+  std::mt19937 random(77);
+  EnterMode4(unit);
+  EnterMode6(other.unit);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    for (TestMachine* m : {static_cast<TestMachine*>(this), &other}) {
+      DrawMaze(m->state, m->screen, random);
+      if (round % 3 == 1) SetViewport(m->unit, 30, 20, 100, 90);
+      if (round % 3 == 2) SetViewport(m->unit, 0, 0, m->state.screenMaxX, 199);
+      const ScreenImage before = m->screen;
+      const int x = static_cast<int>(random() % 120), y = static_cast<int>(random() % 120);
+      FloodFill(m->unit, Wrap16(x), Wrap16(y), 2, 3);
+      const View v = ViewOf(m->state);
+      ASSERT_TRUE(SameScreen(m->state,
+                             ExpectedFlood(m->state, before, x + v.left, v.top - y,
+                                           2 & m->state.colorMask, 3 & m->state.colorMask),
+                             m->screen));
+    }
+  }
+}
+
+// With the sprite shown the fill sees the screen without it, and the sprite is drawn again
+// over the result: the same screen and state as a fill with the sprite hidden that is then
+// shown, in every mode, with the sprite on the region's edge and inside it.
+TEST_F(UnitTest, FloodFillWithTheSpriteShownFillsUnderIt) {
+  for (int mode : {4, 5, 6}) {
+    for (const int turtleX : {-60, 0, 3}) {
+      SCOPED_TRACE(::testing::Message() << "mode " << mode << ", turtle x " << turtleX);
+      TestMachine hidden;
+      for (TestMachine* m : {static_cast<TestMachine*>(this), &hidden}) {
+        EnterMode(m->unit, mode);
+        DrawCircle(m->unit, 140, 100, 40, 1);  // its left edge at x = 100 (turtle x -60)
+        PlaceTurtle(m->unit, Wrap16(turtleX), 0);
+      }
+      RevealTurtle(unit);
+      FloodFill(unit, 140, 100, 2, 1);
+      FloodFill(hidden.unit, 140, 100, 2, 1);
+      RevealTurtle(hidden.unit);
+      EXPECT_EQ(state, hidden.state);
+      EXPECT_TRUE(SameScreen(state, hidden.screen, screen));
+    }
   }
 }
 

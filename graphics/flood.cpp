@@ -1,0 +1,382 @@
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "graphics/dots.h"
+#include "graphics/fills.h"
+#include "graphics/viewport.h"
+
+// FloodFill paints the 4-connected region of non-stops around a seed (a stop is a pixel of the
+// fill or the border colour), inside the viewport. It works on whole rows of bits:
+//
+//   - A row's 80 screen bytes are read once, as ten 64-bit words with the row's first byte in
+//     the high bits, so that the row's pixel fields stand left to right from bit 63 of word 0
+//     to bit 0 of word 9 in both pixel sizes. Each field of the copy is turned into "open"
+//     (every bit of the field 1: not a stop and inside the viewport) or "closed" (all 0).
+//   - The region grows by runs of open fields: a run's ends are found with one count of leading
+//     or trailing zeros per word, and a run taken into the region is closed in the copy, which
+//     makes it a stop for every later scan.
+//   - Each run taken leaves pending spans: the row beyond it in the direction it was reached
+//     from, and those parts of the row it came from that lie beyond the run it came from (that
+//     run itself is already taken).
+//   - A span is followed onwards at once rather than through the stack, and a span inside one
+//     word whose row holds exactly it as a run is taken in a few operations, so a corridor is
+//     walked a row at a time.
+//   - At the end every word in which fields were taken is written back once: the fields that
+//     were open when read and are closed now take the fill colour.
+//
+// Which fields end up painted does not depend on the order of the work, and nothing is
+// painted before the region is complete, so the screen gets exactly the 4-connected region.
+
+namespace umo {
+
+namespace {
+
+constexpr int rowWords = platform::screenRowBytes / 8;
+constexpr int rowBits = rowWords * 64;
+constexpr std::uint64_t allBits = ~std::uint64_t{0};
+static_assert(platform::screenRowBytes % 8 == 0);
+
+// The 8 bytes from p as one word, the first byte in the high bits, and back.
+std::uint64_t SwapBytesOnLittleEndian(std::uint64_t w) {
+  if constexpr (std::endian::native == std::endian::little) {
+#if defined(__GNUC__) || defined(__clang__)
+    w = __builtin_bswap64(w);
+#else
+    std::uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i, w >>= 8) swapped = (swapped << 8) | (w & 0xFF);
+    w = swapped;
+#endif
+  }
+  return w;
+}
+std::uint64_t LoadWord(const std::uint8_t* p) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, sizeof w);
+  return SwapBytesOnLittleEndian(w);
+}
+void StoreWord(std::uint8_t* p, std::uint64_t w) {
+  w = SwapBytesOnLittleEndian(w);
+  std::memcpy(p, &w, sizeof w);
+}
+
+// The first n bits of a word counted from the high end, 0 <= n <= 64.
+std::uint64_t FirstBits(int n) {
+  return n == 0 ? 0 : allBits << (64 - n);
+}
+// The bits of a word from bit position i (counted from the high end) onwards.
+std::uint64_t BitsFrom(int i) {
+  return allBits >> (i & 63);
+}
+
+// A span of a row still to be scanned: bit positions [from, to) of the row, just taken into the
+// region in the row below it (direction up) or above it (direction down). Packed into one
+// word: the row in bits 0 to 7, the direction (1 up) in bit 8, from in bits 9 to 18 and to in
+// bits 19 to 28.
+using PendingSpan = std::uint32_t;
+static_assert(platform::screenRows <= 256 && rowBits < 1024);
+
+constexpr PendingSpan Pack(int row, bool up, int from, int to) {
+  return static_cast<PendingSpan>(row | (up ? 1 << 8 : 0) | from << 9 | to << 19);
+}
+
+// One row's copy: a closed word on either side of the row's words, so that a search for a
+// closed bit always ends inside the copy.
+using RowCopy = std::array<std::uint64_t, rowWords + 2>;
+
+// The working storage of one thread's flood fills, kept from one call to the next.
+struct FloodStore {
+  std::array<RowCopy, platform::screenRows> rows;
+  // The row has been read in this call; all false between calls.
+  std::array<bool, platform::screenRows> read{};
+  std::vector<PendingSpan> spans;  // room for the pending spans
+};
+
+FloodStore& Store() {
+  thread_local const std::unique_ptr<FloodStore> store = std::make_unique<FloodStore>();
+  return *store;
+}
+
+// The first open bit of row at or after i and before end, or end if there is none.
+int NextOpen(const std::uint64_t* row, int i, int end) {
+  int k = i >> 6;
+  std::uint64_t w = row[k] & BitsFrom(i);
+  while (w == 0) {
+    ++k;
+    if (k * 64 >= end) return end;
+    w = row[k];
+  }
+  return std::min(k * 64 + std::countl_zero(w), end);
+}
+
+// The end (the first closed bit) of the run of open bits that holds bit i.
+int RunEnd(const std::uint64_t* row, int i) {
+  int k = i >> 6;
+  std::uint64_t w = ~row[k] & BitsFrom(i);
+  while (w == 0) w = ~row[++k];
+  return k * 64 + std::countl_zero(w);
+}
+
+// The start of the run of open bits that holds bit i.
+int RunStart(const std::uint64_t* row, int i) {
+  int k = i >> 6;
+  std::uint64_t w = ~row[k] & ~BitsFrom(i);
+  while (w == 0) w = ~row[--k];
+  return k * 64 + 64 - std::countr_zero(w);
+}
+
+// Closes bits [from, to) of row, from < to.
+void Close(std::uint64_t* row, int from, int to) {
+  const int first = from >> 6;
+  const int last = (to - 1) >> 6;
+  const std::uint64_t head = BitsFrom(from);
+  const std::uint64_t tail = FirstBits(((to - 1) & 63) + 1);
+  if (first == last) {
+    row[first] &= ~(head & tail);
+    return;
+  }
+  row[first] &= ~head;
+  for (int k = first + 1; k < last; ++k) row[k] = 0;
+  row[last] &= ~tail;
+}
+
+class FloodFiller {
+ public:
+  FloodFiller(Unit& unit, std::uint8_t fill, std::uint8_t border)
+      : s_(unit.state),
+        screen_(unit.screen),
+        store_(Store()),
+        fold_(s_.bitsPerPixel - 1),
+        lowBits_(s_.bitsPerPixel == 1 ? allBits : allBits / 3),  // every bit or every other
+        fillWord_(Replicate(SolidByte(s_, fill))),
+        borderWord_(Replicate(SolidByte(s_, border))) {
+    const int viewFrom = std::clamp(s_.viewLeft * s_.bitsPerPixel, 0, rowBits);
+    const int viewTo = std::clamp((s_.viewRight + 1) * s_.bitsPerPixel, viewFrom, rowBits);
+    for (int k = 0; k < rowWords; ++k) {
+      const int from = std::clamp(viewFrom - 64 * k, 0, 64);
+      const int to = std::clamp(viewTo - 64 * k, 0, 64);
+      viewMask_[static_cast<std::size_t>(k)] = FirstBits(to) & ~FirstBits(from);
+    }
+    if (store_.spans.size() < 1024) store_.spans.resize(1024);
+  }
+  // Every way out leaves every row unread for the next call.
+  ~FloodFiller() {
+    for (int y = lowestRead_; y <= highestRead_; ++y)
+      store_.read[static_cast<std::size_t>(y)] = false;
+  }
+  FloodFiller(const FloodFiller&) = delete;
+  FloodFiller& operator=(const FloodFiller&) = delete;
+
+  void Run(int x, int y) {
+    std::uint64_t* row = Row(y);
+    const int seed = x * s_.bitsPerPixel;
+    if ((row[seed >> 6] & BitsFrom(seed) & ~(BitsFrom(seed) >> 1)) == 0) return;  // a stop
+    const int first = RunStart(row, seed);
+    const int end = RunEnd(row, seed);
+    Take(y, row, first, end);
+
+    // The pending spans, last in first out, in the store's room, which grows when it is full.
+    PendingSpan* base = store_.spans.data();
+    PendingSpan* top = base;
+    PendingSpan* full = base + store_.spans.size();
+    const int bottomRow = s_.viewBottom;
+    const int topRow = s_.viewTop;
+    const auto push = [&](int r, bool up, int from, int to) {
+      if (r < bottomRow || r > topRow) return;
+      if (top == full) {
+        const std::size_t used = static_cast<std::size_t>(top - base);
+        store_.spans.resize(2 * store_.spans.size());
+        base = store_.spans.data();
+        top = base + used;
+        full = base + store_.spans.size();
+      }
+      *top++ = Pack(r, up, from, to);
+    };
+    push(y - 1, false, first, end);
+    push(y + 1, true, first, end);
+
+    // The span in hand. The first run a span yields is followed onwards at once, without the
+    // stack: a narrow corridor is walked row after row in registers.
+    int r = 0;
+    bool up = false;
+    int from = 0;
+    int to = 0;
+    bool inHand = false;
+    for (;;) {
+      if (!inHand) {
+        if (top == base) break;
+        const PendingSpan span = *--top;
+        r = static_cast<int>(span & 0xFF);
+        up = (span >> 8 & 1) != 0;
+        from = static_cast<int>(span >> 9 & 0x3FF);
+        to = static_cast<int>(span >> 19 & 0x3FF);
+      }
+      inHand = false;
+      const int step = up ? 1 : -1;
+      // A span inside one word whose row holds exactly it as a run (open bits from its first
+      // to its last, closed bits on either side) takes just that run and leaves just the
+      // same span in the next row: a corridor is walked a row at a time in a few operations.
+      if ((from >> 6) == ((to - 1) >> 6)) {
+        const int k = from >> 6;
+        const int walkFrom = r;
+        r = Walk(r, step, k, BitsFrom(from) & FirstBits(((to - 1) & 63) + 1));
+        if (r != walkFrom) TakenRows(k, walkFrom, r - step);
+        if (r < bottomRow || r > topRow) continue;  // walked out of the viewport
+      }
+      const int next = r + step;  // onwards
+      const int back = r - step;  // the row the span came from
+      const bool nextInView = next >= bottomRow && next <= topRow;
+      row = Row(r);
+      // Every run of open bits that meets the span is taken into the region; only the first
+      // can reach left of the span.
+      int at = NextOpen(row, from, to);
+      if (at >= to) continue;
+      int runFirst = at == from ? RunStart(row, at) : at;
+      int nextFrom = 0;
+      int nextTo = 0;
+      for (;;) {
+        const int runEnd = RunEnd(row, at);
+        Take(r, row, runFirst, runEnd);
+        if (nextInView) {
+          if (inHand) {
+            push(next, up, runFirst, runEnd);
+          } else {
+            inHand = true;
+            nextFrom = runFirst;
+            nextTo = runEnd;
+          }
+        }
+        // The row it came from, beside the span it came from.
+        if (runFirst < from) push(back, !up, runFirst, from);
+        if (runEnd >= to) {
+          if (runEnd > to) push(back, !up, to, runEnd);
+          break;
+        }
+        at = NextOpen(row, runEnd, to);
+        if (at >= to) break;
+        runFirst = at;
+      }
+      r = next;
+      from = nextFrom;
+      to = nextTo;
+    }
+    WriteBack();
+  }
+
+ private:
+  static std::uint64_t Replicate(std::uint8_t byte) { return byte * (allBits / 0xFF); }
+
+  // 1 in every bit of each pixel field of w that is not a stop, 0 in the others.
+  std::uint64_t OpenFields(std::uint64_t w) const {
+    const std::uint64_t f = w ^ fillWord_;
+    const std::uint64_t b = w ^ borderWord_;
+    // The low bit of each field that equals the fill or the border colour.
+    const std::uint64_t stops = (~(f | (f >> fold_)) | ~(b | (b >> fold_))) & lowBits_;
+    return ~(stops << fold_ | stops);
+  }
+
+  std::uint8_t* RowBytes(int y) const {
+    return &screen_[platform::RowStart(platform::screenRows - 1 - y)];
+  }
+
+  // Row y's copy (its first word), read from the screen on first use.
+  std::uint64_t* Row(int y) {
+    if (!store_.read[static_cast<std::size_t>(y)]) Read(y);
+    return store_.rows[static_cast<std::size_t>(y)].data() + 1;
+  }
+  [[gnu::noinline]] void Read(int y) {
+    store_.read[static_cast<std::size_t>(y)] = true;
+    lowestRead_ = std::min(lowestRead_, y);
+    highestRead_ = std::max(highestRead_, y);
+    RowCopy& copy = store_.rows[static_cast<std::size_t>(y)];
+    const std::uint8_t* bytes = RowBytes(y);
+    copy.front() = 0;
+    copy.back() = 0;
+    for (int k = 0; k < rowWords; ++k) {
+      const auto i = static_cast<std::size_t>(k);
+      copy[i + 1] = OpenFields(LoadWord(bytes + 8 * k)) & viewMask_[i];
+    }
+  }
+
+  // The walk along a corridor: from row r in steps of step, as long as word k of the row holds
+  // exactly the bits of span as a run (all open, closed bits on either side, in the next words
+  // too), that run is taken. Returns the first row not taken, which may lie outside the
+  // viewport. Kept apart so that its few values stay in registers.
+  [[gnu::noinline]] int Walk(int r, int step, int k, std::uint64_t span) {
+    const std::uint64_t beside = ((span << 1) | (span >> 1)) & ~span;
+    const std::uint64_t leftEdge = span >> 63;  // 1 when the run could go on to word k - 1
+    const std::uint64_t rightEdge = span & 1;   // and to word k + 1
+    const int end = step > 0 ? s_.viewTop + 1 : s_.viewBottom - 1;
+    for (; r != end; r += step) {
+      std::uint64_t* at = Row(r) + k;
+      const std::uint64_t w = at[0];
+      const std::uint64_t open = (w & beside) | (leftEdge & at[-1]) | (rightEdge & (at[1] >> 63));
+      if ((w & span) != span || open != 0) break;
+      at[0] = w & ~span;
+    }
+    return r;
+  }
+
+  // Words in column k of rows y1 to y2 (in either order) have had fields taken.
+  void TakenRows(int k, int y1, int y2) {
+    Rows& rows = taken_[static_cast<std::size_t>(k)];
+    rows.low = std::min({rows.low, y1, y2});
+    rows.high = std::max({rows.high, y1, y2});
+  }
+
+  // Takes bits [from, to) of row y (its copy at row) into the region.
+  void Take(int y, std::uint64_t* row, int from, int to) {
+    Close(row, from, to);
+    for (int k = from >> 6; k <= (to - 1) >> 6; ++k) TakenRows(k, y, y);
+  }
+
+  // Paints, in every word in which fields may have been taken, the fields that were open when
+  // read and are closed now.
+  void WriteBack() {
+    for (int k = 0; k < rowWords; ++k) {
+      const auto i = static_cast<std::size_t>(k);
+      for (int y = taken_[i].low; y <= taken_[i].high; ++y) {
+        if (!store_.read[static_cast<std::size_t>(y)]) continue;
+        const std::uint64_t open = store_.rows[static_cast<std::size_t>(y)][i + 1];
+        std::uint8_t* bytes = RowBytes(y) + 8 * k;
+        const std::uint64_t w = LoadWord(bytes);
+        const std::uint64_t painted = OpenFields(w) & viewMask_[i] & ~open;
+        if (painted != 0) StoreWord(bytes, (w & ~painted) | (fillWord_ & painted));
+      }
+    }
+  }
+
+  const GraphState& s_;
+  ScreenImage& screen_;
+  FloodStore& store_;
+  int fold_;                                        // folds a field's bits onto its low bit: 0 or 1
+  std::uint64_t lowBits_;                           // the low bit of every pixel field
+  std::uint64_t fillWord_;                          // the fill colour in every field
+  std::uint64_t borderWord_;                        // the border colour in every field
+  std::array<std::uint64_t, rowWords> viewMask_{};  // the viewport's columns in each word
+  int lowestRead_ = platform::screenRows;           // the rows read so far
+  int highestRead_ = -1;
+  struct Rows {
+    int low = platform::screenRows;
+    int high = -1;
+  };
+  std::array<Rows, rowWords> taken_{};  // for each column of words, the rows with fields taken
+};
+
+}  // namespace
+
+void FloodFill(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t fillColour,
+               std::int16_t borderColour) {
+  const GraphState& s = unit.state;
+  const SpriteGuard guard(unit);
+  const Point seed = PointToInternal(s, x, y);
+  if (!InViewport(s, seed.x, seed.y)) return;
+  FloodFiller filler(unit, DirectColor(s, fillColour), DirectColor(s, borderColour));
+  filler.Run(seed.x, seed.y);
+}
+
+}  // namespace umo
