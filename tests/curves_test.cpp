@@ -399,21 +399,8 @@ TEST_F(UnitTest, CirclesMatchThePointByPointRules) {
   };
   int touching = 0;
   for (int round = 0; round < 3000; ++round) {
-    const int mode = round % 2 == 0 ? 4 : 6;
-    EnterMode(unit, mode);
-    const int maxX = state.screenMaxX;
-    const int width = between(0, 4) == 0 ? between(2, 4) : between(2, maxX + 1);
-    const int height = between(0, 4) == 0 ? between(2, 4) : between(2, 200);
-    const int left = between(0, 2) == 0 ? 0 : between(0, maxX + 1 - width);
-    const int top = between(0, 2) == 0 ? 200 - height : between(0, 200 - height);
-    SetViewport(unit, Wrap16(left), Wrap16(top), Wrap16(left + width - 1),
-                Wrap16(top + height - 1));
-    SetColorMap(unit, Wrap16(between(0, 3)), Wrap16(between(0, 3)), Wrap16(between(0, 3)),
-                Wrap16(between(0, 3)));
-    for (std::size_t i = 0; i < screen.size(); i += 8) {
-      const std::uint64_t word = random64();
-      std::memcpy(&screen[i], &word, 8);
-    }
+    RandomDrawingPlace(unit, round, random);
+    RandomBytes(screen, random64);
     const int colour = between(0, 2) == 0 ? between(4, 255) : between(0, 3);
     const int radius = between(0, 3) == 0 ? between(0, 4) : between(0, 110);
     // The centre often exactly one radius from an edge of the viewport, so the circle touches
@@ -429,7 +416,7 @@ TEST_F(UnitTest, CirclesMatchThePointByPointRules) {
                                     : between(state.viewBottom - 20, state.viewTop + 20))};
     if (slack == 0) ++touching;
     SCOPED_TRACE(::testing::Message()
-                 << "round " << round << ": mode " << mode << ", viewport " << state.viewLeft
+                 << "round " << round << ": mode " << int{Mode()} << ", viewport " << state.viewLeft
                  << ".." << state.viewRight << " x " << state.viewBottom << ".." << state.viewTop
                  << ", centre " << centre.x << "," << centre.y << ", radius " << radius
                  << ", colour " << colour);

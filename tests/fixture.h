@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <ostream>
+#include <random>
 
 #include "graphics/umo.h"
 #include "platform/machine.h"
@@ -39,6 +42,32 @@ inline void EnterMode(Unit& unit, int mode) {
   ASSERT_TRUE(mode >= 4 && mode <= 6) << "no mode " << mode;
   constexpr void (*entries[])(Unit&) = {EnterMode4, EnterMode5, EnterMode6};
   entries[mode - 4](unit);
+}
+
+// For the tests that hold a fast path against a point-by-point reading of its rules: mode 4 on
+// even rounds and mode 6 on odd ones, a viewport from 2 pixels wide or high up to the whole
+// screen and often against the screen's sides, and a random colour map.
+inline void RandomDrawingPlace(Unit& unit, int round, std::mt19937& random) {
+  auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  EnterMode(unit, round % 2 == 0 ? 4 : 6);
+  const int maxX = unit.state.screenMaxX;
+  const int width = between(0, 3) == 0 ? between(2, 4) : between(2, maxX + 1);
+  const int height = between(0, 3) == 0 ? between(2, 4) : between(2, 200);
+  const int left = between(0, 2) == 0 ? 0 : between(0, maxX + 1 - width);
+  const int top = between(0, 2) == 0 ? 200 - height : between(0, 200 - height);
+  SetViewport(unit, Wrap16(left), Wrap16(top), Wrap16(left + width - 1), Wrap16(top + height - 1));
+  SetColorMap(unit, Wrap16(between(0, 3)), Wrap16(between(0, 3)), Wrap16(between(0, 3)),
+              Wrap16(between(0, 3)));
+}
+
+// Every screen byte, the unshown ones too, from the generator, eight at a time.
+inline void RandomBytes(ScreenImage& screen, std::mt19937_64& random64) {
+  for (std::size_t i = 0; i < screen.size(); i += 8) {
+    const std::uint64_t word = random64();
+    std::memcpy(&screen[i], &word, 8);
+  }
 }
 
 // Each test starts from a fresh machine; Mode4Test and Mode6Test have the mode entered.

@@ -346,27 +346,14 @@ TEST_F(UnitTest, LinesMatchThePointByPointRules) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
   for (int round = 0; round < 4000; ++round) {
-    const int mode = round % 2 == 0 ? 4 : 6;
-    EnterMode(unit, mode);
-    const int maxX = state.screenMaxX;
-    const int width = between(0, 3) == 0 ? between(2, 4) : between(2, maxX + 1);
-    const int height = between(0, 3) == 0 ? between(2, 4) : between(2, 200);
-    const int left = between(0, 2) == 0 ? 0 : between(0, maxX + 1 - width);
-    const int top = between(0, 2) == 0 ? 200 - height : between(0, 200 - height);
-    SetViewport(unit, Wrap16(left), Wrap16(top), Wrap16(left + width - 1),
-                Wrap16(top + height - 1));
-    SetColorMap(unit, Wrap16(between(0, 3)), Wrap16(between(0, 3)), Wrap16(between(0, 3)),
-                Wrap16(between(0, 3)));
+    RandomDrawingPlace(unit, round, random);
     state.inkColor =
         static_cast<std::uint8_t>(between(0, 2) == 0 ? between(4, 255) : between(0, 3));
     state.SetFlag(turtleStep, between(0, 1) == 1);
     state.SetFlag(wrapEnabled, between(0, 1) == 1);
     state.SetFlag(penLifted, between(0, 5) == 0);
     state.SetFlag(pointWrapped, between(0, 1) == 1);
-    for (std::size_t i = 0; i < screen.size(); i += 8) {
-      const std::uint64_t word = random64();
-      std::memcpy(&screen[i], &word, 8);
-    }
+    RandomBytes(screen, random64);
     // The start near the viewport, sometimes on its edge; the end by the kind of line.
     auto near = [&](int low, int high, int spread) {
       switch (between(0, 3)) {
@@ -409,7 +396,7 @@ TEST_F(UnitTest, LinesMatchThePointByPointRules) {
         break;
     }
     SCOPED_TRACE(::testing::Message()
-                 << "round " << round << ": mode " << mode << ", viewport " << state.viewLeft
+                 << "round " << round << ": mode " << int{Mode()} << ", viewport " << state.viewLeft
                  << ".." << state.viewRight << " x " << state.viewBottom << ".." << state.viewTop
                  << ", (" << start.x << ", " << start.y << ")-(" << end.x << ", " << end.y
                  << "), flags " << int{state.modeFlags} << ", ink " << int{state.inkColor});

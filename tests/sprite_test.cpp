@@ -528,34 +528,20 @@ TEST_F(UnitTest, SpriteMatchesThePointByPointRules) {
   };
   int inside = 0;
   for (int round = 0; round < 4000; ++round) {
-    const int mode = round % 2 == 0 ? 4 : 6;
-    EnterMode(unit, mode);
-    const int maxX = state.screenMaxX;
-    // Viewports from 2 pixels wide or high up to the whole screen, often against its sides.
-    const int width = between(0, 3) == 0 ? between(2, 4) : between(2, maxX + 1);
-    const int height = between(0, 3) == 0 ? between(2, 4) : between(2, 200);
-    const int left = between(0, 2) == 0 ? 0 : between(0, maxX + 1 - width);
-    const int top = between(0, 2) == 0 ? 200 - height : between(0, 200 - height);
-    SetViewport(unit, Wrap16(left), Wrap16(top), Wrap16(left + width - 1),
-                Wrap16(top + height - 1));
+    RandomDrawingPlace(unit, round, random);
     if (between(0, 1) == 1) EnableWrap(unit);
-    SetColorMap(unit, Wrap16(between(0, 3)), Wrap16(between(0, 3)), Wrap16(between(0, 3)),
-                Wrap16(between(0, 3)));
     state.inkColor =
         static_cast<std::uint8_t>(between(0, 2) == 0 ? between(4, 255) : between(0, 3));
     ApplyHeading(state, between(0, 359));
     const int spread = between(0, 9) == 0 ? 30000 : between(0, 2) == 0 ? 12 : 0;
     SetTurtleAt(state, Wrap16(between(state.viewLeft - spread, state.viewRight + spread)),
                 Wrap16(between(state.viewBottom - spread, state.viewTop + spread)));
-    for (std::size_t i = 0; i < screen.size(); i += 8) {
-      const std::uint64_t word = random64();
-      std::memcpy(&screen[i], &word, 8);
-    }
+    RandomBytes(screen, random64);
     for (auto& byte : state.savedUnder) byte = static_cast<std::uint8_t>(between(0, 255));
     state.SetFlag(pointWrapped, between(0, 1) == 1);
     state.SetFlag(turtleVisible, true);
     SCOPED_TRACE(::testing::Message()
-                 << "round " << round << ": mode " << mode << ", viewport " << state.viewLeft
+                 << "round " << round << ": mode " << int{Mode()} << ", viewport " << state.viewLeft
                  << ".." << state.viewRight << " x " << state.viewBottom << ".." << state.viewTop
                  << ", turtle " << state.turtleX.integer << "," << state.turtleY.integer
                  << ", heading " << state.heading << ", ink " << int{state.inkColor});
