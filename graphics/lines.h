@@ -4,6 +4,7 @@
 // the turtle's steps, for which the pen and wrap-around apply and the point where the stepping
 // ended becomes the turtle's position.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,30 +24,34 @@ inline bool Adjacent(Point a, Point b) {
   return static_cast<unsigned>(a.x - b.x + 1) <= 2 && static_cast<unsigned>(a.y - b.y + 1) <= 2;
 }
 
-// The ends of a line of one step or none, both inside the viewport, are all its points. Two
-// ends in one byte are painted with one read and one write; they are different pixels, and
-// the colour rule paints each pixel field on its own.
+// The ends of a line of one step or none, both inside the viewport, are all its points: the
+// start is painted and then the end, which reads its byte after the start's write, so that two
+// ends in one byte need no test. A line of no step is its one point, painted once.
 template <typename Layout>
 [[gnu::always_inline]] inline void Plot(Unit& unit, Point start, Point end) {
   const GraphState& s = unit.state;
   std::uint8_t* const screen = unit.screen.data();
   const auto first = static_cast<std::size_t>(Layout::Offset(start.x, start.y));
   const auto last = static_cast<std::size_t>(Layout::Offset(end.x, end.y));
-  const std::uint8_t firstField = Layout::Field(start.x);
-  const std::uint8_t lastField = Layout::Field(end.x);
+  constexpr auto fields = [] {
+    std::array<std::uint8_t, Layout::perByte> all{};
+    for (int x = 0; x < Layout::perByte; ++x) all[static_cast<std::size_t>(x)] = Layout::Field(x);
+    return all;
+  }();
+  constexpr int inByte = Layout::perByte - 1;
+  const std::uint8_t firstField = fields[static_cast<std::size_t>(start.x & inByte)];
+  const std::uint8_t lastField =
+      start == end ? std::uint8_t{0} : fields[static_cast<std::size_t>(end.x & inByte)];
   const bool mapped = IsMappedColor(s, s.inkColor);
   const std::uint8_t solid =
       LowByte((s.inkColor & s.colorMask) * (Layout::perByte == 4 ? 0x55 : 0xFF));
+  const std::uint8_t* const map = s.ColorMap.data();
   const auto paint = [&](std::size_t at, std::uint8_t mask) {
     const std::uint8_t byte = screen[at];
-    screen[at] = MergeUnderMask(byte, mapped ? s.ColorMap[byte] : solid, mask);
+    screen[at] = MergeUnderMask(byte, mapped ? map[byte] : solid, mask);
   };
-  if (first == last) {
-    paint(first, LowByte(firstField | lastField));
-  } else {
-    paint(first, firstField);
-    paint(last, lastField);
-  }
+  paint(first, firstField);
+  paint(last, lastField);
 }
 
 }  // namespace line_ends

@@ -31,10 +31,38 @@ Point IntegerPoint(RawPosition p) {
   return {Wrap16(p.x >> 16), Wrap16(p.y >> 16)};
 }
 
+// The common step, taken without a call: the sprite hidden, both ends inside the viewport and
+// at most one pixel apart along each axis. Then the track is its two ends, and the turtle
+// stands where the move took it. Returns false, having changed nothing, for any other step.
+[[gnu::always_inline]] inline bool ShortStep(Unit& unit, int distance) {
+  GraphState& s = unit.state;
+  const std::uint8_t flags = s.modeFlags;
+  if (flags & turtleVisible) return false;
+  const RawPosition to = Advanced(s, distance);
+  const Point from = IntegerPoint({s.turtleX.Raw(), s.turtleY.Raw()});
+  const Point end = IntegerPoint(to);
+  // A move of one pixel or none changes each integer word by at most one.
+  if (!(InViewport(s, from.x, from.y) && InViewport(s, end.x, end.y) &&
+        (static_cast<unsigned>(distance + 1) <= 2 || line_ends::Adjacent(from, end)))) {
+    return false;
+  }
+  s.modeFlags = LowByte(flags | turtleStep);
+  if (!(flags & penLifted)) {
+    if (s.bitsPerPixel == 2) {
+      line_ends::Plot<PixelLayout<2>>(unit, from, end);
+    } else {
+      line_ends::Plot<PixelLayout<1>>(unit, from, end);
+    }
+  }
+  s.turtleX.SetRaw(to.x);
+  s.turtleY.SetRaw(to.y);
+  return true;
+}
+
 // A step with the pen: the track from the old integer position to the new one is drawn and
 // the turtle stands where the stepping ended, folded into the viewport when wrap-around is
 // on. The fractions stay as the move left them.
-void Step(Unit& unit, int distance) {
+[[gnu::noinline]] void Step(Unit& unit, int distance) {
   GraphState& s = unit.state;
   const PausingSpriteGuard guard(unit);
   s.SetFlag(turtleStep, true);
@@ -74,10 +102,10 @@ void TurtleSkip(Unit& unit, std::int16_t distance) {
 }
 
 void TurtleForward(Unit& unit, std::int16_t distance) {
-  Step(unit, distance);
+  if (!ShortStep(unit, distance)) Step(unit, distance);
 }
 void TurtleBackward(Unit& unit, std::int16_t distance) {
-  Step(unit, -int{distance});
+  if (!ShortStep(unit, -int{distance})) Step(unit, -int{distance});
 }
 
 void TurnLeftBy(Unit& unit, std::int16_t angle) {

@@ -1,9 +1,11 @@
 // Turtle motion: exact fixed-point moves, turns in compass degrees, the pen, the tracks with and
 // without wrap-around, placing, skipping and the step delay setting.
 
+#include <random>
 #include <vector>
 
 #include "graphics/heading.h"
+#include "graphics/viewport.h"
 #include "tests/fixture.h"
 #include "tests/pixels.h"
 
@@ -213,6 +215,37 @@ TEST_F(Mode4Test, StepOfNothingPlotsTheTurtlesPixel) {
   EXPECT_EQ(state.turtleX, (Fixed16{0x8000, 159}));
   EXPECT_EQ(state.turtleY, (Fixed16{0x8000, 50}));
   EXPECT_TRUE(SameScreen(state, BlankWith(state, {{159, 50}}, 3), screen));
+}
+
+// Steps of one pixel or none at every heading from a busy screen, in a direct and a mapped
+// ink: the start pixel is painted and then the end one, once when they are the same pixel,
+// whether or not they share a byte.
+TEST_F(Mode4Test, ShortStepsPaintStartThenEnd) {
+  std::mt19937 random(1515);
+  SetColorMap(unit, 2, 3, 1, 0);
+  for (int i = 0; i < 3000; ++i) {
+    RandomScreen(screen, random);
+    const std::uint8_t ink = (i & 1) ? 3 : 7;
+    SetInk(unit, ink);
+    SetCompassHeading(unit, Wrap16(random() % 360));
+    PlaceTurtle(unit, Wrap16(static_cast<int>(random() % 300) - 150),
+                Wrap16(static_cast<int>(random() % 180) - 90));
+    TurtleSkip(unit, Wrap16(random() % 7));
+    const Point from{state.turtleX.integer, state.turtleY.integer};
+    const int distance = static_cast<int>(random() % 3) - 1;
+    ScreenImage expected = screen;
+    const auto paint = [&](Point p) {
+      if (!InViewport(state, p.x, p.y)) return;
+      const int v = PixelOf(state, expected, p.x, p.y);
+      const int targets[4] = {2, 3, 1, 0};
+      SetPixelOf(state, expected, p.x, p.y, ink == 3 ? 3 : targets[v]);
+    };
+    TurtleForward(unit, Wrap16(distance));
+    const Point end{state.turtleX.integer, state.turtleY.integer};
+    paint(from);
+    if (!(end == from)) paint(end);
+    ASSERT_TRUE(SameScreen(state, expected, screen)) << "case " << i;
+  }
 }
 
 TEST_F(Mode4Test, StepWithoutWrapStaysOutside) {
