@@ -42,6 +42,18 @@ struct BadScript {
   const char* message;
 };
 
+// Each script of the table is refused at its line with its message.
+template <std::size_t N>
+void ExpectErrors(const BadScript (&table)[N]) {
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.text);
+    const auto error = ErrorOf(c.text);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->line, c.line);
+    EXPECT_EQ(error->message, c.message);
+  }
+}
+
 TEST(ScriptCheck, ReportsTheFirstProblemWithItsLine) {
   const BadScript table[] = {
       {"Foo", 1, "unknown operation 'Foo'"},
@@ -81,13 +93,7 @@ TEST(ScriptCheck, ReportsTheFirstProblemWithItsLine) {
       {"# start\n\n  \t\nEnterMode4\n  Foo 1\nBar", 5, "unknown operation 'Foo'"},
       {"EnterMode4\r\nSetBackdrop 1\r\nSetBackdrop 1 2\r\n", 3, "SetBackdrop takes colour, got 2"},
   };
-  for (const auto& c : table) {
-    SCOPED_TRACE(c.text);
-    const auto error = ErrorOf(c.text);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->line, c.line);
-    EXPECT_EQ(error->message, c.message);
-  }
+  ExpectErrors(table);
   EXPECT_EQ(script::Describe({7, "unknown operation 'X'"}),
             "umo-script: line 7: unknown operation 'X'");
   EXPECT_EQ(script::Describe({2, "unknown operation 'X'"}, "title.script"),
@@ -115,13 +121,7 @@ TEST(ScriptCheck, UnknownNamesGetTheNearestKnownOnes) {
        "unknown pattern 'brick'; did you mean bricks?"},
       {"Block b 1\nSetPattern b", 2, "unknown pattern 'b' (b is a block)"},
   };
-  for (const auto& c : table) {
-    SCOPED_TRACE(c.text);
-    const auto error = ErrorOf(c.text);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->line, c.line);
-    EXPECT_EQ(error->message, c.message);
-  }
+  ExpectErrors(table);
 }
 
 TEST(ScriptCheck, AHashAfterTheArgumentsStartsAComment) {
@@ -145,13 +145,7 @@ TEST(ScriptCheck, AHashAfterTheArgumentsStartsAComment) {
       {"Block b 1 2#3", 1,
        "byte 1: '2#3' is not an integer (a comment's # needs a space before it)"},
   };
-  for (const auto& c : table) {
-    SCOPED_TRACE(c.text);
-    const auto error = ErrorOf(c.text);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->line, c.line);
-    EXPECT_EQ(error->message, c.message);
-  }
+  ExpectErrors(table);
 }
 
 TEST(ScriptCheck, ACheckerGoesOnFromTheNamesItKnowsAndLearnsOnlyFromGoodScripts) {

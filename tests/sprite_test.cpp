@@ -479,6 +479,17 @@ TEST_F(Mode4Test, StepDelayTakesTime) {
 
 // --- The sprite against a point-by-point reading of its rules -------------------------------
 
+// One point of the shape as the plain reading places it: the pair oriented by the shape's
+// flags, moved to the turtle, wrapped.
+Point PlainShapePoint(GraphState& s, const std::uint8_t* pair) {
+  int x = static_cast<std::int8_t>(pair[0]);
+  int y = static_cast<std::int8_t>(pair[1]);
+  if (s.shapeFlags & 1) std::swap(x, y);
+  if (s.shapeFlags & 2) x = -x;
+  if (s.shapeFlags & 4) y = -y;
+  return WrapPoint(s, {Wrap16(s.turtleX.integer + x), Wrap16(s.turtleY.integer + y)});
+}
+
 // DrawTurtle as its rules read, one point at a time: each point laid out, folded into the
 // viewport where it lies outside, its byte saved and then painted unless folded with
 // wrap-around off.
@@ -488,12 +499,7 @@ void PlainDrawTurtle(GraphState& s, ScreenImage& screen) {
   s.shapeFlags = octantFlags[static_cast<std::size_t>(s.heading / 45)];
   std::uint16_t count = 0;
   for (const std::uint8_t* pair = s.shapeRef; *pair != shapeEndByte; pair += 2, ++count) {
-    int x = static_cast<std::int8_t>(pair[0]);
-    int y = static_cast<std::int8_t>(pair[1]);
-    if (s.shapeFlags & 1) std::swap(x, y);
-    if (s.shapeFlags & 2) x = -x;
-    if (s.shapeFlags & 4) y = -y;
-    const Point p = WrapPoint(s, {Wrap16(s.turtleX.integer + x), Wrap16(s.turtleY.integer + y)});
+    const Point p = PlainShapePoint(s, pair);
     const ScreenPosition at = LocatePixel(s, p.x, p.y);
     s.savedUnder[count] = screen[at.offset];
     if (!s.Flag(pointWrapped) || s.Flag(wrapEnabled)) ApplyColorRule(s, screen, at);
@@ -505,12 +511,7 @@ void PlainDrawTurtle(GraphState& s, ScreenImage& screen) {
 void PlainEraseTurtle(GraphState& s, ScreenImage& screen) {
   for (int i = s.savedCount - 1; i >= 0; --i) {
     const std::uint8_t* pair = s.shapeRef + 2 * i;
-    int x = static_cast<std::int8_t>(pair[0]);
-    int y = static_cast<std::int8_t>(pair[1]);
-    if (s.shapeFlags & 1) std::swap(x, y);
-    if (s.shapeFlags & 2) x = -x;
-    if (s.shapeFlags & 4) y = -y;
-    const Point p = WrapPoint(s, {Wrap16(s.turtleX.integer + x), Wrap16(s.turtleY.integer + y)});
+    const Point p = PlainShapePoint(s, pair);
     screen[LocatePixel(s, p.x, p.y).offset] = s.savedUnder[static_cast<std::size_t>(i)];
   }
 }
