@@ -36,8 +36,9 @@ Point IntegerPoint(RawPosition p) {
 // Whether the pixel of a whole 16.16 value lies more than one pixel inside the bounds low and
 // high, so that a pixel next to it lies from low to high.
 [[gnu::always_inline]] inline bool WordInside(std::uint32_t raw, int low, int high) {
-  return static_cast<unsigned>((static_cast<std::int32_t>(raw) >> 16) - low - 1) <
-         static_cast<unsigned>(high - low - 1);
+  const int first = low + 1;
+  return static_cast<unsigned>((static_cast<std::int32_t>(raw) >> 16) - first) <
+         static_cast<unsigned>(high - first);
 }
 
 // The common step, taken without a call: the sprite hidden, a move of one unit or none, and
