@@ -80,8 +80,10 @@ class InkRule {
   explicit InkRule(const GraphState& s)
       : map_(s.ColorMap.data()), solid_(SolidByte(s, s.inkColor)) {}
   std::uint8_t operator()(std::uint8_t byte, std::uint8_t mask) const {
-    return MergeUnderMask(byte, mapped ? map_[byte] : solid_, mask);
+    return MergeUnderMask(byte, Whole(byte), mask);
   }
+  // The byte with the ink in every pixel field.
+  std::uint8_t Whole(std::uint8_t byte) const { return mapped ? map_[byte] : solid_; }
   // A direct ink in every pixel field of a byte.
   std::uint8_t Solid() const { return solid_; }
 

@@ -4,10 +4,7 @@
 #include <cstring>
 #include <umo/unit.hpp>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define UMO_RUNS_X86 1
-#include <immintrin.h>
-#endif
+#include "graphics/vector_units.h"
 
 namespace umo {
 
@@ -55,7 +52,7 @@ class Shifter {
         taken_(ones * (0xFFu >> (8 - bits))) {}
 
   void operator()(std::uint8_t* to, const std::uint8_t* from, std::size_t count) const {
-#ifdef UMO_RUNS_X86
+#ifdef UMO_X86_VECTORS
     if (count >= 16) {
       const __m128i left = _mm_cvtsi32_si128(bits_), right = _mm_cvtsi32_si128(8 - bits_);
       const __m128i kept = _mm_set1_epi64x(static_cast<long long>(kept_));
@@ -99,13 +96,7 @@ class Shifter {
   std::uint64_t taken_;  // the bits of each byte that the byte before it takes
 };
 
-#ifdef UMO_RUNS_X86
-// Asked once: the 32-byte vectors and their byte shuffle.
-bool HasAvx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
-}
-
+#ifdef UMO_X86_VECTORS
 // Every byte b of whole 32-byte groups becomes high[b >> 4] | low[b & 0x0F]: two 16-entry
 // shuffles, one for each half of the byte. Returns how many bytes it translated.
 __attribute__((target("avx2"))) std::size_t TranslateHalvesAvx2(std::uint8_t* bytes,
@@ -142,7 +133,7 @@ bool IsIdentityMap(const ColorMapTable& map) {
 
 void RunTranslator::TakeApart() {
   halves_ = Halves::no;
-#ifdef UMO_RUNS_X86
+#ifdef UMO_X86_VECTORS
   if (!HasAvx2()) return;
   for (std::size_t h = 0; h < 16; ++h) high_[h] = static_cast<std::uint8_t>(map_[h << 4] & 0xF0);
   for (std::size_t l = 0; l < 16; ++l) low_[l] = static_cast<std::uint8_t>(map_[l] & 0x0F);
@@ -163,7 +154,7 @@ void RunTranslator::operator()(std::uint8_t* bytes, std::size_t count) {
   std::size_t done = 0;
   if (count >= vectorRun) {
     if (halves_ == Halves::unknown) TakeApart();
-#ifdef UMO_RUNS_X86
+#ifdef UMO_X86_VECTORS
     if (halves_ == Halves::yes) done = TranslateHalvesAvx2(bytes, count, low_.data(), high_.data());
 #endif
   }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 
 #include "graphics/dots.h"
+#include "graphics/vector_units.h"
 #include "graphics/viewport.h"
 
 namespace umo {
@@ -25,6 +27,8 @@ Point OrientShapePoint(GraphState& s, std::int8_t a, std::int8_t b) {
 
 namespace {
 
+bool spriteVectors = true;
+
 Point ShapePoint(GraphState& s, const std::uint8_t* pair) {
   return OrientShapePoint(s, SignedByte(pair[0]), SignedByte(pair[1]));
 }
@@ -35,11 +39,13 @@ Point ShapePoint(GraphState& s, const std::uint8_t* pair) {
 
 constexpr int shapeCount = static_cast<int>(shapeOffsets.size());
 constexpr int mostPoints = LargestShapePointCount();
+// Arrays of the points run on to a whole number of 16-byte groups.
+constexpr std::size_t pointSlots = (mostPoints + 15) / 16 * 16;
 
 struct LaidOutShape {
   int count = 0;
-  std::array<std::int8_t, mostPoints> x{};
-  std::array<std::int8_t, mostPoints> y{};
+  std::array<std::int8_t, pointSlots> x{};
+  std::array<std::int8_t, pointSlots> y{};
   // The box around the points, from the turtle's pixel.
   int left = 0, right = 0, bottom = 0, top = 0;
 };
@@ -72,6 +78,17 @@ constexpr std::array<std::array<LaidOutShape, 8>, shapeCount> laidOutShapes = []
   return all;
 }();
 
+// For each heading, the shape times 8 plus its shapeFlags.
+constexpr std::array<std::uint8_t, 360> shapeOfHeading = [] {
+  std::array<std::uint8_t, 360> all{};
+  for (int heading = 0; heading < 360; ++heading) {
+    all[static_cast<std::size_t>(heading)] =
+        static_cast<std::uint8_t>(ChooseShape(static_cast<std::int16_t>(heading)) * 8 +
+                                  octantFlags[static_cast<std::size_t>(heading / 45)]);
+  }
+  return all;
+}();
+
 // The shape that shapeRef points to, or -1 for none of them.
 int ShapeAt(const std::uint8_t* shapeRef) {
   for (int shape = 0; shape < shapeCount; ++shape) {
@@ -90,54 +107,83 @@ bool AllInside(const GraphState& s, const LaidOutShape& laid) {
 
 // --- The sprite wholly inside the viewport ----------------------------------------------------
 // No point is folded and no two points share a pixel. Which points share a screen byte, and
-// where each point's byte lies from the turtle's, depend only on the laid-out shape, on the
-// turtle's column within its byte and on whether the turtle's row is even or odd; so they are
-// worked out in advance. Every byte is read before any is written: the byte saved for a point
-// is the byte as read with the pixel fields of the points before it in that byte painted, and
-// the colour rule gives that at once, as it paints each pixel field on its own from that
-// field's own value. Each point then writes its byte painted up to and including itself, in
-// the order of the points, so that the last write to a byte holds all of its points. The work
-// between the reads and the writes is done on whole arrays, a point in every byte.
+// where each byte lies from the turtle's, depend only on the laid-out shape, on the turtle's
+// column within its byte and on whether the turtle's row is even or odd; so they are worked
+// out in advance, and the sprite is drawn and erased a byte at a time rather than a point at a
+// time (about 20 bytes in mode 4 and 15 in mode 6 for 34 to 42 points).
+//
+// Drawing: the last write of the point-by-point rule to a byte holds all of its points, so
+// each byte is read once and written once with every pixel field of its points in the ink.
+// The byte saved for a point is the byte as read with the pixel fields of the points before it
+// in that byte painted; the colour rule gives that at once from the byte as it was, as it
+// paints each pixel field on its own from that field's own value. Erasing: the point-by-point
+// rule writes the saved bytes back from the last point to the first, so a byte ends up with
+// the value saved for the first of its points, which is the byte as it was.
+
+constexpr std::size_t mostBytes = 32;
 
 struct SpriteBytes {
   int points = 0;
-  // The byte of each point, from the turtle's byte with the turtle on an even row.
-  std::array<std::int16_t, mostPoints> offset{};
-  // The pixel fields of the points of each point's byte, up to the point itself: without it
-  // and with it.
-  std::array<std::uint8_t, mostPoints> before{};
-  std::array<std::uint8_t, mostPoints> after{};
+  int bytes = 0;
+  // Bytes 0 to sameBank - 1 lie in the turtle's bank, the rest in the other one.
+  int sameBank = 0;
+  // Each byte: where it lies from the turtle's byte with the turtle on an even row, the pixel
+  // fields of all its points and its first point.
+  std::array<std::int16_t, mostBytes> offset{};
+  std::array<std::uint8_t, mostBytes> fields{};
+  std::array<std::uint8_t, mostBytes> first{};
+  // Each point: its byte, its pixel field and the pixel fields of the points before it in that
+  // byte. Past the shape's points all three are 0.
+  std::array<std::uint8_t, pointSlots> byteOf{};
+  std::array<std::uint8_t, pointSlots> field{};
+  std::array<std::uint8_t, pointSlots> before{};
 };
 
 // With the turtle on an even row a point on an odd row from it lies in the other bank, about
-// 8,192 bytes before the turtle's byte (a point on an even row from it lies within a few rows
-// of its bank); with the turtle on an odd row that bank lies after it.
-constexpr int otherBankBefore = -4096;
+// 8,192 bytes before the turtle's byte; with the turtle on an odd row that bank lies after it,
+// oddTurtleRow further on.
+constexpr int turtleRow = 100;  // an even row
 constexpr int oddTurtleRow =
     (rowOffsets[102] - rowOffsets[101]) - (rowOffsets[101] - rowOffsets[100]);
 static_assert(oddTurtleRow == 2 * platform::bankBytes - platform::screenRowBytes);
 
 template <typename Layout>
 constexpr SpriteBytes GroupBytes(const LaidOutShape& laid, int phase) {
-  // Every point lies within 8 rows and 8 columns of the turtle, so within 2 byte columns.
-  constexpr int rows = 17, columns = 5;
-  std::array<std::uint8_t, rows * columns> painted{};
   SpriteBytes g;
   g.points = laid.count;
-  constexpr int turtleRow = 100;  // an even row
+  std::array<int, mostPoints> pointOffset{};
+  std::array<std::uint8_t, mostPoints> field{};
   for (int i = 0; i < laid.count; ++i) {
     const auto at = static_cast<std::size_t>(i);
     const int x = phase + laid.x[at];
     // Byte columns from the turtle's byte, rounded down for negative x too.
     const int column =
         x >= 0 ? x / Layout::perByte : -((-x + Layout::perByte - 1) / Layout::perByte);
-    const int row = laid.y[at];
-    std::uint8_t& fields = painted[static_cast<std::size_t>((row + 8) * columns + column + 2)];
-    g.offset[at] = static_cast<std::int16_t>(rowOffsets[static_cast<std::size_t>(turtleRow + row)] -
-                                             rowOffsets[turtleRow] + column);
-    g.before[at] = fields;
-    fields = static_cast<std::uint8_t>(fields | Layout::Field(x - column * Layout::perByte));
-    g.after[at] = fields;
+    pointOffset[at] = rowOffsets[static_cast<std::size_t>(turtleRow + laid.y[at])] -
+                      rowOffsets[turtleRow] + column;
+    field[at] = Layout::Field(x - column * Layout::perByte);
+  }
+  // The bytes in the order of their first points, those of the turtle's bank first.
+  for (const bool otherBank : {false, true}) {
+    for (int i = 0; i < laid.count; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      if (((laid.y[at] & 1) != 0) != otherBank) continue;
+      int k = 0;
+      while (k < g.bytes && g.offset[static_cast<std::size_t>(k)] != pointOffset[at]) ++k;
+      if (k == g.bytes) {
+        // Not a constant expression, so the tables do not compile, if a shape needs more.
+        if (g.bytes == static_cast<int>(mostBytes)) throw "a sprite of more than mostBytes bytes";
+        g.offset[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(pointOffset[at]);
+        g.first[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(i);
+        ++g.bytes;
+      }
+      const auto byte = static_cast<std::size_t>(k);
+      g.byteOf[at] = static_cast<std::uint8_t>(k);
+      g.field[at] = field[at];
+      g.before[at] = g.fields[byte];
+      g.fields[byte] = static_cast<std::uint8_t>(g.fields[byte] | field[at]);
+    }
+    if (!otherBank) g.sameBank = g.bytes;
   }
   return g;
 }
@@ -169,55 +215,119 @@ const SpriteBytes& BytesAround(const GraphState& s, int shape, int flags) {
                               [static_cast<std::size_t>(flags * Layout::perByte + phase)];
 }
 
-// The sprite's bytes around the turtle's: the turtle's byte and each point's offset from it.
+// The turtle's byte, and the byte that the offsets of the other bank count from.
 template <typename Layout>
-struct SpriteOffsets {
-  std::uint8_t* turtle;
-  std::array<std::int16_t, mostPoints> offset;
+struct BankBases {
+  std::uint8_t* same;
+  std::uint8_t* other;
 
-  SpriteOffsets(std::uint8_t* screen, const GraphState& s, const SpriteBytes& g) {
+  BankBases(std::uint8_t* screen, const GraphState& s) {
     const int x = s.turtleX.integer;
     const int y = s.turtleY.integer;
-    turtle = screen + rowOffsets[static_cast<std::size_t>(y)] + (x >> Layout::columnShift);
-    const int odd = -(y & 1);
-    for (std::size_t i = 0; i < mostPoints; ++i) {
-      const int otherBank = -static_cast<int>(g.offset[i] < otherBankBefore);
-      offset[i] = static_cast<std::int16_t>(g.offset[i] + (otherBank & odd & oddTurtleRow));
-    }
+    same = screen + rowOffsets[static_cast<std::size_t>(y)] + (x >> Layout::columnShift);
+    other = same + (-(y & 1) & oddTurtleRow);
   }
 };
 
-template <typename Layout, typename Ink>
-void PaintInside(std::uint8_t* screen, GraphState& s, const SpriteBytes& g, Ink ink) {
-  const SpriteOffsets<Layout> at(screen, s, g);
-  // Past the shape's points the offsets are 0: those reads take the turtle's byte again, and
-  // nothing is written for them.
-  std::array<std::uint8_t, mostPoints> under;
-#pragma GCC unroll 8
-  for (std::size_t i = 0; i < mostPoints; ++i) under[i] = at.turtle[at.offset[i]];
-  const SpriteBytes fields = g;  // a copy that no write to the screen can change
-  std::array<std::uint8_t, mostPoints> saved;
-  std::array<std::uint8_t, mostPoints> painted;
-  for (std::size_t i = 0; i < mostPoints; ++i) {
-    saved[i] = ink(under[i], fields.before[i]);
-    painted[i] = ink(under[i], fields.after[i]);
-  }
-  // savedUnder keeps its bytes past the shape's points.
-  const auto points = static_cast<std::size_t>(g.points);
-  std::memcpy(s.savedUnder.data(), saved.data(), points);
-#pragma GCC unroll 8
-  for (std::size_t i = 0; i < points; ++i) at.turtle[at.offset[i]] = painted[i];
+// The bytes of the sprite's bytes as they were, and (for a mapped ink) in the ink.
+using ByteValues = std::array<std::uint8_t, mostBytes>;
+using SavedUnder = std::array<std::uint8_t, savedUnderSize>;
+
+constexpr ByteValues SameBytes(std::uint8_t value) {
+  ByteValues all;
+  all.fill(value);
+  return all;
 }
 
-// The saved bytes written back from the last point to the first: a byte shared by several
-// points ends up with the value saved for the first of them.
+// The saved byte of every point from the bytes as they were: the byte with the pixel fields of
+// the points before it painted. savedUnder keeps its bytes past the shape's points.
+inline void SaveBytesPlain(SavedUnder& savedUnder, const SpriteBytes& g, const ByteValues& was,
+                           const ByteValues& inked) {
+  const auto points = static_cast<std::size_t>(g.points);
+  for (std::size_t i = 0; i < points; ++i) {
+    const std::size_t k = g.byteOf[i];
+    savedUnder[i] = MergeUnderMask(was[k], inked[k], g.before[i]);
+  }
+}
+
+#ifdef UMO_X86_VECTORS
+// Byte i of the result is byte index[i] (0 to 31) of low and high together: 0 to 15 come from
+// the low half, 16 to 31 from the high one, and a shuffle index with its top bit set gives 0.
+__attribute__((target("ssse3"))) inline __m128i LookUp32(__m128i index, __m128i low, __m128i high) {
+  return _mm_or_si128(_mm_shuffle_epi8(low, _mm_adds_epu8(index, _mm_set1_epi8(0x70))),
+                      _mm_shuffle_epi8(high, _mm_sub_epi8(index, _mm_set1_epi8(16))));
+}
+
+// The same, 16 points at a time: the bytes of the points looked up by a byte shuffle from the
+// 32 bytes of the sprite.
+template <bool mapped>
+__attribute__((target("ssse3"))) void SaveBytesSsse3(SavedUnder& savedUnder, const SpriteBytes& g,
+                                                     const ByteValues& was,
+                                                     const ByteValues& inked) {
+  static_assert(mostBytes == 32 && pointSlots % 16 == 0 && pointSlots >= savedUnderSize);
+  std::array<std::uint8_t, pointSlots> out;
+  std::memcpy(out.data(), savedUnder.data(), savedUnderSize);
+  const auto load = [](const std::uint8_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  };
+  const __m128i wasLow = load(was.data()), wasHigh = load(was.data() + 16);
+  const __m128i inkedLow = load(inked.data()), inkedHigh = load(inked.data() + 16);
+  const __m128i sixteen = _mm_set1_epi8(16);
+  const __m128i points = _mm_set1_epi8(static_cast<char>(g.points));
+  __m128i number = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  for (std::size_t i = 0; i < pointSlots; i += 16) {
+    const __m128i index = load(g.byteOf.data() + i);
+    const __m128i byte = LookUp32(index, wasLow, wasHigh);
+    const __m128i ink = mapped ? LookUp32(index, inkedLow, inkedHigh) : inkedLow;
+    const __m128i saved =
+        _mm_xor_si128(byte, _mm_and_si128(_mm_xor_si128(byte, ink), load(g.before.data() + i)));
+    const __m128i isPoint = _mm_cmplt_epi8(number, points);
+    __m128i* const to = reinterpret_cast<__m128i*>(out.data() + i);
+    _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(isPoint, saved),
+                                      _mm_andnot_si128(isPoint, _mm_loadu_si128(to))));
+    number = _mm_add_epi8(number, sixteen);
+  }
+  std::memcpy(savedUnder.data(), out.data(), savedUnderSize);
+}
+#endif
+
+template <bool mapped>
+void SaveBytes(SavedUnder& savedUnder, const SpriteBytes& g, const ByteValues& was,
+               const ByteValues& inked) {
+#ifdef UMO_X86_VECTORS
+  if (spriteVectors && HasSsse3()) return SaveBytesSsse3<mapped>(savedUnder, g, was, inked);
+#endif
+  SaveBytesPlain(savedUnder, g, was, inked);
+}
+
+template <typename Layout, typename Ink>
+void PaintInside(std::uint8_t* screen, GraphState& s, const SpriteBytes& g, Ink ink) {
+  const BankBases<Layout> bases(screen, s);
+  // Each byte as it was, and (for a mapped ink) the byte in the ink.
+  ByteValues was;
+  ByteValues inked;
+  const auto paint = [&](std::uint8_t* base, std::size_t k) {
+    std::uint8_t* const at = base + g.offset[k];
+    const std::uint8_t byte = *at;
+    was[k] = byte;
+    if constexpr (Ink::isMapped) inked[k] = ink.Whole(byte);
+    *at = ink(byte, g.fields[k]);
+  };
+  const auto sameBank = static_cast<std::size_t>(g.sameBank);
+  const auto bytes = static_cast<std::size_t>(g.bytes);
+  for (std::size_t k = 0; k < sameBank; ++k) paint(bases.same, k);
+  for (std::size_t k = sameBank; k < bytes; ++k) paint(bases.other, k);
+  SaveBytes<Ink::isMapped>(s.savedUnder, g, was, Ink::isMapped ? inked : SameBytes(ink.Solid()));
+}
+
 template <typename Layout>
 void RestoreInside(std::uint8_t* screen, const GraphState& s, const SpriteBytes& g) {
-  const SpriteOffsets<Layout> at(screen, s, g);
+  const BankBases<Layout> bases(screen, s);
   const std::array<std::uint8_t, savedUnderSize> saved = s.savedUnder;
-  for (std::size_t i = static_cast<std::size_t>(g.points); i-- > 0;) {
-    at.turtle[at.offset[i]] = saved[i];
-  }
+  const auto sameBank = static_cast<std::size_t>(g.sameBank);
+  const auto bytes = static_cast<std::size_t>(g.bytes);
+  for (std::size_t k = 0; k < sameBank; ++k) bases.same[g.offset[k]] = saved[g.first[k]];
+  for (std::size_t k = sameBank; k < bytes; ++k) bases.other[g.offset[k]] = saved[g.first[k]];
 }
 
 // --- The sprite at the viewport's edge --------------------------------------------------------
@@ -233,6 +343,68 @@ Point Land(GraphState& s, const LaidOutShape& shape, std::size_t i, bool& folded
   return folded ? WrapPoint(s, p) : p;
 }
 
+// A point that lies outside the viewport by less than its width and height, folded in by one
+// width or height at most.
+Point FoldNear(const GraphState& s, int x, int y) {
+  const int width = s.viewRight - s.viewLeft + 1;
+  const int height = s.viewTop - s.viewBottom + 1;
+  x += x < s.viewLeft ? width : x > s.viewRight ? -width : 0;
+  y += y < s.viewBottom ? height : y > s.viewTop ? -height : 0;
+  return {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+}
+
+// Where each of the sprite's bytes lies on the screen, for the turtle at (x, y).
+using ByteOffsets = std::array<std::uint16_t, mostBytes>;
+template <typename Layout>
+ByteOffsets OffsetsOnScreen(const SpriteBytes& g, int x, int y) {
+  const int turtleByte = Layout::Offset(x, y);
+  ByteOffsets at;
+  // The sums wrap in 16 bits as the offsets do; every byte of the sprite lies on the screen.
+  for (std::size_t k = 0; k < mostBytes; ++k) {
+    at[k] = static_cast<std::uint16_t>(turtleByte + g.offset[k]);
+  }
+  const auto otherBank = static_cast<std::uint16_t>(-(y & 1) & oddTurtleRow);
+  for (auto k = static_cast<std::size_t>(g.sameBank); k < static_cast<std::size_t>(g.bytes); ++k) {
+    at[k] = static_cast<std::uint16_t>(at[k] + otherBank);
+  }
+  return at;
+}
+
+// With the turtle inside the viewport: bit i for each of the first `count` (1 to 63) points
+// that lies outside it.
+inline std::uint64_t OutsidePoints(const GraphState& s, const LaidOutShape& shape,
+                                   std::size_t count) {
+  const int x = s.turtleX.integer;
+  const int y = s.turtleY.integer;
+  // How far the viewport reaches from the turtle, in the points' range of -8 to 8.
+  const auto reach = [](int far) { return std::clamp(far, -127, 127); };
+  const int left = reach(s.viewLeft - x), right = reach(s.viewRight - x);
+  const int bottom = reach(s.viewBottom - y), top = reach(s.viewTop - y);
+  std::uint64_t outside = 0;
+#ifdef UMO_X86_VECTORS
+  if (spriteVectors) {
+    const auto splat = [](int v) { return _mm_set1_epi8(static_cast<char>(v)); };
+    const __m128i lefts = splat(left), rights = splat(right);
+    const __m128i bottoms = splat(bottom), tops = splat(top);
+    for (std::size_t i = 0; i < pointSlots; i += 16) {
+      const __m128i dx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shape.x.data() + i));
+      const __m128i dy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shape.y.data() + i));
+      const __m128i out =
+          _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(dx, lefts), _mm_cmpgt_epi8(dx, rights)),
+                       _mm_or_si128(_mm_cmplt_epi8(dy, bottoms), _mm_cmpgt_epi8(dy, tops)));
+      outside |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(out))} << i;
+    }
+    return outside & ((std::uint64_t{1} << count) - 1);
+  }
+#endif
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool out =
+        shape.x[i] < left || shape.x[i] > right || shape.y[i] < bottom || shape.y[i] > top;
+    outside |= std::uint64_t{out} << i;
+  }
+  return outside;
+}
+
 // The bytes of a laid-out shape's points, and their pixel fields, first all of them and then
 // the writes: the reads of the tables do not wait behind the writes to the screen.
 template <typename Layout>
@@ -242,8 +414,13 @@ struct ShapeBytes {
   bool firstFolded = false;
   bool lastFolded = false;
 
-  // The first `count` points of the shape.
-  ShapeBytes(GraphState& s, const LaidOutShape& shape, std::size_t count, bool paintFolded) {
+  // The first `count` points of the shape; g is the shape's SpriteBytes at the turtle's column.
+  ShapeBytes(GraphState& s, const LaidOutShape& shape, const SpriteBytes& g, std::size_t count,
+             bool paintFolded) {
+    if (InViewport(s, s.turtleX.integer, s.turtleY.integer)) {
+      NearTurtle(s, shape, g, count, paintFolded);
+      return;
+    }
     for (std::size_t i = 0; i < count; ++i) {
       bool folded = false;
       const Point p = Land(s, shape, i, folded);
@@ -251,6 +428,32 @@ struct ShapeBytes {
       field[i] = folded && !paintFolded ? 0 : Layout::Field(p.x);
       if (i == 0) firstFolded = folded;
       lastFolded = folded;
+    }
+  }
+
+ private:
+  // With the turtle inside the viewport every point lies within 8 pixels of it, so on the
+  // screen: the points inside the viewport lie where the sprite's bytes put them, and the few
+  // outside it are folded in one by one afterwards.
+  void NearTurtle(GraphState& s, const LaidOutShape& shape, const SpriteBytes& g, std::size_t count,
+                  bool paintFolded) {
+    const int x = s.turtleX.integer;
+    const int y = s.turtleY.integer;
+    const ByteOffsets byteAt = OffsetsOnScreen<Layout>(g, x, y);
+    for (std::size_t i = 0; i < count; ++i) offset[i] = byteAt[g.byteOf[i]];
+    std::copy_n(g.field.begin(), mostPoints, field.begin());
+    std::uint64_t folded = OutsidePoints(s, shape, count);
+    firstFolded = (folded & 1) != 0;
+    lastFolded = ((folded >> (count - 1)) & 1) != 0;
+    for (; folded != 0; folded &= folded - 1) {
+      const auto i = static_cast<std::size_t>(std::countr_zero(folded));
+      const int px = x + shape.x[i];
+      const int py = y + shape.y[i];
+      Point p = FoldNear(s, px, py);
+      // A viewport narrower or lower than the sprite may take several folds.
+      if (!InViewport(s, p.x, p.y)) p = WrapPoint(s, {Wrap16(px), Wrap16(py)});
+      offset[i] = static_cast<std::uint16_t>(Layout::Offset(p.x, p.y));
+      field[i] = paintFolded ? Layout::Field(p.x) : 0;
     }
   }
 };
@@ -262,9 +465,10 @@ struct ShapeBytes {
 // register rather than from memory, as a read of the byte just written would wait for the
 // write. Returns whether the last point was folded.
 template <typename Layout, typename Ink>
-bool PaintAtEdge(std::uint8_t* screen, GraphState& s, const LaidOutShape& shape, Ink ink) {
+bool PaintAtEdge(std::uint8_t* screen, GraphState& s, const LaidOutShape& shape,
+                 const SpriteBytes& g, Ink ink) {
   const auto count = static_cast<std::size_t>(shape.count);
-  const ShapeBytes<Layout> bytes(s, shape, count, s.Flag(wrapEnabled));
+  const ShapeBytes<Layout> bytes(s, shape, g, count, s.Flag(wrapEnabled));
   std::uint8_t* const saved = s.savedUnder.data();
   std::size_t previous = unusedOffset;
   std::uint8_t byte = 0;
@@ -287,9 +491,10 @@ bool PaintAtEdge(std::uint8_t* screen, GraphState& s, const LaidOutShape& shape,
 // saved for the first of them, the byte as it was before the sprite. Returns whether the first
 // point was folded.
 template <typename Layout>
-bool RestoreAtEdge(std::uint8_t* screen, GraphState& s, const LaidOutShape& shape) {
+bool RestoreAtEdge(std::uint8_t* screen, GraphState& s, const LaidOutShape& shape,
+                   const SpriteBytes& g) {
   const std::size_t count = s.savedCount;
-  const ShapeBytes<Layout> bytes(s, shape, count, false);
+  const ShapeBytes<Layout> bytes(s, shape, g, count, false);
   const std::uint8_t* const saved = s.savedUnder.data();
   for (std::size_t i = count; i-- > 0;) screen[bytes.offset[i]] = saved[i];
   return bytes.firstFolded;
@@ -297,11 +502,16 @@ bool RestoreAtEdge(std::uint8_t* screen, GraphState& s, const LaidOutShape& shap
 
 }  // namespace
 
+void UseSpriteVectors(bool use) {
+  spriteVectors = use;
+}
+
 void DrawTurtle(Unit& unit) {
   GraphState& s = unit.state;
   if (!s.Flag(turtleVisible)) return;
-  const int shape = ChooseShape(s.heading);
-  const std::uint8_t flags = octantFlags[static_cast<std::size_t>(s.heading / 45)];
+  const std::uint8_t chosen = shapeOfHeading[static_cast<std::size_t>(s.heading)];
+  const int shape = chosen >> 3;
+  const std::uint8_t flags = chosen & 7;
   s.shapeRef = ShapeStart(shape);
   s.shapeFlags = flags;
   const LaidOutShape& laid =
@@ -313,10 +523,11 @@ void DrawTurtle(Unit& unit) {
   WithPixelLayout(s, [&](auto layout) {
     WithInkRule(s, [&](auto ink) {
       using Layout = decltype(layout);
+      const SpriteBytes& g = BytesAround<Layout>(s, shape, flags);
       if (inside) {
-        PaintInside<Layout>(screen, s, BytesAround<Layout>(s, shape, flags), ink);
+        PaintInside<Layout>(screen, s, g, ink);
       } else {
-        lastFolded = PaintAtEdge<Layout>(screen, s, laid, ink);
+        lastFolded = PaintAtEdge<Layout>(screen, s, laid, g, ink);
       }
     });
   });
@@ -337,10 +548,11 @@ void EraseTurtle(Unit& unit) {
       std::uint8_t* const screen = unit.screen.data();
       WithPixelLayout(s, [&](auto layout) {
         using Layout = decltype(layout);
+        const SpriteBytes& g = BytesAround<Layout>(s, shape, flags);
         if (inside) {
-          RestoreInside<Layout>(screen, s, BytesAround<Layout>(s, shape, flags));
+          RestoreInside<Layout>(screen, s, g);
         } else {
-          firstFolded = RestoreAtEdge<Layout>(screen, s, laid);
+          firstFolded = RestoreAtEdge<Layout>(screen, s, laid, g);
         }
       });
       s.SetFlag(pointWrapped, firstFolded);

@@ -136,6 +136,11 @@ constexpr ShapeOffset OrientOffset(std::uint8_t flags, int a, int b) {
   return {x, y};
 }
 
+// Whether DrawTurtle and EraseTurtle use the processor's vector instructions where it has them
+// (as they do unless told otherwise) or plain code throughout; the results are the same, and
+// tests compare the two.
+void UseSpriteVectors(bool use);
+
 // Where point (a, b) of the current shape lands: laid out by shapeFlags around the turtle's
 // pixel and folded into the viewport. Sets or clears pointWrapped.
 Point OrientShapePoint(GraphState& s, std::int8_t a, std::int8_t b);

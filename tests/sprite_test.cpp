@@ -520,8 +520,17 @@ void PlainEraseTurtle(GraphState& s, ScreenImage& screen) {
 // reading, wherever the turtle stands: well inside the viewport (each of the turtle's columns
 // within its byte, even and odd rows), touching its edges, across them and far outside, in
 // viewports of 2 pixels to the whole screen, near the screen's sides and corners, in both
-// geometries, with direct and mapped inks and wrap-around on and off.
-TEST_F(UnitTest, SpriteMatchesThePointByPointRules) {
+// geometries, with direct and mapped inks and wrap-around on and off; with the processor's
+// vector instructions and without them.
+class SpriteRules : public UnitTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  SpriteRules() { UseSpriteVectors(GetParam()); }
+  ~SpriteRules() override { UseSpriteVectors(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Vectors, SpriteRules, ::testing::Bool(),
+                         [](const auto& param) { return param.param ? "vectors" : "plain"; });
+
+TEST_P(SpriteRules, SpriteMatchesThePointByPointRules) {
   std::mt19937 random(715);
   std::mt19937_64 random64(716);
   auto between = [&](int low, int high) {
