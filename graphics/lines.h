@@ -25,33 +25,41 @@ inline bool Adjacent(Point a, Point b) {
 }
 
 // The ends of a line of one step or none, both inside the viewport, are all its points: the
-// start is painted and then the end, which reads its byte after the start's write, so that two
-// ends in one byte need no test. A line of no step is its one point, painted once.
+// start is painted and then the end. Both bytes are read first and the end's written first, so
+// that the start's write, which takes both pixels when they share a byte, is the one that
+// stays; a line of no step is its one point, painted once. The points are given by their
+// columns and rows, which lie on the screen.
 template <typename Layout>
-[[gnu::always_inline]] inline void Plot(Unit& unit, Point start, Point end) {
-  const GraphState& s = unit.state;
-  std::uint8_t* const screen = unit.screen.data();
-  const auto first = static_cast<std::size_t>(Layout::Offset(start.x, start.y));
-  const auto last = static_cast<std::size_t>(Layout::Offset(end.x, end.y));
-  constexpr auto fields = [] {
+[[gnu::always_inline]] inline void Plot(Unit& unit, std::uint32_t x0, std::uint32_t y0,
+                                        std::uint32_t x1, std::uint32_t y1) {
+  static constexpr auto fields = [] {
     std::array<std::uint8_t, Layout::perByte> all{};
     for (int x = 0; x < Layout::perByte; ++x) all[static_cast<std::size_t>(x)] = Layout::Field(x);
     return all;
   }();
   constexpr int inByte = Layout::perByte - 1;
-  const std::uint8_t firstField = fields[static_cast<std::size_t>(start.x & inByte)];
-  const std::uint8_t lastField =
-      start == end ? std::uint8_t{0} : fields[static_cast<std::size_t>(end.x & inByte)];
-  const bool mapped = IsMappedColor(s, s.inkColor);
-  const std::uint8_t solid =
-      LowByte((s.inkColor & s.colorMask) * (Layout::perByte == 4 ? 0x55 : 0xFF));
-  const std::uint8_t* const map = s.ColorMap.data();
-  const auto paint = [&](std::size_t at, std::uint8_t mask) {
-    const std::uint8_t byte = screen[at];
-    screen[at] = MergeUnderMask(byte, mapped ? map[byte] : solid, mask);
-  };
-  paint(first, firstField);
-  paint(last, lastField);
+  const GraphState& s = unit.state;
+  std::uint8_t* const screen = unit.screen.data();
+  std::uint8_t* const first = screen + rowOffsets[y0] + (x0 >> Layout::columnShift);
+  std::uint8_t* const last = screen + rowOffsets[y1] + (x1 >> Layout::columnShift);
+  const std::uint8_t lastField = fields[x1 & inByte];
+  const std::uint8_t firstField = LowByte(fields[x0 & inByte] | (first == last ? lastField : 0));
+  const std::uint8_t firstByte = *first;
+  const std::uint8_t lastByte = *last;
+  if (IsMappedColor(s, s.inkColor)) {
+    const std::uint8_t* const map = s.ColorMap.data();
+    *last = MergeUnderMask(lastByte, map[lastByte], lastField);
+    *first = MergeUnderMask(firstByte, map[firstByte], firstField);
+  } else {
+    const std::uint8_t solid = LowByte(s.inkColor * (Layout::perByte == 4 ? 0x55 : 0xFF));
+    *last = MergeUnderMask(lastByte, solid, lastField);
+    *first = MergeUnderMask(firstByte, solid, firstField);
+  }
+}
+template <typename Layout>
+[[gnu::always_inline]] inline void Plot(Unit& unit, Point start, Point end) {
+  Plot<Layout>(unit, Narrow<std::uint32_t>(start.x), Narrow<std::uint32_t>(start.y),
+               Narrow<std::uint32_t>(end.x), Narrow<std::uint32_t>(end.y));
 }
 
 }  // namespace line_ends
@@ -61,8 +69,7 @@ template <typename Layout>
 // with wrapEnabled, points outside the viewport are folded into it.
 inline Point DrawLine(Unit& unit, Point start, Point end) {
   const GraphState& s = unit.state;
-  if (!(InViewport(s, start.x, start.y) && InViewport(s, end.x, end.y) &&
-        line_ends::Adjacent(start, end))) {
+  if (!(BothInViewport(s, start.x, start.y, end.x, end.y) && line_ends::Adjacent(start, end))) {
     return DrawAnyLine(unit, start, end);
   }
   // The turtle's short steps: a line of one step or none is its ends, and it stays inside.

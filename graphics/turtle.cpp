@@ -14,48 +14,57 @@ struct RawPosition {
   std::uint32_t y;
 };
 
-// Where a move of `distance` takes the turtle.
+// Where a move of `distance` takes the turtle. A backward move is a forward one with both signs
+// turned over, so each axis moves by the distance, negated where its sign bit is set, times its
+// exact factor: modulo 2^32 the same as the exact product below 2^31 added or taken away.
 RawPosition Advanced(const GraphState& s, int distance) {
-  // A backward move is a forward one with both signs turned over.
-  const std::uint8_t signs = distance < 0 ? LowByte(~s.headingSigns) : s.headingSigns;
-  const auto m = Narrow<std::uint32_t>(distance < 0 ? -distance : distance);
-  // Exact products in 1/65,536 pixel; 65,535 stands for 1.
-  auto product = [m](std::uint16_t f) { return f == 65535 ? m << 16 : m * f; };
-  const std::uint32_t dy = product(s.headingSine);
-  const std::uint32_t dx = product(s.headingCosine);
-  return {(signs & 2) ? s.turtleX.Raw() - dx : s.turtleX.Raw() + dx,
-          (signs & 1) ? s.turtleY.Raw() - dy : s.turtleY.Raw() + dy};
+  // Exact factors in 1/65,536 pixel; 65,535 stands for 1, and only it carries past 16 bits
+  // when one is added.
+  const auto exact = [](std::uint16_t f) { return f + ((std::uint32_t{f} + 1) >> 16); };
+  const std::uint8_t signs = s.headingSigns;
+  const auto d = static_cast<std::uint32_t>(distance);
+  const std::uint32_t dx = (signs & 2) ? 0 - d : d;
+  const std::uint32_t dy = (signs & 1) ? 0 - d : d;
+  return {s.turtleX.Raw() + dx * exact(s.headingCosine),
+          s.turtleY.Raw() + dy * exact(s.headingSine)};
 }
 
 Point IntegerPoint(RawPosition p) {
   return {Wrap16(p.x >> 16), Wrap16(p.y >> 16)};
 }
 
-// The common step, taken without a call: the sprite hidden, both ends inside the viewport and
-// at most one pixel apart along each axis. Then the track is its two ends, and the turtle
+// Whether the pixel of a whole 16.16 value lies more than one pixel inside the bounds low and
+// high, so that a pixel next to it lies from low to high.
+[[gnu::always_inline]] inline bool WordInside(std::uint32_t raw, int low, int high) {
+  const int first = low + 1;
+  return static_cast<unsigned>((static_cast<std::int32_t>(raw) >> 16) - first) <
+         static_cast<unsigned>(high - first);
+}
+
+// The common step, taken without a call: the sprite hidden, a move of one unit or none, and
+// the turtle more than one pixel inside the viewport's edges. Such a move changes each integer
+// word by at most one, so the track is its two ends, both inside the viewport, and the turtle
 // stands where the move took it. Returns false, having changed nothing, for any other step.
 [[gnu::always_inline]] inline bool ShortStep(Unit& unit, int distance) {
   GraphState& s = unit.state;
   const std::uint8_t flags = s.modeFlags;
-  if (flags & turtleVisible) return false;
-  const RawPosition to = Advanced(s, distance);
-  const Point from = IntegerPoint({s.turtleX.Raw(), s.turtleY.Raw()});
-  const Point end = IntegerPoint(to);
-  // A move of one pixel or none changes each integer word by at most one.
-  if (!(InViewport(s, from.x, from.y) && InViewport(s, end.x, end.y) &&
-        (static_cast<unsigned>(distance + 1) <= 2 || line_ends::Adjacent(from, end)))) {
+  if ((flags & turtleVisible) || static_cast<unsigned>(distance + 1) > 2) return false;
+  const std::uint32_t x0 = s.turtleX.Raw(), y0 = s.turtleY.Raw();
+  if (!(WordInside(x0, s.viewLeft, s.viewRight) && WordInside(y0, s.viewBottom, s.viewTop))) {
     return false;
   }
-  s.modeFlags = LowByte(flags | turtleStep);
-  if (!(flags & penLifted)) {
-    if (s.bitsPerPixel == 2) {
-      line_ends::Plot<PixelLayout<2>>(unit, from, end);
-    } else {
-      line_ends::Plot<PixelLayout<1>>(unit, from, end);
-    }
-  }
+  const RawPosition to = Advanced(s, distance);
   s.turtleX.SetRaw(to.x);
   s.turtleY.SetRaw(to.y);
+  s.modeFlags = LowByte(flags | turtleStep);
+  if (!(flags & penLifted)) {
+    // Both pixels lie on the screen: their integer words are the high halves as they are.
+    if (s.bitsPerPixel == 2) {
+      line_ends::Plot<PixelLayout<2>>(unit, x0 >> 16, y0 >> 16, to.x >> 16, to.y >> 16);
+    } else {
+      line_ends::Plot<PixelLayout<1>>(unit, x0 >> 16, y0 >> 16, to.x >> 16, to.y >> 16);
+    }
+  }
   return true;
 }
 

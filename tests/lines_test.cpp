@@ -409,6 +409,88 @@ TEST_F(UnitTest, LinesMatchThePointByPointRules) {
   }
 }
 
+// AdvanceTurtle as its rules read: the magnitude times each factor, 65,535 standing for one
+// whole pixel, added or taken away by the sign bits, which a negative distance turns over.
+void PlainAdvance(GraphState& s, int distance) {
+  std::uint8_t signs = s.headingSigns;
+  std::uint32_t m = static_cast<std::uint32_t>(distance);
+  if (distance < 0) {
+    signs = LowByte(~signs);
+    m = static_cast<std::uint32_t>(-distance);
+  }
+  const auto product = [m](std::uint16_t f) { return f == 65535 ? m * 65536 : m * f; };
+  const std::uint32_t y = s.turtleY.Raw(), x = s.turtleX.Raw();
+  s.turtleY.SetRaw((signs & 1) ? y - product(s.headingSine) : y + product(s.headingSine));
+  s.turtleX.SetRaw((signs & 2) ? x - product(s.headingCosine) : x + product(s.headingCosine));
+}
+
+// TurtleForward and TurtleBackward with the sprite hidden agree with the plain reading of a
+// step (the move, then DrawLine from the old pixel to the new one, the turtle at the reached
+// point), in both geometries, viewports of 2 pixels up to the whole screen, direct and mapped
+// inks, the pen up or down, wrap-around on or off: mostly steps of one unit or none, from
+// pixels on, next to and just inside the viewport's edges, from outside it, with fractions at
+// a pixel's edges, along the axes and at any heading.
+TEST_F(UnitTest, TurtleStepsMatchThePlainStep) {
+  std::mt19937 random(1561);
+  std::mt19937_64 random64(1562);
+  auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  auto near = [&](int low, int high) {
+    const int offsets[] = {-1, 0, 1, 2};
+    switch (between(0, 4)) {
+      case 0:
+        return low + offsets[between(0, 3)];
+      case 1:
+        return high - offsets[between(0, 3)];
+      case 2:
+        return between(-32000, 32000);
+      default:
+        return between(low - 3, high + 3);
+    }
+  };
+  auto fraction = [&] {
+    const int edges[] = {0, 1, 0x8000, 0xFFFF};
+    return static_cast<std::uint16_t>(between(0, 2) == 0 ? edges[between(0, 3)]
+                                                         : between(0, 0xFFFF));
+  };
+  for (int round = 0; round < 6000; ++round) {
+    RandomDrawingPlace(unit, round, random);
+    state.inkColor =
+        static_cast<std::uint8_t>(between(0, 2) == 0 ? between(4, 255) : between(0, 3));
+    state.SetFlag(turtleStep, between(0, 1) == 1);
+    state.SetFlag(wrapEnabled, between(0, 1) == 1);
+    state.SetFlag(penLifted, between(0, 3) == 0);
+    state.SetFlag(pointWrapped, between(0, 1) == 1);
+    ApplyHeading(state, between(0, 2) == 0 ? 90 * between(0, 3) : between(0, 359));
+    state.turtleX = {fraction(), Wrap16(near(state.viewLeft, state.viewRight))};
+    state.turtleY = {fraction(), Wrap16(near(state.viewBottom, state.viewTop))};
+    RandomBytes(screen, random64);
+    const int distance = between(0, 4) == 0 ? between(-3, 3) : between(-1, 1);
+    const bool backward = between(0, 1) == 1;
+    SCOPED_TRACE(::testing::Message()
+                 << "round " << round << ": mode " << int{Mode()} << ", viewport " << state.viewLeft
+                 << ".." << state.viewRight << " x " << state.viewBottom << ".." << state.viewTop
+                 << ", turtle " << state.turtleX.integer << ":" << state.turtleX.fraction << ", "
+                 << state.turtleY.integer << ":" << state.turtleY.fraction << ", heading "
+                 << state.heading << ", distance " << distance << ", flags " << int{state.modeFlags}
+                 << ", ink " << int{state.inkColor});
+    GraphState expectedState = state;
+    ScreenImage expectedScreen = screen;
+    expectedState.SetFlag(turtleStep, true);
+    const Point from{expectedState.turtleX.integer, expectedState.turtleY.integer};
+    PlainAdvance(expectedState, distance);
+    const Point reached =
+        PlainDrawLine(expectedState, expectedScreen, from,
+                      {expectedState.turtleX.integer, expectedState.turtleY.integer});
+    expectedState.turtleX.integer = reached.x;
+    expectedState.turtleY.integer = reached.y;
+    backward ? TurtleBackward(unit, Wrap16(-distance)) : TurtleForward(unit, Wrap16(distance));
+    ASSERT_EQ(state, expectedState);
+    ASSERT_TRUE(SameScreen(state, expectedScreen, screen));
+  }
+}
+
 // Runs of every length from every column within a byte, alone and as the runs of shallow and
 // steep lines, in both geometries: the runs are written several bytes at a time.
 TEST_F(UnitTest, RunsOfEveryLengthAndColumn) {
