@@ -8,6 +8,7 @@
 // "job who median_ns what it does", and "note TEXT" lines for the notes above the table.
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <sys/utsname.h>
 
 #include <algorithm>
@@ -318,13 +319,25 @@ std::string GoalText(const Goal& g) {
   return "";
 }
 
+// " on CPU N" when the runs may use that CPU alone (./bench pins them), or nothing.
+std::string PinnedTo() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) != 1) return "";
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &set)) return " on CPU " + std::to_string(cpu);
+  }
+  return "";
+}
+
 void PrintTable(const Results& results, int repetitions) {
   const auto& entries = Entries();
   std::cout << "## umo side by side\n\n"
             << "Machine: " << MachineName() << ".\n"
             << "Built with " << Versions() << ".\n"
             << "Medians of " << repetitions
-            << " repetitions of every run, interleaved at random; one thread, its CPU time (the "
+            << " repetitions of every run, interleaved at random; one thread" << PinnedTo()
+            << ", its CPU time (the "
             << "program starts: the clock). "
             << "Limit: the machine's own cost of the job's bytes, or the run named.\n\n";
   for (const std::string& note : Notes()) std::cout << "- " << note << '\n';
