@@ -22,7 +22,10 @@ void AppendEscaped(std::string& out, std::string_view text) {
 }
 
 std::string Marker(std::size_t length) {
-  return "(" + std::to_string(length) + " bytes)";
+  std::string marker = "(";
+  marker += std::to_string(length);
+  marker += " bytes)";
+  return marker;
 }
 
 }  // namespace
@@ -30,7 +33,10 @@ std::string Marker(std::size_t length) {
 std::string Escaped(std::string_view text, std::size_t most) {
   std::string out;
   AppendEscaped(out, text.substr(0, most));
-  if (text.size() > most) out += "..." + Marker(text.size());
+  if (text.size() > most) {
+    out += "...";
+    out += Marker(text.size());
+  }
   return out;
 }
 
@@ -38,7 +44,10 @@ std::string Quoted(std::string_view text, std::size_t most) {
   std::string out(1, '\'');
   AppendEscaped(out, text.substr(0, most));
   out += '\'';
-  if (text.size() > most) out += "... " + Marker(text.size());
+  if (text.size() > most) {
+    out += "... ";
+    out += Marker(text.size());
+  }
   return out;
 }
 
