@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <umo/unit.hpp>
+#include <utility>
 
 #include "graphics/vector_units.h"
 
@@ -25,76 +26,284 @@ std::size_t LineAt(const BlockRows& r, int i) {
   return LineStart(r, i) + static_cast<std::size_t>(r.column);
 }
 
-// The partial edge bytes of one stamped row, each merged with the screen under its mask.
-inline void StampEdges(std::uint8_t* line, const std::uint8_t* row, const StampedRows& r) {
-  for (int k = 0; k < r.edgeCount; ++k) {
-    const StampEdge& e = r.edges[static_cast<std::size_t>(k)];
-    const unsigned before = e.before < 0 ? 0u : row[e.before];
-    const unsigned here = e.at < 0 ? 0u : row[e.at];
-    const std::uint8_t v = (*r.map)[(((before << 8) | here) >> r.bits) & 0xFFu];
-    std::uint8_t& out = line[e.column];
-    out = static_cast<std::uint8_t>((v & e.mask) | (out & ~e.mask));
+// A partial edge byte of one stamped row, merged with the screen under its mask: the row's
+// bit stream shifted right by bits, through map.
+[[gnu::always_inline]] inline void StampEdge1(std::uint8_t* line, const std::uint8_t* row,
+                                              const StampEdge e, int bits,
+                                              const ColorMapTable& map) {
+  const unsigned before = e.before < 0 ? 0u : row[e.before];
+  const unsigned here = e.at < 0 ? 0u : row[e.at];
+  const std::uint8_t v = map[(((before << 8) | here) >> bits) & 0xFFu];
+  std::uint8_t& out = line[e.column];
+  out = static_cast<std::uint8_t>((v & e.mask) | (out & ~e.mask));
+}
+
+// Groups of bytes moved at once, as 8-byte lanes in the compiler's own vector notation: in a
+// function compiled for AVX2 a group of 32 is one register, elsewhere two of 16. The row loops
+// below are written once for a group size and always inlined into their callers, so that the
+// AVX2 callers get them compiled for 32-byte registers.
+using Group16 = std::uint64_t __attribute__((vector_size(16)));
+using Group32 = std::uint64_t __attribute__((vector_size(32)));
+
+// False: shifted runs in 16-byte groups also where the processor has 32-byte ones (the tests'
+// choice).
+bool wideGroups = true;
+
+// The longest run that is moved as a fixed number of groups; rows of a stamp are at most 128
+// bytes, of a grab at most 80.
+constexpr std::size_t longestGrouped = 128;
+
+// A run of bytes to move: copied when bits is 0, otherwise built from a bit stream shifted
+// left by bits (1 to 7): byte k is from[k]'s low 8 - bits bits followed by from[k + 1]'s high
+// bits bits.
+struct RunShape {
+  std::size_t count = 0;
+  int bits = 0;
+};
+
+// Copies count bytes a 16-byte group at a time, the last group ending at the run's end
+// (overlapping the one before it); shorter runs by two overlapping moves of 8 or 4 bytes, or
+// single bytes.
+[[gnu::always_inline]] inline void CopyLoop(std::uint8_t* to, const std::uint8_t* from,
+                                            std::size_t count) {
+  if (count >= 16) {
+    const std::size_t last = count - 16;
+    for (std::size_t at = 0; at < last; at += 16) std::memcpy(to + at, from + at, 16);
+    std::memcpy(to + last, from + last, 16);
+  } else if (count >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + count - 8, from + count - 8, 8);
+  } else if (count >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + count - 4, from + count - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
   }
 }
 
-// Builds runs of bytes from a bit stream shifted left by bits (1 to 7): byte k of a run is
-// from[k]'s low 8 - bits bits followed by from[k + 1]'s high bits bits. Every byte of a group
-// (a 64-bit word, or a 16-byte vector where the processor has them) is shifted left by bits
-// with the bits that cross into the next byte masked off, and joined with every byte of the
-// group one byte further on shifted right by 8 - bits, masked the same way. A run that is no
-// multiple of the group ends with a group that overlaps the one before it and writes the
-// same values again; a run shorter than a group goes a byte at a time.
-class Shifter {
- public:
-  explicit Shifter(int bits)
-      : bits_(bits),
-        kept_(ones * ((0xFFu << bits) & 0xFFu)),
-        taken_(ones * (0xFFu >> (8 - bits))) {}
+constexpr std::uint64_t eachByte = 0x0101'0101'0101'0101;
 
-  void operator()(std::uint8_t* to, const std::uint8_t* from, std::size_t count) const {
-#ifdef UMO_X86_VECTORS
+// The bits of each byte that stay in it when shifted left by bits, and those that the byte
+// before it takes, in every byte of a word.
+constexpr std::uint64_t KeptBits(int bits) {
+  return eachByte * ((0xFFu << bits) & 0xFFu);
+}
+constexpr std::uint64_t TakenBits(int bits) {
+  return eachByte * (0xFFu >> (8 - bits));
+}
+
+// One group of a shifted run: every byte of the group at from + k shifted left by bits with
+// the bits that cross into the next byte masked off (kept), joined with every byte of the
+// group one byte further on shifted right by 8 - bits, masked the same way (taken). The lanes
+// hold their bytes from the low end up.
+template <typename Group>
+[[gnu::always_inline]] inline void ShiftGroup(std::uint8_t* to, const std::uint8_t* from,
+                                              std::size_t k, int bits, std::uint64_t kept,
+                                              std::uint64_t taken) {
+  Group here, next;
+  std::memcpy(&here, from + k, sizeof here);
+  std::memcpy(&next, from + k + 1, sizeof next);
+  const Group shifted = ((here << bits) & kept) | ((next >> (8 - bits)) & taken);
+  std::memcpy(to + k, &shifted, sizeof shifted);
+}
+
+// Builds a shifted run 16 bytes at a time, the last group overlapping the one before it and
+// writing the same values again; shorter runs take 8-byte words, or go a byte at a time.
+[[gnu::always_inline]] inline void ShiftLoop(std::uint8_t* to, const std::uint8_t* from,
+                                             std::size_t count, int bits) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t kept = KeptBits(bits), taken = TakenBits(bits);
     if (count >= 16) {
-      const __m128i left = _mm_cvtsi32_si128(bits_), right = _mm_cvtsi32_si128(8 - bits_);
-      const __m128i kept = _mm_set1_epi64x(static_cast<long long>(kept_));
-      const __m128i taken = _mm_set1_epi64x(static_cast<long long>(taken_));
-      auto group = [&](std::size_t k) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k + 1));
-        const __m128i shifted = _mm_or_si128(_mm_and_si128(_mm_sll_epi64(here, left), kept),
-                                             _mm_and_si128(_mm_srl_epi64(next, right), taken));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), shifted);
-      };
       const std::size_t last = count - 16;
-      for (std::size_t k = 0; k < last; k += 16) group(k);
-      group(last);
+      for (std::size_t k = 0; k < last; k += 16)
+        ShiftGroup<Group16>(to, from, k, bits, kept, taken);
+      ShiftGroup<Group16>(to, from, last, bits, kept, taken);
       return;
     }
-#endif
-    // The words hold their bytes from the low end up.
-    if (std::endian::native == std::endian::little && count >= 8) {
-      auto word = [&](std::size_t k) {
-        std::uint64_t here = 0, next = 0;
-        std::memcpy(&here, from + k, 8);
-        std::memcpy(&next, from + k + 1, 8);
-        const std::uint64_t shifted = ((here << bits_) & kept_) | ((next >> (8 - bits_)) & taken_);
-        std::memcpy(to + k, &shifted, 8);
-      };
+    if (count >= 8) {
       const std::size_t last = count - 8;
-      for (std::size_t k = 0; k < last; k += 8) word(k);
-      word(last);
+      for (std::size_t k = 0; k < last; k += 8)
+        ShiftGroup<std::uint64_t>(to, from, k, bits, kept, taken);
+      ShiftGroup<std::uint64_t>(to, from, last, bits, kept, taken);
       return;
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-      to[k] = static_cast<std::uint8_t>((from[k] << bits_) | (from[k + 1] >> (8 - bits_)));
     }
   }
+  for (std::size_t k = 0; k < count; ++k) {
+    to[k] = static_cast<std::uint8_t>((from[k] << bits) | (from[k + 1] >> (8 - bits)));
+  }
+}
 
- private:
-  static constexpr std::uint64_t ones = 0x0101'0101'0101'0101;
-  int bits_;
-  std::uint64_t kept_;   // the bits of each byte that stay in it when shifted left
-  std::uint64_t taken_;  // the bits of each byte that the byte before it takes
+// Movers of one run length, chosen once for all the rows of a block: `groups` groups of Group,
+// the last one ending at the run's end, for runs longer than groups - 1 groups and at most
+// groups groups; with the number of moves fixed, a row is a straight line of loads and stores.
+template <typename Group, int groups>
+struct GroupedCopy {
+  explicit GroupedCopy(RunShape run) : count(run.count) {}
+  [[gnu::always_inline]] void operator()(std::uint8_t* to, const std::uint8_t* from) const {
+    constexpr std::size_t width = sizeof(Group);
+#pragma GCC unroll 8
+    for (int g = 0; g < groups - 1; ++g) {
+      const std::size_t at = static_cast<std::size_t>(g) * width;
+      std::memcpy(to + at, from + at, width);
+    }
+    std::memcpy(to + count - width, from + count - width, width);
+  }
+  std::size_t count;
 };
+
+template <typename Group, int groups>
+struct GroupedShift {
+  [[gnu::always_inline]] explicit GroupedShift(RunShape run)
+      : count(run.count),
+        bits(run.bits),
+        kept(Group{} + KeptBits(run.bits)),
+        taken(Group{} + TakenBits(run.bits)) {}
+  [[gnu::always_inline]] void operator()(std::uint8_t* to, const std::uint8_t* from) const {
+    constexpr std::size_t width = sizeof(Group);
+#pragma GCC unroll 8
+    for (int g = 0; g < groups - 1; ++g) One(to, from, static_cast<std::size_t>(g) * width);
+    One(to, from, count - width);
+  }
+  // The group at k, as ShiftGroup builds it, with the masks already in every lane.
+  [[gnu::always_inline]] void One(std::uint8_t* to, const std::uint8_t* from, std::size_t k) const {
+    Group here, next;
+    std::memcpy(&here, from + k, sizeof here);
+    std::memcpy(&next, from + k + 1, sizeof next);
+    const Group shifted = ((here << bits) & kept) | ((next >> (8 - bits)) & taken);
+    std::memcpy(to + k, &shifted, sizeof shifted);
+  }
+  std::size_t count;
+  int bits;
+  Group kept;   // KeptBits in every lane
+  Group taken;  // TakenBits in every lane
+};
+
+// Runs shorter than a group, or longer than any grouped mover.
+struct AnyCopy {
+  explicit AnyCopy(RunShape run) : count(run.count) {}
+  [[gnu::always_inline]] void operator()(std::uint8_t* to, const std::uint8_t* from) const {
+    CopyLoop(to, from, count);
+  }
+  std::size_t count;
+};
+
+struct AnyShift {
+  explicit AnyShift(RunShape shape) : run(shape) {}
+  [[gnu::always_inline]] void operator()(std::uint8_t* to, const std::uint8_t* from) const {
+    ShiftLoop(to, from, run.count, run.bits);
+  }
+  RunShape run;
+};
+
+// Calls use with the mover made for the run's number of groups (1 to n, n groups filling
+// longestGrouped), or with Any.
+template <typename Group, template <typename, int> class Grouped, typename Any, typename Use,
+          int... n>
+[[gnu::always_inline]] inline void ChooseMover(RunShape run, const Use& use,
+                                               std::integer_sequence<int, n...>) {
+  constexpr std::size_t width = sizeof(Group);
+  const std::size_t groups =
+      run.count < width || run.count > longestGrouped ? 0 : (run.count + width - 1) / width;
+  const bool grouped =
+      ((groups == static_cast<std::size_t>(n + 1) ? (use(Grouped<Group, n + 1>(run)), true)
+                                                  : false) ||
+       ...);
+  if (!grouped) use(Any(run));
+}
+
+// Calls use with the mover for the run: copies 16 bytes a group (wider stores, which cross
+// cache lines more often, were slower here), shifted runs a Group at a time.
+template <typename Group, typename Use>
+[[gnu::always_inline]] inline void WithMover(RunShape run, const Use& use) {
+  if (run.bits == 0) {
+    ChooseMover<Group16, GroupedCopy, AnyCopy>(
+        run, use, std::make_integer_sequence<int, longestGrouped / sizeof(Group16)>{});
+  } else if constexpr (std::endian::native == std::endian::little) {
+    ChooseMover<Group, GroupedShift, AnyShift>(
+        run, use, std::make_integer_sequence<int, longestGrouped / sizeof(Group)>{});
+  } else {
+    use(AnyShift(run));
+  }
+}
+
+// One run, as CopyRun and ShiftedRun move it.
+struct OneRun {
+  std::uint8_t* to;
+  const std::uint8_t* from;
+  template <typename Move>
+  [[gnu::always_inline]] void operator()(const Move& move) const {
+    move(to, from);
+  }
+};
+
+struct GrabbedRows {
+  const ScreenImage& screen;
+  const BlockRows rows;
+  std::uint8_t* block;
+  template <typename Move>
+  [[gnu::always_inline]] void operator()(const Move& move) const {
+    const BlockRows r = rows;  // in locals, as in StampedRowsOf
+    const Move each = move;
+    const std::uint8_t* const lines = screen.data();
+    for (int i = 0; i < r.rows; ++i) each(block + Row(r, i), lines + LineAt(r, i));
+  }
+};
+
+struct StampedRowsOf {
+  ScreenImage& screen;
+  const StampedRows rows;
+  const std::uint8_t* block;
+  template <typename Move>
+  [[gnu::always_inline]] void operator()(const Move& move) const {
+    // What the loop needs, in locals: a byte written to the screen could otherwise be any of
+    // the fields, which would then be read again for every row.
+    const BlockRows w = rows.whole;
+    const Move each = move;
+    std::uint8_t* const lines = screen.data();
+    const std::uint8_t* const source =
+        block + rows.wholeSource - (rows.bits == 0 ? 0 : 1);  // shifted: one byte earlier
+    const int edges = rows.edgeCount;
+    const StampEdge first = rows.edges[0], second = rows.edges[1];
+    const int bits = rows.bits;
+    const ColorMapTable& map = *rows.map;
+    const bool translated = !rows.identity;
+    RunTranslator translate(map);
+    for (int i = 0; i < w.rows; ++i) {
+      std::uint8_t* const line = lines + LineStart(w, i);
+      if (edges != 0) {
+        const std::uint8_t* const row = block + Row(w, i);
+        StampEdge1(line, row, first, bits, map);
+        if (edges == 2) StampEdge1(line, row, second, bits, map);
+      }
+      if (w.count == 0) continue;
+      std::uint8_t* const to = line + w.column;
+      each(to, source + Row(w, i));
+      if (translated) translate(to, w.count);
+    }
+  }
+};
+
+template <typename Group>
+[[gnu::always_inline]] inline void CopyRunBy(std::uint8_t* to, const std::uint8_t* from,
+                                             std::size_t count) {
+  WithMover<Group>({count, 0}, OneRun{to, from});
+}
+template <typename Group>
+[[gnu::always_inline]] inline void ShiftedRunBy(std::uint8_t* to, const std::uint8_t* from,
+                                                std::size_t count, int bits) {
+  WithMover<Group>({count, bits}, OneRun{to, from});
+}
+template <typename Group>
+[[gnu::always_inline]] inline void GrabRowsBy(const ScreenImage& screen, const BlockRows rows,
+                                              std::uint8_t* block, int bits) {
+  WithMover<Group>({rows.count, bits}, GrabbedRows{screen, rows, block});
+}
+template <typename Group>
+[[gnu::always_inline]] inline void StampRowsBy(ScreenImage& screen, const StampedRows rows,
+                                               const std::uint8_t* block) {
+  WithMover<Group>({rows.whole.count, rows.bits == 0 ? 0 : 8 - rows.bits},
+                   StampedRowsOf{screen, rows, block});
+}
 
 #ifdef UMO_X86_VECTORS
 // Every byte b of whole 32-byte groups becomes high[b >> 4] | low[b & 0x0F]: two 16-entry
@@ -118,6 +327,28 @@ __attribute__((target("avx2"))) std::size_t TranslateHalvesAvx2(std::uint8_t* by
                                             _mm256_shuffle_epi8(highTable, highHalves)));
   }
   return i;
+}
+
+__attribute__((target("avx2"))) void CopyRunAvx2(std::uint8_t* to, const std::uint8_t* from,
+                                                 std::size_t count) {
+  CopyRunBy<Group32>(to, from, count);
+}
+__attribute__((target("avx2"))) void ShiftedRunAvx2(std::uint8_t* to, const std::uint8_t* from,
+                                                    std::size_t count, int bits) {
+  ShiftedRunBy<Group32>(to, from, count, bits);
+}
+__attribute__((target("avx2"))) void GrabRowsAvx2(const ScreenImage& screen, const BlockRows rows,
+                                                  std::uint8_t* block, int bits) {
+  GrabRowsBy<Group32>(screen, rows, block, bits);
+}
+__attribute__((target("avx2"))) void StampRowsAvx2(ScreenImage& screen, const StampedRows rows,
+                                                   const std::uint8_t* block) {
+  StampRowsBy<Group32>(screen, rows, block);
+}
+
+// True when shifted runs take 32-byte groups.
+bool WideGroups() {
+  return wideGroups && HasAvx2();
 }
 
 #endif
@@ -161,44 +392,36 @@ void RunTranslator::operator()(std::uint8_t* bytes, std::size_t count) {
   for (std::size_t i = done; i < count; ++i) bytes[i] = map_[bytes[i]];
 }
 
-void ShiftedRun(std::uint8_t* to, const std::uint8_t* from, std::size_t count, int bits) {
-  const Shifter shift(bits);
-  shift(to, from, count);
+void CopyRun(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+#ifdef UMO_X86_VECTORS
+  if (WideGroups()) return CopyRunAvx2(to, from, count);
+#endif
+  CopyRunBy<Group16>(to, from, count);
 }
 
-// The rows are taken by value: every byte written might otherwise be one of their fields.
+void ShiftedRun(std::uint8_t* to, const std::uint8_t* from, std::size_t count, int bits) {
+#ifdef UMO_X86_VECTORS
+  if (WideGroups()) return ShiftedRunAvx2(to, from, count, bits);
+#endif
+  ShiftedRunBy<Group16>(to, from, count, bits);
+}
+
+void UseWideGroups(bool use) {
+  wideGroups = use;
+}
+
 void GrabRows(const ScreenImage& screen, const BlockRows rows, std::uint8_t* block, int bits) {
-  const Shifter shift(bits == 0 ? 1 : bits);
-  for (int i = 0; i < rows.rows; ++i) {
-    std::uint8_t* const to = block + Row(rows, i);
-    const std::uint8_t* const from = &screen[LineAt(rows, i)];
-    if (bits == 0) {
-      CopyRun(to, from, rows.count);
-    } else {
-      shift(to, from, rows.count);
-    }
-  }
+#ifdef UMO_X86_VECTORS
+  if (WideGroups()) return GrabRowsAvx2(screen, rows, block, bits);
+#endif
+  GrabRowsBy<Group16>(screen, rows, block, bits);
 }
 
 void StampRows(ScreenImage& screen, const StampedRows rows, const std::uint8_t* block) {
-  const BlockRows& w = rows.whole;
-  RunTranslator translate(*rows.map);
-  // Shifted right by bits is the stream from one byte earlier shifted left by 8 - bits.
-  const Shifter shift(rows.bits == 0 ? 1 : 8 - rows.bits);
-  for (int i = 0; i < w.rows; ++i) {
-    std::uint8_t* const line = &screen[LineStart(w, i)];
-    const std::uint8_t* const row = block + Row(w, i);
-    StampEdges(line, row, rows);
-    if (w.count == 0) continue;
-    std::uint8_t* const to = line + w.column;
-    const std::uint8_t* const from = row + rows.wholeSource;
-    if (rows.bits == 0) {
-      CopyRun(to, from, w.count);
-    } else {
-      shift(to, from - 1, w.count);
-    }
-    if (!rows.identity) translate(to, w.count);
-  }
+#ifdef UMO_X86_VECTORS
+  if (WideGroups()) return StampRowsAvx2(screen, rows, block);
+#endif
+  StampRowsBy<Group16>(screen, rows, block);
 }
 
 }  // namespace umo

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "platform/screen.h"
 
@@ -41,34 +40,20 @@ class RunTranslator {
   std::array<std::uint8_t, 16> high_{};  // map[b] & 0xF0, by b >> 4
 };
 
-// Copies count bytes; source and destination do not overlap. Runs of screen rows are short
-// (at most 128 bytes, usually 80) and are copied in the caller's own code, without a call:
-// 16 bytes at a time, the last move ending at the run's end (overlapping the one before it);
-// below 16 bytes two overlapping moves of 8 or 4 bytes, or single bytes. Longer runs take the
-// library's copy.
-inline void CopyRun(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
-  if (count > 128) {
-    std::memcpy(to, from, count);
-  } else if (count >= 16) {
-    const std::size_t last = count - 16;
-#pragma GCC unroll 8
-    for (std::size_t at = 0; at < last; at += 16) std::memcpy(to + at, from + at, 16);
-    std::memcpy(to + last, from + last, 16);
-  } else if (count >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + count - 8, from + count - 8, 8);
-  } else if (count >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + count - 4, from + count - 4, 4);
-  } else {
-    for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
-  }
-}
+// Copies count bytes; source and destination do not overlap. A run is moved as a fixed number
+// of 16-byte groups for its length, the last one ending at the run's end (overlapping the one
+// before it); shorter runs by two overlapping moves of 8 or 4 bytes, or single bytes.
+void CopyRun(std::uint8_t* to, const std::uint8_t* from, std::size_t count);
 
 // Builds count bytes from the bit stream of from shifted left by bits (1 to 7): byte k is the
 // eight bits that start bits bits into from[k], that is from[k]'s low 8 - bits bits followed
 // by from[k + 1]'s high bits bits. Reads from[0] to from[count]; the two runs do not overlap.
+// Built in groups of 32 bytes where the processor has AVX2, of 16 otherwise, as the copies.
 void ShiftedRun(std::uint8_t* to, const std::uint8_t* from, std::size_t count, int bits);
+
+// Test seam: false keeps shifted runs to 16-byte groups also where the processor has 32-byte
+// ones, so that both ways can be checked on one machine.
+void UseWideGroups(bool use);
 
 // The rows of a rectangle as they lie on the screen and in a picture block: internal rows
 // firstY to firstY + rows - 1 (all on the screen, the lowest first), count bytes of each from

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "graphics/runs.h"
 #include "tests/fixture.h"
 #include "tests/pixels.h"
 
@@ -447,11 +448,21 @@ void SetViewport(Unit& unit, const Viewport& v) {
   SetViewport(unit, Wrap16(v.left), Wrap16(v.top), Wrap16(v.right), Wrap16(v.bottom));
 }
 
+// The random comparisons run with both widths of the shifted runs' groups, where the
+// processor has the wider one.
+class PictureGroups : public UnitTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  PictureGroups() { UseWideGroups(GetParam()); }
+  ~PictureGroups() override { UseWideGroups(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Groups, PictureGroups, ::testing::Bool(),
+                         [](const auto& param) { return param.param ? "wide" : "narrow"; });
+
 // A rectangle grabbed from one screen and stamped onto another at the lower-left corner of
 // the part that was kept puts back exactly that part: aligned and unaligned left edges, whole
 // and cut rectangles, any viewport. The block also holds, bit for bit, the screen's bit stream
 // from each row's first pixel on.
-TEST_F(UnitTest, GrabThenStampRestoresTheRectangle) {
+TEST_P(PictureGroups, GrabThenStampRestoresTheRectangle) {
   std::mt19937 rng(2024);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   for (int mode : {4, 6}) {
@@ -515,7 +526,7 @@ TEST_F(UnitTest, GrabThenStampRestoresTheRectangle) {
 
 // Random blocks of every shape stamped anywhere, through random colour maps, against the
 // pixel-by-pixel reference; each block in a buffer of exactly its size.
-TEST_F(UnitTest, StampAgreesWithAPixelByPixelStamp) {
+TEST_P(PictureGroups, StampAgreesWithAPixelByPixelStamp) {
   std::mt19937 rng(99);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   for (int mode : {4, 6}) {
@@ -593,7 +604,7 @@ void ReferenceStampBytes(const GraphState& s, ScreenImage& screen, const Bytes& 
 // SetColorMap builds, and random tables that do not split into halves of a byte; over
 // viewports down to one pixel wide and blocks down to one pixel, aligned and not, cut at every
 // edge of the viewport and of the screen.
-TEST_F(UnitTest, StampAgreesByteByByteForAnyTable) {
+TEST_P(PictureGroups, StampAgreesByteByByteForAnyTable) {
   std::mt19937 rng(321);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   for (int mode : {4, 6}) {
@@ -654,7 +665,7 @@ TEST_F(UnitTest, StampAgreesByteByByteForAnyTable) {
 // Random buffers of random lengths with random headers, stamped and grabbed anywhere: nothing
 // is read or written outside the buffer (the sanitizers watch) and nothing is drawn outside
 // the viewport.
-TEST_F(UnitTest, RandomBuffersNeverReachPastTheirEnd) {
+TEST_P(PictureGroups, RandomBuffersNeverReachPastTheirEnd) {
   std::mt19937 rng(4711);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   auto coordinate = [&] {

@@ -88,9 +88,18 @@ TEST(RunTranslator, IdentityIsKnownOnlyForTheIdentity) {
   EXPECT_FALSE(IsIdentityMap(almost));
 }
 
+// Both group widths, where the processor has the wider one.
+class Runs : public ::testing::TestWithParam<bool> {
+ protected:
+  Runs() { UseWideGroups(GetParam()); }
+  ~Runs() override { UseWideGroups(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Groups, Runs, ::testing::Bool(),
+                         [](const auto& param) { return param.param ? "wide" : "narrow"; });
+
 // A source of exactly the bytes a run may read, so that the address sanitizer stops a read one
 // byte past it, inside a destination with guard bytes on both sides.
-TEST(Runs, CopiesAndShiftedCopiesOfEveryLength) {
+TEST_P(Runs, CopiesAndShiftedCopiesOfEveryLength) {
   std::mt19937 random(9);
   for (std::size_t count = 0; count <= 160; ++count) {
     for (int bits = 0; bits <= 7; ++bits) {
