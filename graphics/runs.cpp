@@ -139,14 +139,20 @@ template <typename Group>
 template <typename Group, int groups>
 struct GroupedCopy {
   explicit GroupedCopy(RunShape run) : count(run.count) {}
+  // All the groups are read before any is written.
   [[gnu::always_inline]] void operator()(std::uint8_t* to, const std::uint8_t* from) const {
     constexpr std::size_t width = sizeof(Group);
+    Group moved[groups];
 #pragma GCC unroll 8
     for (int g = 0; g < groups - 1; ++g) {
-      const std::size_t at = static_cast<std::size_t>(g) * width;
-      std::memcpy(to + at, from + at, width);
+      std::memcpy(&moved[g], from + static_cast<std::size_t>(g) * width, width);
     }
-    std::memcpy(to + count - width, from + count - width, width);
+    std::memcpy(&moved[groups - 1], from + count - width, width);
+#pragma GCC unroll 8
+    for (int g = 0; g < groups - 1; ++g) {
+      std::memcpy(to + static_cast<std::size_t>(g) * width, &moved[g], width);
+    }
+    std::memcpy(to + count - width, &moved[groups - 1], width);
   }
   std::size_t count;
 };
