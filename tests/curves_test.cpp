@@ -401,7 +401,7 @@ TEST_F(UnitTest, CirclesMatchThePointByPointRules) {
   for (int round = 0; round < 3000; ++round) {
     RandomDrawingPlace(unit, round, random);
     RandomBytes(screen, random64);
-    const int colour = between(0, 2) == 0 ? between(4, 255) : between(0, 3);
+    const int colour = RandomInk(random);
     const int radius = between(0, 3) == 0 ? between(0, 4) : between(0, 110);
     // The centre often exactly one radius from an edge of the viewport, so the circle touches
     // it from inside or just crosses it.

@@ -62,6 +62,15 @@ inline void RandomDrawingPlace(Unit& unit, int round, std::mt19937& random) {
               Wrap16(between(0, 3)));
 }
 
+// A random ink for those tests: one of the four colours, or now and then a byte beyond them,
+// whose high bits the colour rule must drop.
+inline std::uint8_t RandomInk(std::mt19937& random) {
+  auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  return static_cast<std::uint8_t>(between(0, 2) == 0 ? between(4, 255) : between(0, 3));
+}
+
 // Every screen byte, the unshown ones too, from the generator, eight at a time.
 inline void RandomBytes(ScreenImage& screen, std::mt19937_64& random64) {
   for (std::size_t i = 0; i < screen.size(); i += 8) {

@@ -333,6 +333,19 @@ Point PlainDrawLine(GraphState& s, ScreenImage& screen, Point start, Point end) 
   }
 }
 
+// A random ink and random flags of a line or turtle step: turtle step, wrap-around, the pen
+// lifted about once in liftOneIn rounds, and pointWrapped as a step before may have left it.
+void RandomInkAndLineFlags(GraphState& state, std::mt19937& random, int liftOneIn) {
+  auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  state.inkColor = RandomInk(random);
+  state.SetFlag(turtleStep, between(0, 1) == 1);
+  state.SetFlag(wrapEnabled, between(0, 1) == 1);
+  state.SetFlag(penLifted, between(0, liftOneIn - 1) == 0);
+  state.SetFlag(pointWrapped, between(0, 1) == 1);
+}
+
 // DrawLine's points, colours, reached point and pointWrapped agree with the plain reading for
 // plain lines and turtle steps (pen up or down, wrap-around on or off), in both geometries,
 // with direct and mapped inks, in viewports of 2 pixels up to the whole screen: steps of one
@@ -347,12 +360,7 @@ TEST_F(UnitTest, LinesMatchThePointByPointRules) {
   };
   for (int round = 0; round < 4000; ++round) {
     RandomDrawingPlace(unit, round, random);
-    state.inkColor =
-        static_cast<std::uint8_t>(between(0, 2) == 0 ? between(4, 255) : between(0, 3));
-    state.SetFlag(turtleStep, between(0, 1) == 1);
-    state.SetFlag(wrapEnabled, between(0, 1) == 1);
-    state.SetFlag(penLifted, between(0, 5) == 0);
-    state.SetFlag(pointWrapped, between(0, 1) == 1);
+    RandomInkAndLineFlags(state, random, 6);
     RandomBytes(screen, random64);
     // The start near the viewport, sometimes on its edge; the end by the kind of line.
     auto near = [&](int low, int high, int spread) {
@@ -456,12 +464,7 @@ TEST_F(UnitTest, TurtleStepsMatchThePlainStep) {
   };
   for (int round = 0; round < 6000; ++round) {
     RandomDrawingPlace(unit, round, random);
-    state.inkColor =
-        static_cast<std::uint8_t>(between(0, 2) == 0 ? between(4, 255) : between(0, 3));
-    state.SetFlag(turtleStep, between(0, 1) == 1);
-    state.SetFlag(wrapEnabled, between(0, 1) == 1);
-    state.SetFlag(penLifted, between(0, 3) == 0);
-    state.SetFlag(pointWrapped, between(0, 1) == 1);
+    RandomInkAndLineFlags(state, random, 4);
     ApplyHeading(state, between(0, 2) == 0 ? 90 * between(0, 3) : between(0, 359));
     state.turtleX = {fraction(), Wrap16(near(state.viewLeft, state.viewRight))};
     state.turtleY = {fraction(), Wrap16(near(state.viewBottom, state.viewTop))};

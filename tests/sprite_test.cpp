@@ -540,8 +540,7 @@ TEST_P(SpriteRules, SpriteMatchesThePointByPointRules) {
   for (int round = 0; round < 4000; ++round) {
     RandomDrawingPlace(unit, round, random);
     if (between(0, 1) == 1) EnableWrap(unit);
-    state.inkColor =
-        static_cast<std::uint8_t>(between(0, 2) == 0 ? between(4, 255) : between(0, 3));
+    state.inkColor = RandomInk(random);
     ApplyHeading(state, between(0, 359));
     const int spread = between(0, 9) == 0 ? 30000 : between(0, 2) == 0 ? 12 : 0;
     SetTurtleAt(state, Wrap16(between(state.viewLeft - spread, state.viewRight + spread)),
