@@ -28,9 +28,9 @@ std::size_t LineAt(const BlockRows& r, int i) {
 
 // A partial edge byte of one stamped row, merged with the screen under its mask: the row's
 // bit stream shifted right by bits, through map.
-[[gnu::always_inline]] inline void StampEdge1(std::uint8_t* line, const std::uint8_t* row,
-                                              const StampEdge e, int bits,
-                                              const ColorMapTable& map) {
+[[gnu::always_inline]] inline void StampEdgeByte(std::uint8_t* line, const std::uint8_t* row,
+                                                 const StampEdge e, int bits,
+                                                 const ColorMapTable& map) {
   const unsigned before = e.before < 0 ? 0u : row[e.before];
   const unsigned here = e.at < 0 ? 0u : row[e.at];
   const std::uint8_t v = map[(((before << 8) | here) >> bits) & 0xFFu];
@@ -95,11 +95,11 @@ constexpr std::uint64_t TakenBits(int bits) {
 // One group of a shifted run: every byte of the group at from + k shifted left by bits with
 // the bits that cross into the next byte masked off (kept), joined with every byte of the
 // group one byte further on shifted right by 8 - bits, masked the same way (taken). The lanes
-// hold their bytes from the low end up.
-template <typename Group>
+// hold their bytes from the low end up; the masks are words, or groups with them in every lane.
+template <typename Group, typename Mask>
 [[gnu::always_inline]] inline void ShiftGroup(std::uint8_t* to, const std::uint8_t* from,
-                                              std::size_t k, int bits, std::uint64_t kept,
-                                              std::uint64_t taken) {
+                                              std::size_t k, int bits, const Mask& kept,
+                                              const Mask& taken) {
   Group here, next;
   std::memcpy(&here, from + k, sizeof here);
   std::memcpy(&next, from + k + 1, sizeof next);
@@ -167,16 +167,10 @@ struct GroupedShift {
   [[gnu::always_inline]] void operator()(std::uint8_t* to, const std::uint8_t* from) const {
     constexpr std::size_t width = sizeof(Group);
 #pragma GCC unroll 8
-    for (int g = 0; g < groups - 1; ++g) One(to, from, static_cast<std::size_t>(g) * width);
-    One(to, from, count - width);
-  }
-  // The group at k, as ShiftGroup builds it, with the masks already in every lane.
-  [[gnu::always_inline]] void One(std::uint8_t* to, const std::uint8_t* from, std::size_t k) const {
-    Group here, next;
-    std::memcpy(&here, from + k, sizeof here);
-    std::memcpy(&next, from + k + 1, sizeof next);
-    const Group shifted = ((here << bits) & kept) | ((next >> (8 - bits)) & taken);
-    std::memcpy(to + k, &shifted, sizeof shifted);
+    for (int g = 0; g < groups - 1; ++g) {
+      ShiftGroup<Group>(to, from, static_cast<std::size_t>(g) * width, bits, kept, taken);
+    }
+    ShiftGroup<Group>(to, from, count - width, bits, kept, taken);
   }
   std::size_t count;
   int bits;
@@ -278,8 +272,8 @@ struct StampedRowsOf {
       std::uint8_t* const line = lines + LineStart(w, i);
       if (edges != 0) {
         const std::uint8_t* const row = block + Row(w, i);
-        StampEdge1(line, row, first, bits, map);
-        if (edges == 2) StampEdge1(line, row, second, bits, map);
+        StampEdgeByte(line, row, first, bits, map);
+        if (edges == 2) StampEdgeByte(line, row, second, bits, map);
       }
       if (w.count == 0) continue;
       std::uint8_t* const to = line + w.column;
@@ -289,11 +283,6 @@ struct StampedRowsOf {
   }
 };
 
-template <typename Group>
-[[gnu::always_inline]] inline void CopyRunBy(std::uint8_t* to, const std::uint8_t* from,
-                                             std::size_t count) {
-  WithMover<Group>({count, 0}, OneRun{to, from});
-}
 template <typename Group>
 [[gnu::always_inline]] inline void ShiftedRunBy(std::uint8_t* to, const std::uint8_t* from,
                                                 std::size_t count, int bits) {
@@ -335,10 +324,6 @@ __attribute__((target("avx2"))) std::size_t TranslateHalvesAvx2(std::uint8_t* by
   return i;
 }
 
-__attribute__((target("avx2"))) void CopyRunAvx2(std::uint8_t* to, const std::uint8_t* from,
-                                                 std::size_t count) {
-  CopyRunBy<Group32>(to, from, count);
-}
 __attribute__((target("avx2"))) void ShiftedRunAvx2(std::uint8_t* to, const std::uint8_t* from,
                                                     std::size_t count, int bits) {
   ShiftedRunBy<Group32>(to, from, count, bits);
@@ -399,10 +384,7 @@ void RunTranslator::operator()(std::uint8_t* bytes, std::size_t count) {
 }
 
 void CopyRun(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
-#ifdef UMO_X86_VECTORS
-  if (WideGroups()) return CopyRunAvx2(to, from, count);
-#endif
-  CopyRunBy<Group16>(to, from, count);
+  WithMover<Group16>({count, 0}, OneRun{to, from});
 }
 
 void ShiftedRun(std::uint8_t* to, const std::uint8_t* from, std::size_t count, int bits) {
