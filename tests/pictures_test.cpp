@@ -450,13 +450,8 @@ void SetViewport(Unit& unit, const Viewport& v) {
 
 // The random comparisons run with both widths of the shifted runs' groups, where the
 // processor has the wider one.
-class PictureGroups : public UnitTest, public ::testing::WithParamInterface<bool> {
- protected:
-  PictureGroups() { UseWideGroups(GetParam()); }
-  ~PictureGroups() override { UseWideGroups(true); }
-};
-INSTANTIATE_TEST_SUITE_P(Groups, PictureGroups, ::testing::Bool(),
-                         [](const auto& param) { return param.param ? "wide" : "narrow"; });
+class PictureGroups : public WithAndWithoutVectors<UseWideGroups, UnitTest> {};
+INSTANTIATE_TEST_SUITE_P(Groups, PictureGroups, ::testing::Bool(), BothWays);
 
 // A rectangle grabbed from one screen and stamped onto another at the lower-left corner of
 // the part that was kept puts back exactly that part: aligned and unaligned left edges, whole

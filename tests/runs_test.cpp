@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphics/dots.h"
+#include "tests/fixture.h"
 
 namespace umo::testing {
 namespace {
@@ -89,13 +90,8 @@ TEST(RunTranslator, IdentityIsKnownOnlyForTheIdentity) {
 }
 
 // Both group widths, where the processor has the wider one.
-class Runs : public ::testing::TestWithParam<bool> {
- protected:
-  Runs() { UseWideGroups(GetParam()); }
-  ~Runs() override { UseWideGroups(true); }
-};
-INSTANTIATE_TEST_SUITE_P(Groups, Runs, ::testing::Bool(),
-                         [](const auto& param) { return param.param ? "wide" : "narrow"; });
+class Runs : public WithAndWithoutVectors<UseWideGroups> {};
+INSTANTIATE_TEST_SUITE_P(Groups, Runs, ::testing::Bool(), BothWays);
 
 // A source of exactly the bytes a run may read, so that the address sanitizer stops a read one
 // byte past it, inside a destination with guard bytes on both sides.

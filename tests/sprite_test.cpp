@@ -522,13 +522,8 @@ void PlainEraseTurtle(GraphState& s, ScreenImage& screen) {
 // viewports of 2 pixels to the whole screen, near the screen's sides and corners, in both
 // geometries, with direct and mapped inks and wrap-around on and off; with the processor's
 // vector instructions and without them.
-class SpriteRules : public UnitTest, public ::testing::WithParamInterface<bool> {
- protected:
-  SpriteRules() { UseSpriteVectors(GetParam()); }
-  ~SpriteRules() override { UseSpriteVectors(true); }
-};
-INSTANTIATE_TEST_SUITE_P(Vectors, SpriteRules, ::testing::Bool(),
-                         [](const auto& param) { return param.param ? "vectors" : "plain"; });
+class SpriteRules : public WithAndWithoutVectors<UseSpriteVectors, UnitTest> {};
+INSTANTIATE_TEST_SUITE_P(Vectors, SpriteRules, ::testing::Bool(), BothWays);
 
 TEST_P(SpriteRules, SpriteMatchesThePointByPointRules) {
   std::mt19937 random(715);
