@@ -56,14 +56,7 @@ class InsideCircle {
     int byte;
     std::uint8_t field;
   };
-  static Column ColumnOf(int x) {
-    return {x >> Layout::columnShift, fields[static_cast<std::size_t>(x & (Layout::perByte - 1))]};
-  }
-  static constexpr std::array<std::uint8_t, Layout::perByte> fields = [] {
-    std::array<std::uint8_t, Layout::perByte> all{};
-    for (int x = 0; x < Layout::perByte; ++x) all[static_cast<std::size_t>(x)] = Layout::Field(x);
-    return all;
-  }();
+  static Column ColumnOf(int x) { return {x >> Layout::columnShift, Layout::Field(x)}; }
 
   // The eight points of a pair off the axes and the diagonals, in Four's order, each column
   // located once for its two rows.

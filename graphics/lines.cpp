@@ -182,7 +182,7 @@ class LinePlotter {
   void PlotAlongY(LinePoint p, int points) const {
     if (2 * minor_ > length_) {
       for (;;) {
-        PlotRow(p.x, p.y, Field(p.x));
+        PlotRow(p.x, p.y, Layout::Field(p.x));
         if (--points == 0) break;
         const std::ptrdiff_t moves = StepError(p);
         p.y += yStep;
@@ -192,7 +192,7 @@ class LinePlotter {
     }
     int run = FirstRun(p, points);
     for (;;) {
-      PlotRows(p, run, Field(p.x));
+      PlotRows(p, run, Layout::Field(p.x));
       points -= run;
       if (points == 0) break;
       NextRun(p, run);
@@ -202,7 +202,7 @@ class LinePlotter {
       // is written either way, under no pixel field when it begins the next run.
       const int q = length_ / minor_;
       while (points > q + 1) {
-        const std::uint8_t field = Field(p.x);
+        const std::uint8_t field = Layout::Field(p.x);
         PlotRows(p, q, field);
         const int longer = p.error >= q * minor_ ? 1 : 0;
         PlotRow(p.x, p.y + yStep * q, LowByte(field & -longer));
@@ -239,12 +239,12 @@ class LinePlotter {
   // together, so that no point reads a byte that the point before has just written.
   void PlotAlongXByBytes(LinePoint p, int points) const {
     for (; points > 0 && !AtByteStart(p.x); --points) {
-      PlotRow(p.x, p.y, Field(p.x));
+      PlotRow(p.x, p.y, Layout::Field(p.x));
       StepAlongX(p);
     }
     for (; points >= Layout::perByte; points -= Layout::perByte) PlotByte(p);
     for (; points > 0; --points) {
-      PlotRow(p.x, p.y, Field(p.x));
+      PlotRow(p.x, p.y, Layout::Field(p.x));
       StepAlongX(p);
     }
   }
@@ -252,15 +252,6 @@ class LinePlotter {
  private:
   static constexpr int xStep = xDecreasing ? -1 : 1;
   static constexpr int yStep = yDecreasing ? -1 : 1;
-  // The pixel field of each column of a byte.
-  static constexpr std::array<std::uint8_t, Layout::perByte> fields = [] {
-    std::array<std::uint8_t, Layout::perByte> all{};
-    for (int x = 0; x < Layout::perByte; ++x) all[static_cast<std::size_t>(x)] = Layout::Field(x);
-    return all;
-  }();
-  static std::uint8_t Field(std::ptrdiff_t x) {
-    return fields[static_cast<std::size_t>(x & (Layout::perByte - 1))];
-  }
 
   static constexpr bool AtByteStart(std::ptrdiff_t x) {
     return (x & (Layout::perByte - 1)) == (xDecreasing ? Layout::perByte - 1 : 0);

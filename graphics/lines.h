@@ -4,7 +4,6 @@
 // the turtle's steps, for which the pen and wrap-around apply and the point where the stepping
 // ended becomes the turtle's position.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -32,18 +31,12 @@ inline bool Adjacent(Point a, Point b) {
 template <typename Layout>
 [[gnu::always_inline]] inline void Plot(Unit& unit, std::uint32_t x0, std::uint32_t y0,
                                         std::uint32_t x1, std::uint32_t y1) {
-  static constexpr auto fields = [] {
-    std::array<std::uint8_t, Layout::perByte> all{};
-    for (int x = 0; x < Layout::perByte; ++x) all[static_cast<std::size_t>(x)] = Layout::Field(x);
-    return all;
-  }();
-  constexpr int inByte = Layout::perByte - 1;
   const GraphState& s = unit.state;
   std::uint8_t* const screen = unit.screen.data();
   std::uint8_t* const first = screen + rowOffsets[y0] + (x0 >> Layout::columnShift);
   std::uint8_t* const last = screen + rowOffsets[y1] + (x1 >> Layout::columnShift);
-  const std::uint8_t lastField = fields[x1 & inByte];
-  const std::uint8_t firstField = LowByte(fields[x0 & inByte] | (first == last ? lastField : 0));
+  const std::uint8_t lastField = Layout::Field(x1);
+  const std::uint8_t firstField = LowByte(Layout::Field(x0) | (first == last ? lastField : 0));
   const std::uint8_t firstByte = *first;
   const std::uint8_t lastByte = *last;
   if (IsMappedColor(s, s.inkColor)) {

@@ -142,10 +142,18 @@ struct PixelLayout {
   static_assert(bitsPerPixel == 1 || bitsPerPixel == 2);
   static constexpr int perByte = 8 / bitsPerPixel;
   static constexpr int columnShift = bitsPerPixel == 2 ? 2 : 3;
-  // The bits of column x's pixel in its byte; the leftmost pixel has the highest bits.
-  static constexpr std::uint8_t Field(int x) {
-    const int shift = (perByte - 1 - (x & (perByte - 1))) * bitsPerPixel;
-    return static_cast<std::uint8_t>(((1 << bitsPerPixel) - 1) << shift);
+  // The pixel fields of the columns of a byte, the leftmost first; it has the highest bits.
+  static constexpr std::array<std::uint8_t, perByte> fields = [] {
+    std::array<std::uint8_t, perByte> all{};
+    for (int x = 0; x < perByte; ++x) {
+      all[static_cast<std::size_t>(x)] =
+          static_cast<std::uint8_t>(((1 << bitsPerPixel) - 1) << (perByte - 1 - x) * bitsPerPixel);
+    }
+    return all;
+  }();
+  // The bits of column x's pixel in its byte.
+  static constexpr std::uint8_t Field(std::int64_t x) {
+    return fields[static_cast<std::size_t>(x & (perByte - 1))];
   }
   // The byte of the point (x, y) on the screen.
   static constexpr int Offset(int x, int y) {
