@@ -222,10 +222,22 @@ class Browser:
     # --- input as a person gives it -------------------------------------------------------
 
     def click(self, selector):
-        """A left click at the middle of the element."""
-        box = self.evaluate(
-            f"(() => {{ const r = document.querySelector({json.dumps(selector)})"
-            ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+        """A left click at the middle of the element, once the page's layout has settled there.
+
+        After a change of the window's size the layout is redone at the next frame; a point
+        taken before that can miss the element, so the point is taken after two frames and only
+        once the element is the one found at it.
+        """
+        where = f"""(async () => {{
+            const e = document.querySelector({json.dumps(selector)});
+            e.scrollIntoView({{block: 'nearest', inline: 'nearest'}});
+            for (let i = 0; i < 2; i++) await new Promise(done => requestAnimationFrame(done));
+            const r = e.getBoundingClientRect();
+            const x = r.left + r.width / 2, y = r.top + r.height / 2;
+            const found = document.elementFromPoint(x, y);
+            return found && (found === e || e.contains(found)) ? [x, y] : null;
+        }})()"""
+        box = wait_for(f"{selector} to be clickable", lambda: self.evaluate(where), seconds=30)
         for kind in ("mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent", type=kind, x=box[0], y=box[1], button="left",
                       clickCount=1)
