@@ -40,6 +40,9 @@ class RunTranslator {
   std::array<std::uint8_t, 16> high_{};  // map[b] & 0xF0, by b >> 4
 };
 
+// One run at a time, through the movers that GrabRows and StampRows choose for their rows:
+// the tests check every length and shift through these two.
+//
 // Copies count bytes; source and destination do not overlap. A run is moved as a fixed number
 // of 16-byte groups for its length, the last one ending at the run's end (overlapping the one
 // before it); shorter runs by two overlapping moves of 8 or 4 bytes, or single bytes.

@@ -147,6 +147,11 @@ constexpr int oddTurtleRow =
     (rowOffsets[102] - rowOffsets[101]) - (rowOffsets[101] - rowOffsets[100]);
 static_assert(oddTurtleRow == 2 * platform::bankBytes - platform::screenRowBytes);
 
+// How much further on the other bank's bytes lie for the turtle on row y than on an even row.
+constexpr int OtherBankShift(int y) {
+  return -(y & 1) & oddTurtleRow;
+}
+
 template <typename Layout>
 constexpr SpriteBytes GroupBytes(const LaidOutShape& laid, int phase) {
   SpriteBytes g;
@@ -225,7 +230,7 @@ struct BankBases {
     const int x = s.turtleX.integer;
     const int y = s.turtleY.integer;
     same = screen + rowOffsets[static_cast<std::size_t>(y)] + (x >> Layout::columnShift);
-    other = same + (-(y & 1) & oddTurtleRow);
+    other = same + OtherBankShift(y);
   }
 };
 
@@ -323,7 +328,7 @@ void PaintInside(std::uint8_t* screen, GraphState& s, const SpriteBytes& g, Ink 
 template <typename Layout>
 void RestoreInside(std::uint8_t* screen, const GraphState& s, const SpriteBytes& g) {
   const BankBases<Layout> bases(screen, s);
-  const std::array<std::uint8_t, savedUnderSize> saved = s.savedUnder;
+  const SavedUnder saved = s.savedUnder;
   const auto sameBank = static_cast<std::size_t>(g.sameBank);
   const auto bytes = static_cast<std::size_t>(g.bytes);
   for (std::size_t k = 0; k < sameBank; ++k) bases.same[g.offset[k]] = saved[g.first[k]];
@@ -363,7 +368,7 @@ ByteOffsets OffsetsOnScreen(const SpriteBytes& g, int x, int y) {
   for (std::size_t k = 0; k < mostBytes; ++k) {
     at[k] = static_cast<std::uint16_t>(turtleByte + g.offset[k]);
   }
-  const auto otherBank = static_cast<std::uint16_t>(-(y & 1) & oddTurtleRow);
+  const auto otherBank = static_cast<std::uint16_t>(OtherBankShift(y));
   for (auto k = static_cast<std::size_t>(g.sameBank); k < static_cast<std::size_t>(g.bytes); ++k) {
     at[k] = static_cast<std::uint16_t>(at[k] + otherBank);
   }
