@@ -9,6 +9,9 @@
 //   umo_screen()           the 16,384 bytes of screen memory after the last run
 //   umo_picture_file()     a picture file of that screen (header and screen memory)
 //   umo_screenshot(w, h)   that screen as a 4:3 picture with whole blocks, RGBA
+//   umo_screenshot_scale(width, sx, sy)
+//                          the blocks of such a picture for a screen this wide (a Python
+//                          program's, which the page scales itself); 0 for no such width
 
 #include <emscripten.h>
 
@@ -88,7 +91,8 @@ EMSCRIPTEN_KEEPALIVE int umo_run(const char* text, int pace) {
 
   // The page's speed control: 0 as written, 1 fast, 2 instant.
   const Pace chosen = pace == 1 ? Pace::fast : pace == 2 ? Pace::instant : Pace::asWritten;
-  auto owned = std::make_unique<BrowserDisplay>(chosen);
+  // On the page's thread a wait suspends the program, so that the page runs meanwhile.
+  auto owned = std::make_unique<BrowserDisplay>(chosen, [](unsigned ms) { emscripten_sleep(ms); });
   display = owned.get();
   session.reset();
   session = std::make_unique<Session>(std::move(owned));
@@ -147,6 +151,10 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_screenshot(int* width, int* height)
   *height = image.height * scaleY;
   umo::platform::ToRgba(image, scaleX, scaleY, download);
   return download.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int umo_screenshot_scale(int width, int* scaleX, int* scaleY) {
+  return umo::platform::ScreenshotScale(width, *scaleX, *scaleY) ? 1 : 0;
 }
 
 }  // extern "C"

@@ -1,0 +1,260 @@
+// The unit for Python programs on the page: compiled to WebAssembly and run in the page's
+// worker (web/worker.js), beside Pyodide, whose `umo` module (web/umo_page.py) calls it. The
+// worker's thread is its own, so waits block it; frames, key reads and the end of a run reach
+// the page through the worker's Module.umoPage, as the page's own display gives them.
+//
+// A unit is a handle: the program's one unit (the page's canvas, made anew for each run) or a
+// unit of the program's own over a headless machine (umo.Unit()). Operations are called by
+// their row in umo-script's table, the one list of the unit's operations with their kinds of
+// parameter:
+//
+//   umo_operation_count()              the rows
+//   umo_operation_name(row)            the operation's name ("PutDot")
+//   umo_operation_kinds(row)           its parameters, a letter each: i integer, p pattern (8
+//                                      bytes), b a picture block read, w a picture block written;
+//                                      then "=" if it has a result
+//   umo_unit_new(shown, pace)          a handle (shown: the page's unit, at the page's pace)
+//   umo_unit_free(handle)
+//   umo_unit_call(handle, row, ints, bytes, size, result)
+//                                      0 done, 1 done with *result, 2 the run was ended (Stop or
+//                                      a break) before or during the call
+//   umo_unit_read_key(handle)          the key's character code, -1 if the run was ended
+//   umo_unit_wait(handle, ms)          0 done, 2 ended
+//   umo_unit_ended(handle)             0 running, 1 stopped, 255 ended by a break
+//   umo_unit_show(handle)              the page's unit: its picture shown as the run left it
+//   umo_unit_screen(handle)            the 16,384 bytes of screen memory
+//   umo_unit_frame(handle, w, h)       the picture as a monitor shows it, RGB bytes
+//   umo_unit_state(handle)             the state's fields as 32-bit integers (StateFields)
+//   umo_picture_header()               the 7 bytes before the screen in a picture file
+
+#include <emscripten.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/display_browser.h"
+#include "platform/frame.h"
+#include "platform/machine.h"
+#include "platform/picture_file.h"
+#include "tools/umo-script/script.h"
+
+// clang-format off
+EM_JS(void, umo_worker_sleep, (unsigned milliseconds), { Module.umoPage.sleep(milliseconds); });
+// clang-format on
+
+namespace {
+
+using umo::platform::BrowserDisplay;
+using umo::platform::Machine;
+using umo::platform::Pace;
+
+constexpr int done = 0;
+constexpr int doneWithResult = 1;
+constexpr int ended = 2;
+
+struct Handle {
+  std::unique_ptr<Machine> machine;
+  BrowserDisplay* display = nullptr;  // the page's unit only
+  std::unique_ptr<umo::Unit> unit;
+  // SetPattern keeps a reference: the unit's pattern lives here, with the unit.
+  umo::FillPattern pattern = umo::solidPattern;
+  int endedBy = 0;  // 1 stopped, 255 a break
+  umo::platform::RgbImage frame;
+  std::vector<std::uint8_t> bytes;  // what the last call that gives bytes gave
+};
+
+std::map<int, std::unique_ptr<Handle>> handles;
+int nextHandle = 1;
+int shownHandle = 0;
+
+Handle* Find(int handle) {
+  const auto found = handles.find(handle);
+  return found == handles.end() ? nullptr : found->second.get();
+}
+
+// Whether the page's run was ended: Stop pressed, or the program ended by a break.
+bool Ended(Handle& h) {
+  if (h.display == nullptr) return false;
+  if (h.endedBy == 0 && h.display->Halted()) h.endedBy = 1;
+  return h.endedBy != 0;
+}
+
+std::string Kinds(const umo::script::Operation& op) {
+  std::string kinds;
+  for (const umo::script::ArgKind kind : op.kinds) {
+    switch (kind) {
+      case umo::script::ArgKind::Integer:
+        kinds += 'i';
+        break;
+      case umo::script::ArgKind::Pattern:
+        kinds += 'p';
+        break;
+      case umo::script::ArgKind::Block:
+        kinds += 'b';
+        break;
+      case umo::script::ArgKind::NewBlock:
+        kinds += 'w';
+        break;
+    }
+  }
+  if (op.hasResult) kinds += '=';
+  return kinds;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int umo_operation_count() {
+  return static_cast<int>(umo::script::Operations().size());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* umo_operation_name(int row) {
+  static std::vector<std::string> names;
+  if (names.empty()) {
+    for (const auto& op : umo::script::Operations()) names.emplace_back(op.name);
+  }
+  return names.at(static_cast<std::size_t>(row)).c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* umo_operation_kinds(int row) {
+  static std::vector<std::string> kinds;
+  if (kinds.empty()) {
+    for (const auto& op : umo::script::Operations()) kinds.push_back(Kinds(op));
+  }
+  return kinds.at(static_cast<std::size_t>(row)).c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int umo_unit_new(int shown, int pace) {
+  auto h = std::make_unique<Handle>();
+  if (shown != 0) {
+    // The page's speed control: 0 as written, 1 fast, 2 instant.
+    const Pace chosen = pace == 1 ? Pace::fast : pace == 2 ? Pace::instant : Pace::asWritten;
+    auto display = std::make_unique<BrowserDisplay>(chosen, umo_worker_sleep);
+    h->display = display.get();
+    h->machine = std::make_unique<Machine>(std::move(display));
+    Handle* raw = h.get();
+    // A break (Ctrl+Break on the page) ends the run as it ends any program: the screen left as
+    // it is, the program told.
+    h->machine->GetConsole().SetExitHandler([raw](int code) {
+      raw->endedBy = code;
+      raw->display->Halt();
+    });
+  } else {
+    h->machine = std::make_unique<Machine>();
+  }
+  h->unit = std::make_unique<umo::Unit>(*h->machine);
+  const int handle = nextHandle++;
+  handles[handle] = std::move(h);
+  if (shown != 0) {
+    // One program unit at a time: a new run's replaces the last one.
+    if (shownHandle != 0) handles.erase(shownHandle);
+    shownHandle = handle;
+  }
+  return handle;
+}
+
+EMSCRIPTEN_KEEPALIVE void umo_unit_free(int handle) {
+  if (handle == shownHandle) shownHandle = 0;
+  handles.erase(handle);
+}
+
+EMSCRIPTEN_KEEPALIVE int umo_unit_call(int handle, int row, const std::int32_t* ints,
+                                       std::uint8_t* bytes, int size, std::int32_t* result) {
+  Handle* h = Find(handle);
+  const auto table = umo::script::Operations();
+  if (h == nullptr || row < 0 || static_cast<std::size_t>(row) >= table.size()) return ended;
+  if (Ended(*h)) return ended;
+  const umo::script::Operation& op = table[static_cast<std::size_t>(row)];
+  std::vector<umo::script::Argument> args(op.kinds.size());
+  std::vector<std::uint8_t> block;
+  for (std::size_t i = 0; i < op.kinds.size(); ++i) {
+    switch (op.kinds[i]) {
+      case umo::script::ArgKind::Integer:
+        args[i].value = static_cast<std::int16_t>(ints[i]);
+        break;
+      case umo::script::ArgKind::Pattern:
+        std::memcpy(h->pattern.data(), bytes, h->pattern.size());
+        args[i].pattern = &h->pattern;
+        break;
+      case umo::script::ArgKind::Block:
+      case umo::script::ArgKind::NewBlock:
+        block.assign(bytes, bytes + size);
+        args[i].block = &block;
+        break;
+    }
+  }
+  const std::optional<int> value = op.invoke(*h->unit, args);
+  if (!block.empty()) std::memcpy(bytes, block.data(), block.size());
+  // The operation's end showed its frame (Services::OperationEnded).
+  if (Ended(*h)) return ended;
+  if (value) {
+    *result = *value;
+    return doneWithResult;
+  }
+  return done;
+}
+
+EMSCRIPTEN_KEEPALIVE int umo_unit_read_key(int handle) {
+  Handle* h = Find(handle);
+  if (h == nullptr || Ended(*h)) return -1;
+  const umo::platform::Key key = h->machine->GetConsole().ReadKey();
+  if (Ended(*h)) return -1;
+  return key.ascii;
+}
+
+EMSCRIPTEN_KEEPALIVE int umo_unit_wait(int handle, int milliseconds) {
+  Handle* h = Find(handle);
+  if (h == nullptr || Ended(*h)) return ended;
+  h->machine->WaitMilliseconds(static_cast<std::uint16_t>(milliseconds));
+  return Ended(*h) ? ended : done;
+}
+
+EMSCRIPTEN_KEEPALIVE int umo_unit_ended(int handle) {
+  Handle* h = Find(handle);
+  if (h == nullptr) return 1;
+  Ended(*h);
+  return h->endedBy;
+}
+
+EMSCRIPTEN_KEEPALIVE void umo_unit_show(int handle) {
+  Handle* h = Find(handle);
+  if (h != nullptr && h->display != nullptr) h->display->ShowFinal(h->machine->GetAdapter());
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_unit_screen(int handle) {
+  Handle* h = Find(handle);
+  return h == nullptr ? nullptr : h->machine->ScreenMemory().data();
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_unit_frame(int handle, int* width, int* height) {
+  Handle* h = Find(handle);
+  if (h == nullptr) return nullptr;
+  h->machine->GetAdapter().Render(h->frame);
+  *width = h->frame.width;
+  *height = h->frame.height;
+  h->bytes.resize(static_cast<std::size_t>(h->frame.width * h->frame.height) * 3);
+  std::size_t at = 0;
+  for (int y = 0; y < h->frame.height; ++y) {
+    for (int x = 0; x < h->frame.width; ++x) {
+      const std::uint32_t rgb = h->frame.At(x, y);
+      h->bytes[at++] = static_cast<std::uint8_t>(rgb >> 16);
+      h->bytes[at++] = static_cast<std::uint8_t>(rgb >> 8);
+      h->bytes[at++] = static_cast<std::uint8_t>(rgb);
+    }
+  }
+  return h->bytes.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_picture_header() {
+  static const auto header = umo::platform::PictureHeader{}.Bytes();
+  return header.data();
+}
+
+}  // extern "C"

@@ -1,0 +1,226 @@
+// The page's worker: Python programs run here, off the page's thread, by Pyodide (served from
+// the page's own pyodide/ folder), with the unit compiled for the worker (umo-worker.js) under
+// the `umo` module (umo_page.py). The page starts the worker when a Python program first runs.
+//
+// From the page:   {type: 'run', code, pace, control, interrupt}
+//                    control: a SharedArrayBuffer the page writes Stop and keys into (the
+//                    layout is Control below); interrupt: Pyodide's interrupt buffer. Both are
+//                    null where the page is not cross-origin isolated: then a wait spins on the
+//                    clock and Stop ends the worker itself.
+// To the page:     {type: 'loaded', milliseconds, pictureHeader}  Pyodide and the unit ready
+//                  {type: 'frame', rgba, width, height, screen}  the canvas's picture and the
+//                    screen memory it shows
+//                  {type: 'output', text}           lines printed, several at once
+//                  {type: 'keyRead', waiting}
+//                  {type: 'done', result, code, traceback, line, screen}
+//                    result: 'ended', 'stopped', 'break' or 'error'
+'use strict';
+
+// The control block's 32-bit words.
+const Control = {
+  signal: 0,   // bumped (and notified) whenever the page writes Stop or a key
+  stop: 1,     // 1 once Stop is pressed
+  written: 2,  // keys written so far
+  read: 3,     // keys taken so far
+  ring: 4,     // the keys, Control.size of them, each a character code or 256 (a break)
+  size: 64,
+};
+
+const started = performance.now();
+self.importScripts('reference.js', 'pyodide/pyodide.js', 'umo-worker.js');
+
+let control = null;  // Int32Array over the page's control block, or null
+let pyodide = null;
+let unit = null;      // the unit's module
+let pending = [];     // output lines not yet posted
+let lastPost = 0;
+let keyRead = false;
+let shownHandle = 0;  // the program's unit, whose frames the page shows
+
+const screenOf = (handle) => {
+  const at = unit._umo_unit_screen(handle);
+  return unit.HEAPU8.slice(at, at + 16384);
+};
+
+// Output goes to the page at most every 50 ms: a program that prints on every turn would
+// otherwise flood the page's thread with messages and delay Stop.
+function flushOutput(force) {
+  const now = performance.now();
+  if (!pending.length || (!force && now - lastPost < 50)) return;
+  self.postMessage({type: 'output', text: pending.join('\n')});
+  pending = [];
+  lastPost = now;
+}
+
+function stopRequested() {
+  return control !== null && Atomics.load(control, Control.stop) !== 0;
+}
+
+// Blocks the worker for this long, waking early for Stop. Without a control block there is
+// nothing to wake for, and the worker spins on the clock (Stop ends the worker).
+function sleep(milliseconds) {
+  flushOutput(false);
+  const end = performance.now() + milliseconds;
+  if (control === null) {
+    while (performance.now() < end) {
+    }
+    return;
+  }
+  for (;;) {
+    if (stopRequested()) return;
+    const left = end - performance.now();
+    if (left <= 0) return;
+    const signal = Atomics.load(control, Control.signal);
+    Atomics.wait(control, Control.signal, signal, left);
+  }
+}
+
+// What the unit's display asks of the page (platform/display_browser.h).
+const page = {
+  show(rgba, width, height) {
+    const copy = rgba.slice();
+    const screen = screenOf(shownHandle);
+    self.postMessage({type: 'frame', rgba: copy.buffer, width, height, screen: screen.buffer},
+                     [copy.buffer, screen.buffer]);
+  },
+  takeKey() {
+    if (control === null) return -1;
+    const read = Atomics.load(control, Control.read);
+    if (read === Atomics.load(control, Control.written)) return -1;
+    const key = Atomics.load(control, Control.ring + (read % Control.size));
+    Atomics.store(control, Control.read, read + 1);
+    return key;
+  },
+  stopRequested,
+  keyRead(waiting) {
+    keyRead = waiting;
+    flushOutput(true);
+    self.postMessage({type: 'keyRead', waiting});
+  },
+  sleep,
+};
+
+// The bridge the `umo` module calls (as the module `_umo_page`).
+function bridge(module) {
+  const heap = () => module.HEAPU8;
+  const scratch = module._malloc(64);
+  let block = 0;
+  let blockSize = 0;
+  const ints = new Int32Array(8);
+  const rows = {};
+  for (let row = 0; row < module._umo_operation_count(); row++) {
+    rows[module.UTF8ToString(module._umo_operation_name(row))] =
+        [row, module.UTF8ToString(module._umo_operation_kinds(row))];
+  }
+  const bytesOut = (at, n) => heap().slice(at, at + n);
+  return {
+    reference: () => JSON.stringify(self.umoReference),
+    operations: () => JSON.stringify(rows),
+    keysAvailable: () => control !== null,
+    new_unit(shown, pace) {
+      const handle = module._umo_unit_new(shown, pace);
+      if (shown) shownHandle = handle;
+      return handle;
+    },
+    free_unit: (handle) => module._umo_unit_free(handle),
+    // One operation: its integers, and the bytes of its pattern or block (a buffer of the
+    // program's, written back for a block the operation writes). [status, result].
+    call(handle, row, a, b, c, d, e, buffer) {
+      ints[0] = a;
+      ints[1] = b;
+      ints[2] = c;
+      ints[3] = d;
+      ints[4] = e;
+      new Int32Array(heap().buffer, scratch, 8).set(ints);
+      let size = 0;
+      let view = null;
+      if (buffer !== undefined && buffer !== null) {
+        view = buffer.getBuffer('u8');
+        size = view.data.length;
+        if (size > blockSize) {
+          if (block) module._free(block);
+          block = module._malloc(Math.max(size, 16));
+          blockSize = size;
+        }
+        heap().set(view.data, block);
+      }
+      try {
+        const status = module._umo_unit_call(handle, row, scratch, block, size, scratch + 40);
+        if (view && !view.readonly) view.data.set(heap().subarray(block, block + size));
+        return [status, new Int32Array(heap().buffer, scratch + 40, 1)[0]];
+      } finally {
+        if (view) view.release();
+      }
+    },
+    read_key: (handle) => module._umo_unit_read_key(handle),
+    wait: (handle, ms) => module._umo_unit_wait(handle, ms),
+    ended: (handle) => module._umo_unit_ended(handle),
+    screen: (handle) => bytesOut(module._umo_unit_screen(handle), 16384),
+    frame(handle) {
+      const at = module._umo_unit_frame(handle, scratch, scratch + 4);
+      const [width, height] = new Int32Array(heap().buffer, scratch, 2);
+      return [width, height, bytesOut(at, width * height * 3)];
+    },
+    sleep(milliseconds) {
+      sleep(milliseconds);
+      return stopRequested();
+    },
+    stop_requested: stopRequested,
+  };
+}
+
+async function load() {
+  pyodide = await self.loadPyodide({indexURL: new URL('pyodide/', self.location).href});
+  pyodide.setStdout({batched: (line) => { pending.push(line); flushOutput(false); }});
+  pyodide.setStderr({batched: (line) => { pending.push(line); flushOutput(false); }});
+  unit = await self.createUmoWorker({umoPage: page});
+  pyodide.registerJsModule('_umo_page', bridge(unit));
+  const source = await (await fetch('umo_page.py')).text();
+  pyodide.FS.mkdirTree('/home/pyodide/lib');
+  pyodide.FS.writeFile('/home/pyodide/lib/umo.py', source);
+  pyodide.runPython("import sys; sys.path.insert(0, '/home/pyodide/lib'); import umo");
+  const header = unit._umo_picture_header();
+  self.postMessage({
+    type: 'loaded',
+    milliseconds: performance.now() - started,
+    pictureHeader: unit.HEAPU8.slice(header, header + 7),
+  });
+}
+
+function run(message) {
+  control = message.control ? new Int32Array(message.control) : null;
+  pyodide.setInterruptBuffer(message.interrupt ? new Uint8Array(message.interrupt) : undefined);
+  pending = [];
+  const umo = pyodide.pyimport('umo');
+  let outcome;
+  try {
+    outcome = umo._run(message.code, message.pace).toJs({dict_converter: Object.fromEntries});
+  } catch (e) {
+    outcome = {result: 'error', traceback: String(e), line: 0, code: 1};
+  }
+  flushOutput(true);
+  // The picture as the run left it, then the end; the page makes its downloads from the last
+  // frame and screen.
+  const handle = umo._program_handle();
+  if (handle) unit._umo_unit_show(handle);
+  self.postMessage({
+    type: 'done',
+    result: outcome.result,
+    code: outcome.code,
+    traceback: outcome.traceback || '',
+    line: outcome.line || 0,
+    screen: handle ? screenOf(handle) : null,
+  });
+  umo.destroy();
+}
+
+const loading = load();
+self.onmessage = (event) => {
+  const message = event.data;
+  if (message.type === 'run') {
+    loading.then(() => run(message), (error) => self.postMessage({
+      type: 'done', result: 'error', code: 1, line: 0,
+      traceback: 'Python could not start: ' + error,
+    }));
+  }
+};
