@@ -38,10 +38,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/display_browser.h"
-#include "platform/frame.h"
-#include "platform/machine.h"
-#include "platform/picture_file.h"
+#include "platform/displays/browser.h"
+#include "platform/displays/frame.h"
+#include "platform/files/picture_file.h"
+#include "platform/machine/machine.h"
 #include "tools/umo-script/script.h"
 
 // clang-format off
