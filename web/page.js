@@ -122,7 +122,7 @@ function withText(text, call) {
 function check() {
   if (!umo || running || editor.language() !== 'script') return;
   const bad = withText(editor.text(), (text) => umo._umo_check(text));
-  if (bad === 0) setProblem(0, '');
+  if (bad === 0 && badLine !== 0) setProblem(0, '');
 }
 
 let checkTimer = 0;
@@ -447,6 +447,7 @@ async function run() {
       status.textContent = 'Ended at line ' + line + ' by a break (exit code ' + code + ').';
     if (code === 2) editor.goToLine(badLine);
   }
+  lastRun.lines = outputLines.slice();
   setRunning(null);
   setState('done');
   const waiters = idleWaiters;

@@ -23,6 +23,7 @@ import _umo_page
 # (their kinds of parameter), both given by the page.
 _REFERENCE = _json.loads(_umo_page.reference())
 _ROWS = _json.loads(_umo_page.operations())
+_SET_PATTERN = _ROWS['SetPattern'][0]
 _DONE_WITH_RESULT = 1
 _ENDED = 2
 _SCREEN_BYTES = 16384
@@ -61,6 +62,8 @@ def _make(call, kinds):
     name, params = call['python'], call['pyparams']
     row = _ROWS.get(call['name'], [None, ''])[0]
     has_result = kinds.endswith('=')
+    reads_pattern = call['name'] == 'PatternBox'
+    resets = call['name'].startswith('EnterMode')  # the pattern solid again
     kinds = kinds.rstrip('=')
 
     def method(unit, *args):
@@ -80,11 +83,16 @@ def _make(call, kinds):
                     raise ValueError(f'{param} must be 8 bytes, not {buffer.nbytes}')
             else:
                 buffer = _buffer(value, param, kind == 'w')
-                if kind == 'b' and buffer.nbytes < 4:
-                    raise ValueError(f'{param} holds {buffer.nbytes} bytes: a picture block '
-                                     'has at least its 4-byte header')
+        if kinds.startswith('p'):
+            # The unit keeps a reference to the program's pattern, not a copy: a pattern
+            # changed in place fills so from then on.
+            unit._pattern = buffer
+        elif reads_pattern and unit._pattern is not None:
+            _umo_page.call(unit._handle, _SET_PATTERN, 0, 0, 0, 0, 0, unit._pattern.cast('B'))
         status, result = _umo_page.call(unit._handle, row, *ints,
                                         None if buffer is None else buffer.cast('B'))
+        if resets:
+            unit._pattern = None
         _check(status)
         if has_result:
             return bool(result) if call['name'] == 'TurtleShown' else result
@@ -101,6 +109,8 @@ class Unit:
     Its screen is `screen` (16,384 bytes, read-only), its picture `frame()`; nothing of it is
     shared with the program's unit or with another Unit.
     """
+
+    _pattern = None  # the program's pattern that SetPattern was given
 
     def __init__(self):
         self._handle = _umo_page.new_unit(0, 0)
@@ -204,6 +214,14 @@ def _program_handle():
 
 def _run(source, pace):
     """Runs a program as __main__: {'result', 'code', 'traceback', 'line'}."""
+    try:
+        return _run_program(source, pace)
+    except KeyboardInterrupt:
+        # Stop's interrupt arriving after the program noticed Stop by itself.
+        return {'result': 'stopped', 'code': 1}
+
+
+def _run_program(source, pace):
     global _program
     _program = _ProgramUnit(pace)
     _time.sleep = _sleep

@@ -16,6 +16,8 @@
 //   umo_unit_new(shown, pace)          a handle (shown: the page's unit, at the page's pace)
 //   umo_unit_free(handle)
 //   umo_unit_call(handle, row, ints, bytes, size, result)
+//                                      ints: the integer parameters in order; bytes: the
+//                                      pattern or block, size bytes of it
 //                                      0 done, 1 done with *result, 2 the run was ended (Stop or
 //                                      a break) before or during the call
 //   umo_unit_read_key(handle)          the key's character code, -1 if the run was ended
@@ -174,10 +176,12 @@ EMSCRIPTEN_KEEPALIVE int umo_unit_call(int handle, int row, const std::int32_t* 
   const umo::script::Operation& op = table[static_cast<std::size_t>(row)];
   std::vector<umo::script::Argument> args(op.kinds.size());
   std::vector<std::uint8_t> block;
+  // The integers come in order, without places for the pattern or block among them.
+  std::size_t integers = 0;
   for (std::size_t i = 0; i < op.kinds.size(); ++i) {
     switch (op.kinds[i]) {
       case umo::script::ArgKind::Integer:
-        args[i].value = static_cast<std::int16_t>(ints[i]);
+        args[i].value = static_cast<std::int16_t>(ints[integers++]);
         break;
       case umo::script::ArgKind::Pattern:
         std::memcpy(h->pattern.data(), bytes, h->pattern.size());

@@ -198,6 +198,8 @@ function run(message) {
   } catch (e) {
     outcome = {result: 'error', traceback: String(e), line: 0, code: 1};
   }
+  // A Stop that came as the program ended raises nothing after it.
+  pyodide.setInterruptBuffer(undefined);
   flushOutput(true);
   // The picture as the run left it, then the end; the page makes its downloads from the last
   // frame and screen.

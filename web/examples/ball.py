@@ -4,7 +4,7 @@ import umo
 
 SIZE = 16                      # the ball's square, in pixels
 RIGHT, BOTTOM = 319 - (SIZE - 1), 199 - (SIZE - 1)
-BLOCK = 4 + SIZE * (SIZE * 2 + 7) // 8   # a picture block: its header, then the rows
+BLOCK = 6 + SIZE * ((SIZE * 2 + 7) // 8)  # a picture block: its 6-byte header, then the rows
 
 
 def grab(block, x, y):
