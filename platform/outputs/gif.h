@@ -16,9 +16,6 @@
 
 namespace umo::platform {
 
-// Whether this build can write GIF files at all (it is made without giflib otherwise).
-bool GifAvailable();
-
 // Encodes the frames into `bytes`; returns false and says why in `why` if it cannot.
 bool EncodeGif(std::span<const RecordedFrame> frames, PictureSize size,
                std::vector<std::uint8_t>& bytes, std::string& why);

@@ -9,7 +9,6 @@
 #include "platform/displays/choice.h"
 #include "platform/host/quoted.h"
 #include "platform/host/settings.h"
-#include "platform/outputs/gif.h"
 #include "platform/outputs/recording.h"
 
 namespace umo::platform {
@@ -37,11 +36,6 @@ std::unique_ptr<Recorder> RecorderFromSettings(const Settings& settings) {
   TakeRecordingTimes(settings, options, notes);
   for (const std::string& note : notes) std::fprintf(stderr, "umo: %s\n", note.c_str());
   std::string error;
-  if (!GifAvailable()) {
-    std::fprintf(stderr,
-                 "umo: UMO_RECORD: this umo was built without GIF support (not recording)\n");
-    return nullptr;
-  }
   if (!CanCreateFile(options.path, error)) {
     std::fprintf(stderr, "umo: UMO_RECORD: %s (not recording)\n", error.c_str());
     return nullptr;

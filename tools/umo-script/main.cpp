@@ -34,7 +34,6 @@
 #include "platform/files/whole_file.h"
 #include "platform/host/quoted.h"
 #include "platform/host/settings.h"
-#include "platform/outputs/gif.h"
 #include "platform/outputs/recording.h"
 #include "platform/start/default_machine.h"
 #include "tools/umo-script/live.h"
@@ -234,10 +233,6 @@ std::optional<int> StartRecording(const Options& options, platform::Console& con
   platform::TakeRecordingTimes(platform::ProgramSettings(), recording, notes);
   for (const std::string& note : notes) std::cerr << "umo-script: " << note << '\n';
   std::string error;
-  if (!platform::GifAvailable()) {
-    std::cerr << "umo-script: --record: this umo-script was built without GIF support\n";
-    return 1;
-  }
   if (!platform::CanCreateFile(recording.path, error)) {
     std::cerr << "umo-script: " << error << '\n';
     return 1;
