@@ -882,12 +882,54 @@ def check_paste(c):
     print(f"100,000 lines pasted in {pasted:.2f} s; a key press at most {worst * 1000:.0f} ms")
 
 
+def check_gif(c):
+    """Save GIF: the run recorded in the page, a script's and a Python program's, is the file
+    umo-script --record writes for the same drawing, byte for byte."""
+    page, browser, calls = c.page, c.browser, reference_calls(c.source)
+    page.js("document.getElementById('record').checked = true")
+    names = ["title.script", "curves.script", "pictures.script", "readkey.script", "turtle-moves.script"]
+    paths = [p for p in examples(c.source) if os.path.basename(p) in names]
+    for path in paths:
+        with open(path) as f:
+            text = f.read()
+        recorded = os.path.join(c.workdir, "native.gif")
+        script = os.path.join(c.workdir, "recorded.script")
+        with open(script, "w") as f:
+            f.write(text)
+        subprocess.run([c.native.program, "--record", recorded, script], check=True,
+                       stdout=subprocess.DEVNULL, timeout=120)
+        with open(recorded, "rb") as f:
+            native = f.read()
+        name = os.path.basename(path)
+        for language, program in (("script", text), ("python", script_as_python(text, calls))):
+            run = page.run(program, language=language)
+            expect(run["code"] == 0, f"{name} as {language}: {run['result']}")
+            got = page.bytes_of("umo.gif()")
+            expect(got == native, f"{name} as {language}: a GIF of {len(got)} bytes, "
+                                  f"umo-script's has {len(native)}")
+    # The button saves it; without Record there is none to save.
+    downloads = os.path.join(c.workdir, "downloads")
+    os.makedirs(downloads)
+    browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+    browser.click("#save-gif")
+    saved = wait_for("the GIF download", lambda: [f for f in os.listdir(downloads)
+                                                  if f.endswith(".gif")], seconds=20)
+    with open(os.path.join(downloads, saved[0]), "rb") as f:
+        expect(f.read() == native, "the saved GIF is not the run's")
+    page.js("document.getElementById('record').checked = false")
+    page.run("EnterMode4\n")
+    expect(page.js("umo.gif() === null && document.getElementById('save-gif').disabled"),
+           "a GIF offered for a run not recorded")
+    print(f"{len(paths)} recordings, as scripts and as Python, umo-script's bytes")
+
+
 CHECKS = {
     "golden": check_golden, "showcase": check_showcase, "editor": check_editor,
     "errors": check_errors, "stop": check_stop, "keys": check_keys, "pace": check_pace,
     "downloads": check_downloads, "screen": check_screen, "offline": check_offline,
     "python": check_python, "python-stop": check_python_stop,
     "python-stop-plain": check_python_stop, "share": check_share, "paste": check_paste,
+    "gif": check_gif,
 }
 
 

@@ -21,6 +21,8 @@ const screenBox = $('screen-box');
 const breakButton = $('break');
 const pngButton = $('save-png');
 const picButton = $('save-pic');
+const gifButton = $('save-gif');
+const recordBox = $('record');
 const status = $('status');
 const output = $('output');
 const context = canvas.getContext('2d');
@@ -56,6 +58,7 @@ let pendingOutput = [];
 let outputScheduled = false;
 let lastRun = null;
 let lastKind = null;  // the kind of program whose screen the downloads save
+let lastGif = null;   // the last run's recording, a GIF file
 let idleWaiters = [];
 
 function setState(state) { document.body.dataset.state = state; }
@@ -307,7 +310,7 @@ function stopPython() {
   }
 }
 
-async function runPython(text, pace) {
+async function runPython(text, pace, record) {
   status.textContent = python.loading ? 'Starting…' : 'Loading Python (the first run only)…';
   let worker;
   try {
@@ -332,6 +335,7 @@ async function runPython(text, pace) {
       type: 'run',
       code: text,
       pace,
+      record,
       control: python.control ? python.control.buffer : null,
       interrupt: python.interrupt ? python.interrupt.buffer : null,
     });
@@ -342,6 +346,7 @@ async function runPython(text, pace) {
     result: outcome.result,
     traceback: outcome.traceback || '',
     line: outcome.line || 0,
+    gif: outcome.gif || null,
   };
 }
 
@@ -360,6 +365,8 @@ function setRunning(kind) {
   const saved = !on && lastKind !== null && (lastKind === 'python' ? python.screen : umo);
   pngButton.disabled = !saved;
   picButton.disabled = !saved;
+  recordBox.disabled = on;
+  gifButton.disabled = on || lastGif === null;
 }
 
 async function run() {
@@ -377,18 +384,23 @@ async function run() {
   setState('running');
   canvas.focus();
   const pace = Number(paceList.value);
+  const record = recordBox.checked;
   const text = editor.text();
+  lastGif = null;
   const started = performance.now();
   let code;
   let py = null;
   try {
     if (kind === 'python') {
-      py = await runPython(text, pace);
+      py = await runPython(text, pace, record);
       code = py.code;
+      lastGif = py.gif;
     } else {
       code = await withText(
           text,
-          (at) => umo.ccall('umo_run', 'number', ['number', 'number'], [at, pace], {async: true}));
+          (at) => umo.ccall('umo_run', 'number', ['number', 'number', 'number'],
+                            [at, pace, record ? 1 : 0], {async: true}));
+      if (record) lastGif = scriptGif();
     }
   } catch (e) {
     status.textContent = 'The program failed: ' + e;
@@ -580,6 +592,15 @@ function pictureBytes() {
   return umo.HEAPU8.slice(at, at + 7 + 16384);
 }
 
+// The script's recording, as the program made it.
+function scriptGif() {
+  const size = umo._malloc(4);
+  const at = umo._umo_gif(size);
+  const length = new Int32Array(umo.HEAPU8.buffer, size, 1)[0];
+  umo._free(size);
+  return length ? umo.HEAPU8.slice(at, at + length) : null;
+}
+
 function screenBytes() {
   if (lastKind === 'python') return python.screen ? python.screen.slice() : null;
   const at = umo._umo_screen();
@@ -753,6 +774,9 @@ picButton.addEventListener('click', () => {
   const bytes = pictureBytes();
   if (bytes) download(new Blob([bytes], {type: 'application/octet-stream'}), 'umo.pic');
 });
+gifButton.addEventListener('click', () => {
+  if (lastGif) download(new Blob([lastGif], {type: 'image/gif'}), stamp() + '.gif');
+});
 $('fullscreen').addEventListener('click', () => {
   if (document.fullscreenElement)
     document.exitFullscreen();
@@ -809,6 +833,8 @@ window.umo = {
   screen: screenBytes,
   picture: pictureBytes,
   png: pngBlob,
+  // The last run's recording (a GIF file's bytes), if Record was ticked.
+  gif: () => lastGif,
   // The editor's text and language; a program put in as an example or a link puts it.
   text: () => editor.text(),
   language: () => editor.language(),

@@ -113,7 +113,7 @@ class Unit:
     _pattern = None  # the program's pattern that SetPattern was given
 
     def __init__(self):
-        self._handle = _umo_page.new_unit(0, 0)
+        self._handle = _umo_page.new_unit(0, 0, 0)
 
     def __del__(self):
         handle = getattr(self, '_handle', 0)
@@ -158,8 +158,8 @@ for _call in _REFERENCE:
 class _ProgramUnit(Unit):
     """The program's one unit, on the page's screen; made anew for each run."""
 
-    def __init__(self, pace):
-        self._handle = _umo_page.new_unit(1, pace)
+    def __init__(self, pace, record):
+        self._handle = _umo_page.new_unit(1, pace, record)
 
     def __del__(self):
         pass
@@ -212,18 +212,19 @@ def _program_handle():
     return 0 if _program is None else _program._handle
 
 
-def _run(source, pace):
-    """Runs a program as __main__: {'result', 'code', 'traceback', 'line'}."""
+def _run(source, pace, record):
+    """Runs a program as __main__: {'result', 'code', 'traceback', 'line'}; record: the run
+    recorded for the page's Save GIF."""
     try:
-        return _run_program(source, pace)
+        return _run_program(source, pace, record)
     except KeyboardInterrupt:
         # Stop's interrupt arriving after the program noticed Stop by itself.
         return {'result': 'stopped', 'code': 1}
 
 
-def _run_program(source, pace):
+def _run_program(source, pace, record):
     global _program
-    _program = _ProgramUnit(pace)
+    _program = _ProgramUnit(pace, record)
     _time.sleep = _sleep
     namespace = {'__name__': '__main__', '__builtins__': __builtins__}
     # The traceback quotes the program's lines.

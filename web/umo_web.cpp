@@ -4,8 +4,11 @@
 //
 // Exported to the page (web/page.js):
 //   umo_check(text)        0, or the number of the first bad line (its message through problem())
-//   umo_run(text, pace)    asynchronous; 0 ran to its end, 1 stopped, 2 a bad line (nothing ran),
-//                          255 ended by a break
+//   umo_run(text, pace, record)
+//                          asynchronous; 0 ran to its end, 1 stopped, 2 a bad line (nothing ran),
+//                          255 ended by a break; recorded for umo_gif if record is not 0
+//   umo_gif(size)          the last run's recording as a GIF file, its length in *size (0 if
+//                          it was not recorded)
 //   umo_screen()           the 16,384 bytes of screen memory after the last run
 //   umo_picture_file()     a picture file of that screen (header and screen memory)
 //   umo_screenshot(w, h)   that screen as a 4:3 picture with whole blocks, RGBA
@@ -28,6 +31,7 @@
 #include "platform/files/picture_file.h"
 #include "platform/files/picture_size.h"
 #include "tools/umo-script/script.h"
+#include "web/run_recording.h"
 
 // clang-format off
 EM_JS(void, umo_page_line, (int number), { Module.umoPage.line(number); });
@@ -52,6 +56,7 @@ std::unique_ptr<Session> session;
 BrowserDisplay* display = nullptr;
 int exitCode = 0;
 std::vector<std::uint8_t> download;
+std::vector<std::uint8_t> gif;  // the last run's recording
 
 const umo::script::Script* Checked(
     std::string_view text, std::variant<umo::script::Script, umo::script::CheckError>& checked) {
@@ -85,7 +90,7 @@ EMSCRIPTEN_KEEPALIVE int umo_check(const char* text) {
   return 0;
 }
 
-EMSCRIPTEN_KEEPALIVE int umo_run(const char* text, int pace) {
+EMSCRIPTEN_KEEPALIVE int umo_run(const char* text, int pace, int record) {
   std::variant<umo::script::Script, umo::script::CheckError> checked;
   const umo::script::Script* script = Checked(text, checked);
   if (script == nullptr) return badLine;
@@ -99,6 +104,8 @@ EMSCRIPTEN_KEEPALIVE int umo_run(const char* text, int pace) {
   session = std::make_unique<Session>(std::move(owned));
   umo::platform::Machine& machine = session->GetMachine();
   exitCode = ranToEnd;
+  gif.clear();
+  if (record != 0) umo::web::StartRecording(machine);
   // A break (Ctrl+Break on the page) ends the program as it ends any program: with code 255,
   // the screen left as it is.
   machine.GetConsole().SetExitHandler([](int code) {
@@ -126,7 +133,13 @@ EMSCRIPTEN_KEEPALIVE int umo_run(const char* text, int pace) {
     display->FrameDue(machine.GetAdapter());
   }
   display->ShowFinal(machine.GetAdapter());
+  gif = umo::web::FinishRecording(machine);
   return result;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_gif(int* size) {
+  *size = static_cast<int>(gif.size());
+  return gif.data();
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_screen() {

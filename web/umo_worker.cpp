@@ -13,7 +13,8 @@
 //   umo_operation_kinds(row)           its parameters, a letter each: i integer, p pattern (8
 //                                      bytes), b a picture block read, w a picture block written;
 //                                      then "=" if it has a result
-//   umo_unit_new(shown, pace)          a handle (shown: the page's unit, at the page's pace)
+//   umo_unit_new(shown, pace, record)  a handle (shown: the page's unit, at the page's pace,
+//                                      recorded for umo_unit_gif if record is not 0)
 //   umo_unit_free(handle)
 //   umo_unit_call(handle, row, ints, bytes, size, result)
 //                                      ints: the integer parameters in order; bytes: the
@@ -24,6 +25,7 @@
 //   umo_unit_wait(handle, ms)          0 done, 2 ended
 //   umo_unit_ended(handle)             0 running, 1 stopped, 255 ended by a break
 //   umo_unit_show(handle)              the page's unit: its picture shown as the run left it
+//   umo_unit_gif(handle, size)         the page's unit: its recording ended, as a GIF file
 //   umo_unit_screen(handle)            the 16,384 bytes of screen memory
 //   umo_unit_frame(handle, w, h)       the picture as a monitor shows it, RGB bytes
 //   umo_unit_state(handle)             the state's fields as 32-bit integers (StateFields)
@@ -45,6 +47,7 @@
 #include "platform/files/picture_file.h"
 #include "platform/machine/machine.h"
 #include "tools/umo-script/script.h"
+#include "web/run_recording.h"
 
 // clang-format off
 EM_JS(void, umo_worker_sleep, (unsigned milliseconds), { Module.umoPage.sleep(milliseconds); });
@@ -133,7 +136,7 @@ EMSCRIPTEN_KEEPALIVE const char* umo_operation_kinds(int row) {
   return kinds.at(static_cast<std::size_t>(row)).c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE int umo_unit_new(int shown, int pace) {
+EMSCRIPTEN_KEEPALIVE int umo_unit_new(int shown, int pace, int record) {
   auto h = std::make_unique<Handle>();
   if (shown != 0) {
     // The page's speed control: 0 as written, 1 fast, 2 instant.
@@ -148,6 +151,7 @@ EMSCRIPTEN_KEEPALIVE int umo_unit_new(int shown, int pace) {
       raw->endedBy = code;
       raw->display->Halt();
     });
+    if (record != 0) umo::web::StartRecording(*h->machine);
   } else {
     h->machine = std::make_unique<Machine>();
   }
@@ -196,7 +200,9 @@ EMSCRIPTEN_KEEPALIVE int umo_unit_call(int handle, int row, const std::int32_t* 
   }
   const std::optional<int> value = op.invoke(*h->unit, args);
   if (!block.empty()) std::memcpy(bytes, block.data(), block.size());
-  // The operation's end showed its frame (Services::OperationEnded).
+  // The program's unit ends each operation as the plain calls do: the display's frame falls due
+  // and a recording sees the step.
+  if (h->display != nullptr) h->machine->OperationEnded();
   if (Ended(*h)) return ended;
   if (value) {
     *result = *value;
@@ -230,6 +236,14 @@ EMSCRIPTEN_KEEPALIVE int umo_unit_ended(int handle) {
 EMSCRIPTEN_KEEPALIVE void umo_unit_show(int handle) {
   Handle* h = Find(handle);
   if (h != nullptr && h->display != nullptr) h->display->ShowFinal(h->machine->GetAdapter());
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_unit_gif(int handle, int* size) {
+  Handle* h = Find(handle);
+  if (h == nullptr || h->display == nullptr) return nullptr;
+  h->bytes = umo::web::FinishRecording(*h->machine);
+  *size = static_cast<int>(h->bytes.size());
+  return h->bytes.data();
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_unit_screen(int handle) {

@@ -2,7 +2,7 @@
 // the page's own pyodide/ folder), with the unit compiled for the worker (umo-worker.js) under
 // the `umo` module (umo_page.py). The page starts the worker when a Python program first runs.
 //
-// From the page:   {type: 'run', code, pace, control, interrupt}
+// From the page:   {type: 'run', code, pace, record, control, interrupt}
 //                    control: a SharedArrayBuffer the page writes Stop and keys into (the
 //                    layout is Control below); interrupt: Pyodide's interrupt buffer. Both are
 //                    null where the page is not cross-origin isolated: then a wait spins on the
@@ -12,7 +12,8 @@
 //                    screen memory it shows
 //                  {type: 'output', text}           lines printed, several at once
 //                  {type: 'keyRead', waiting}
-//                  {type: 'done', result, code, traceback, line, screen}
+//                  {type: 'done', result, code, traceback, line, screen, gif}
+//                    gif: the run's recording, if it was recorded
 //                    result: 'ended', 'stopped', 'break' or 'error'
 'use strict';
 
@@ -117,8 +118,8 @@ function bridge(module) {
     reference: () => JSON.stringify(self.umoReference),
     operations: () => JSON.stringify(rows),
     keysAvailable: () => control !== null,
-    new_unit(shown, pace) {
-      const handle = module._umo_unit_new(shown, pace);
+    new_unit(shown, pace, record) {
+      const handle = module._umo_unit_new(shown, pace, record);
       if (shown) shownHandle = handle;
       return handle;
     },
@@ -194,7 +195,7 @@ function run(message) {
   const umo = pyodide.pyimport('umo');
   let outcome;
   try {
-    outcome = umo._run(message.code, message.pace).toJs({dict_converter: Object.fromEntries});
+    outcome = umo._run(message.code, message.pace, message.record ? 1 : 0).toJs({dict_converter: Object.fromEntries});
   } catch (e) {
     outcome = {result: 'error', traceback: String(e), line: 0, code: 1};
   }
@@ -205,6 +206,14 @@ function run(message) {
   // frame and screen.
   const handle = umo._program_handle();
   if (handle) unit._umo_unit_show(handle);
+  let gif = null;
+  if (handle && message.record) {
+    const size = unit._malloc(4);
+    const at = unit._umo_unit_gif(handle, size);
+    const length = new Int32Array(unit.HEAPU8.buffer, size, 1)[0];
+    unit._free(size);
+    if (at && length) gif = unit.HEAPU8.slice(at, at + length);
+  }
   self.postMessage({
     type: 'done',
     result: outcome.result,
@@ -212,6 +221,7 @@ function run(message) {
     traceback: outcome.traceback || '',
     line: outcome.line || 0,
     screen: handle ? screenOf(handle) : null,
+    gif,
   });
   umo.destroy();
 }
