@@ -9,6 +9,7 @@ SITE is the built page (build/web/site, made by scripts/setup web). Served here 
 isolated as ./page serves it. Prints one Markdown table; the median of N runs (3) each.
 """
 import argparse
+import functools
 import os
 import statistics
 import sys
@@ -43,18 +44,35 @@ FIRST_PIXEL = """new Promise((resolve) => {
 })"""
 
 
+# The bytes the server has sent, the worker's fetches included (the page's own network events
+# leave those out).
+sent = [0]
+sent_lock = threading.Lock()
+
+
+def counting_handler(site):
+    base = serve.handler(site, isolated=True, quiet=True)
+
+    class Counting(base.func):
+        def copyfile(self, source, outputfile):
+            with sent_lock:
+                sent[0] += os.fstat(source.fileno()).st_size
+            super().copyfile(source, outputfile)
+
+    return functools.partial(Counting, *base.args, **base.keywords)
+
+
 def downloaded(browser):
-    """The bytes the page took from the network (not the cache) since the events were cleared."""
-    total = 0
-    for event in browser.events:
-        if event["method"] == "Network.loadingFinished":
-            total += event["params"].get("encodedDataLength", 0)
-    browser.events.clear()
+    """The bytes served since the last call."""
+    del browser
+    with sent_lock:
+        total, sent[0] = sent[0], 0
     return total
 
 
 def one(browser, url, python):
     browser.events.clear()
+    downloaded(browser)
     browser.open(url, "document.body.dataset.state === 'ready'")
     page_bytes = downloaded(browser)
     milliseconds = None
@@ -77,7 +95,7 @@ def main():
         print("benchmarks/page_python.py: no chromium", file=sys.stderr)
         return 1
     server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", 0), serve.handler(options.site, isolated=True, quiet=True))
+        ("127.0.0.1", 0), counting_handler(options.site))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
     rows = {"first": [], "cached": [], "script": []}
@@ -86,6 +104,7 @@ def main():
             with tempfile.TemporaryDirectory(prefix="umo-bench-") as workdir:
                 with Browser(chromium, workdir) as browser:
                     browser.call("Network.enable")
+                    downloaded(browser)
                     rows["script"].append(one(browser, url, False))
                     browser.call("Network.clearBrowserCache")
                     rows["first"].append(one(browser, url, True))
