@@ -46,6 +46,7 @@ def main():
     order = re.findall(r"^add_subdirectory\((\w+)\)", (platform / "CMakeLists.txt").read_text(),
                        re.MULTILINE)
     problems = []
+    upward_seen = set()
     uses = {}
     for index, room in enumerate(order):
         call = re.search(r"umo_room\(umo_%s\b([^)]*)\)" % room,
@@ -69,8 +70,12 @@ def main():
                     continue
                 stem = name.rsplit(".", 1)[0]
                 if (stem + ".h", header) in KNOWN_UPWARD:
+                    upward_seen.add((stem + ".h", header))
                     continue
                 problems.append(f"{name}: includes {header}, of {other}, which {room} does not use")
+
+    for source, header in sorted(KNOWN_UPWARD - upward_seen):
+        problems.append(f"{source}: no longer includes {header}: take it out of KNOWN_UPWARD")
 
     for folder, below in BELOW.items():
         for path in sources(top / folder):
