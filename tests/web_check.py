@@ -796,6 +796,12 @@ def check_python_stop(c):
                                "print(umo.read_dot(0, 0))\n", seconds=60)
         expect(run["code"] == 0 and run["lines"] == ["3"], f"{what}: the next run {run}")
         del time_before
+    if not isolated:
+        # No shared memory: a key read says why it cannot be answered.
+        run = run_python(page, "import umo\numo.enter_mode4()\numo.read_key()\n")
+        expect(run["line"] == 3 and run["lines"][-1].startswith(
+            "RuntimeError: read_key: keys reach a Python program only where the page is served "
+            "cross-origin isolated"), f"a key read without shared memory: {run}")
     if isolated:
         # Keys answer the program's key reads; Ctrl+Break in one raises KeyboardInterrupt and
         # ends the run with 255.

@@ -164,6 +164,14 @@ class _ProgramUnit(Unit):
     def __del__(self):
         pass
 
+    def read_key(self):
+        # A busy worker learns of a key only through shared memory, which the page has only
+        # when it is served cross-origin isolated.
+        if not _umo_page.keysAvailable():
+            raise RuntimeError('read_key: keys reach a Python program only where the page is '
+                               'served cross-origin isolated (./page serves it so)')
+        return Unit.read_key(self)
+
 
 _program = None
 
@@ -178,7 +186,7 @@ def _module_function(name):
     method = getattr(Unit, name)
 
     def function(*args):
-        return method(_program_unit(), *args)
+        return getattr(_program_unit(), name)(*args)
 
     function.__name__ = function.__qualname__ = name
     function.__doc__ = method.__doc__
