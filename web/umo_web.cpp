@@ -95,8 +95,7 @@ EMSCRIPTEN_KEEPALIVE int umo_run(const char* text, int pace, int record) {
   const umo::script::Script* script = Checked(text, checked);
   if (script == nullptr) return badLine;
 
-  // The page's speed control: 0 as written, 1 fast, 2 instant.
-  const Pace chosen = pace == 1 ? Pace::fast : pace == 2 ? Pace::instant : Pace::asWritten;
+  const Pace chosen = BrowserDisplay::PageSpeed(pace);
   // On the page's thread a wait suspends the program, so that the page runs meanwhile.
   auto owned = std::make_unique<BrowserDisplay>(chosen, [](unsigned ms) { emscripten_sleep(ms); });
   display = owned.get();

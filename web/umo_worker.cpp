@@ -57,7 +57,6 @@ namespace {
 
 using umo::platform::BrowserDisplay;
 using umo::platform::Machine;
-using umo::platform::Pace;
 
 constexpr int done = 0;
 constexpr int doneWithResult = 1;
@@ -93,20 +92,8 @@ bool Ended(Handle& h) {
 std::string Kinds(const umo::script::Operation& op) {
   std::string kinds;
   for (const umo::script::ArgKind kind : op.kinds) {
-    switch (kind) {
-      case umo::script::ArgKind::Integer:
-        kinds += 'i';
-        break;
-      case umo::script::ArgKind::Pattern:
-        kinds += 'p';
-        break;
-      case umo::script::ArgKind::Block:
-        kinds += 'b';
-        break;
-      case umo::script::ArgKind::NewBlock:
-        kinds += 'w';
-        break;
-    }
+    using enum umo::script::ArgKind;
+    kinds += kind == Integer ? 'i' : kind == Pattern ? 'p' : kind == Block ? 'b' : 'w';
   }
   if (op.hasResult) kinds += '=';
   return kinds;
@@ -139,9 +126,8 @@ EMSCRIPTEN_KEEPALIVE const char* umo_operation_kinds(int row) {
 EMSCRIPTEN_KEEPALIVE int umo_unit_new(int shown, int pace, int record) {
   auto h = std::make_unique<Handle>();
   if (shown != 0) {
-    // The page's speed control: 0 as written, 1 fast, 2 instant.
-    const Pace chosen = pace == 1 ? Pace::fast : pace == 2 ? Pace::instant : Pace::asWritten;
-    auto display = std::make_unique<BrowserDisplay>(chosen, umo_worker_sleep);
+    auto display =
+        std::make_unique<BrowserDisplay>(BrowserDisplay::PageSpeed(pace), umo_worker_sleep);
     h->display = display.get();
     h->machine = std::make_unique<Machine>(std::move(display));
     Handle* raw = h.get();

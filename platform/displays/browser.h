@@ -54,6 +54,11 @@ class BrowserDisplay final : public Display {
   void Halt() { halted_ = true; }
   bool Halted();
 
+  // The page's speed control's value as a pace: 0 as written, 1 fast, 2 instant.
+  static Pace PageSpeed(int choice) {
+    return choice == 1 ? Pace::fast : choice == 2 ? Pace::instant : Pace::asWritten;
+  }
+
   // The step delay as this pace waits it.
   static std::uint16_t PacedDelay(Pace pace, std::uint16_t milliseconds);
 
