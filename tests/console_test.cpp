@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/font.h"
-#include "platform/picture_file.h"
-#include "platform/png.h"
-#include "platform/snapshot.h"
+#include "platform/files/picture_file.h"
+#include "platform/files/png.h"
+#include "platform/machine/font.h"
+#include "platform/outputs/snapshot.h"
 #include "tests/fixture.h"
 #include "tests/pixels.h"
 #include "tests/program_run.h"
@@ -54,7 +54,8 @@ void PutText(ScreenImage& screen, int bitsPerPixel, int column, int row, std::st
 // A busy picture: every byte of the shown rows different from its neighbours.
 void BusyPicture(ScreenImage& screen) {
   for (int y = 0; y < 200; ++y) {
-    for (int i = 0; i < 80; ++i) screen[RowStart(y) + static_cast<std::size_t>(i)] = LowByte(y * 7 + i);
+    for (int i = 0; i < 80; ++i)
+      screen[RowStart(y) + static_cast<std::size_t>(i)] = LowByte(y * 7 + i);
   }
 }
 
@@ -135,8 +136,8 @@ TEST_F(UnitTest, CursorIsKeptOnTheScreen) {
     int wantColumn, wantRow;
   };
   const Case cases[] = {
-      {4, -5, 100, 0, 24}, {4, 99, 3, 39, 3},        {6, 99, 3, 79, 3},
-      {6, 79, -1, 79, 0},  {3, 200, 24, 79, 24},     {4, -32768, 32767, 0, 24},
+      {4, -5, 100, 0, 24}, {4, 99, 3, 39, 3},    {6, 99, 3, 79, 3},
+      {6, 79, -1, 79, 0},  {3, 200, 24, 79, 24}, {4, -32768, 32767, 0, 24},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " " << c.column << "," << c.row);
@@ -218,13 +219,13 @@ TEST(Keyboard, NamesOfTheKeysWithoutACharacter) {
     std::uint8_t scan;
   };
   const Case cases[] = {
-      {"up", 0x48},        {"down", 0x50},       {"left", 0x4B},      {"right", 0x4D},
-      {"home", 0x47},      {"end", 0x4F},        {"pgup", 0x49},      {"pgdn", 0x51},
-      {"ins", 0x52},       {"del", 0x53},        {"f1", 0x3B},        {"f10", 0x44},
-      {"f11", 0x85},       {"f12", 0x86},        {"shift-f1", 0x54},  {"ctrl-f10", 0x67},
-      {"alt-f2", 0x69},    {"alt-f12", 0x8C},    {"ctrl-left", 0x73}, {"ctrl-right", 0x74},
-      {"ctrl-home", 0x77}, {"ctrl-pgup", 0x84},  {"shift-up", 0x48},  {"shift-tab", 0x0F},
-      {"alt-x", 0x2D},     {"alt-Q", 0x10},      {"alt-1", 0x78},     {"alt-0", 0x81},
+      {"up", 0x48},        {"down", 0x50},      {"left", 0x4B},      {"right", 0x4D},
+      {"home", 0x47},      {"end", 0x4F},       {"pgup", 0x49},      {"pgdn", 0x51},
+      {"ins", 0x52},       {"del", 0x53},       {"f1", 0x3B},        {"f10", 0x44},
+      {"f11", 0x85},       {"f12", 0x86},       {"shift-f1", 0x54},  {"ctrl-f10", 0x67},
+      {"alt-f2", 0x69},    {"alt-f12", 0x8C},   {"ctrl-left", 0x73}, {"ctrl-right", 0x74},
+      {"ctrl-home", 0x77}, {"ctrl-pgup", 0x84}, {"shift-up", 0x48},  {"shift-tab", 0x0F},
+      {"alt-x", 0x2D},     {"alt-Q", 0x10},     {"alt-1", 0x78},     {"alt-0", 0x81},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,8 +234,8 @@ TEST(Keyboard, NamesOfTheKeysWithoutACharacter) {
     ASSERT_TRUE(keys) << bad;
     EXPECT_EQ(*keys, std::vector<Key>{platform::ExtendedKey(c.scan)});
   }
-  for (const char* wrong : {"f0", "f13", "f1x", "alt-", "alt-!", "ctrl-x", "shift-shift-tab",
-                            "up-", "UP"}) {
+  for (const char* wrong :
+       {"f0", "f13", "f1x", "alt-", "alt-!", "ctrl-x", "shift-shift-tab", "up-", "UP"}) {
     std::string bad;
     EXPECT_FALSE(platform::ParseKeyNames(wrong, bad)) << wrong;
     EXPECT_EQ(bad, wrong);
@@ -303,8 +304,8 @@ TEST_F(Mode4Test, SavesTheScreen) {
     const char* size;
     int width, height;
   };
-  for (const Case& c : {Case{"screen", 320, 200}, Case{"4:3", 1600, 1200}, Case{"640x400", 640, 400},
-                        Case{"100x30", 100, 30}}) {
+  for (const Case& c : {Case{"screen", 320, 200}, Case{"4:3", 1600, 1200},
+                        Case{"640x400", 640, 400}, Case{"100x30", 100, 30}}) {
     SCOPED_TRACE(c.size);
     const std::string path = (dir / "a.png").string();
     SaveScreen(unit, path, c.size);

@@ -6,6 +6,7 @@
 // HeadlessMachine (<umo/machine.hpp>) is the emulated machine that implements it.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <umo/screen.hpp>
 
@@ -17,11 +18,11 @@ struct RealAddress {
   std::uint16_t offset;
 };
 
-// The equipment-list byte (mode entry selects the colour adapter in it), the current video
-// mode byte, and the low-memory byte that tells the title program to skip its picture.
+// The two bytes of the BIOS data area that the unit reads and writes: the equipment list (mode
+// entry selects the colour adapter in it) and the current video mode, which the video BIOS's
+// set-mode function stores and mode entry reads back.
 inline constexpr RealAddress equipmentListAddress{0x0040, 0x0010};
 inline constexpr RealAddress videoModeAddress{0x0040, 0x0049};
-inline constexpr RealAddress skipMarkerAddress{0x0000, 0x01C1};
 // Where the BIOS keeps the cursor of display page 0 (column, then row) and its copy of the
 // adapter's colour-select register.
 inline constexpr RealAddress cursorColumnAddress{0x0040, 0x0050};
@@ -68,6 +69,8 @@ class Services {
   virtual void SetTextColour(std::uint8_t colour);
   // Clears the console's window (the whole screen) and puts the cursor at the top-left.
   virtual void ClearText();
+  // Puts the cursor at a cell; a column or row off the screen is the nearest one on it.
+  virtual void MoveCursor(int column, int row);
   // Whether a key waits to be read, without taking it.
   virtual bool KeyWaiting();
   // Waits for a key and takes it: its character, or 0 and then, at the next read, the scan
@@ -76,6 +79,11 @@ class Services {
   // The adapter's colour-select register as the monitor sees it (bits 0-3 a colour, bit 4
   // the intensity, bit 5 the palette). By default the BIOS's copy of it at 0040:0066.
   virtual std::uint8_t ColorSelect() const;
+  // Fills the start of `frame` with the screen as the monitor shows it, one 0xRRGGBB value a
+  // pixel, rows from the top, and gives its width: 320 or 640, by 200 rows. A frame smaller
+  // than that throws std::length_error and is left as it was. By default screen memory in the
+  // mode at 0040:0049 and the colours of ColorSelect().
+  virtual int ShownFrame(std::span<std::uint32_t> frame);
 
  private:
   std::uint8_t textColour_ = 0x07;  // the default console's
