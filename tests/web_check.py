@@ -816,6 +816,16 @@ def check_python_stop(c):
         c.browser.key("Pause", "Pause", None, 19, modifiers=2)
         run = page.finish(seconds=5)
         expect(run["lines"] == ["'a' '\\r'"] and run["code"] == 255, f"keys: {run}")
+        # The game: key_waiting sees keys pressed while it runs, and q ends it.
+        with open(os.path.join(c.source, "web", "examples", "game.py")) as f:
+            page.set_script(f.read(), "python")
+        page.set_pace("as written")
+        page.start()
+        wait_for("the score", lambda: page.js("umo.frames()") > 5, seconds=60)
+        c.browser.key("w", "KeyW", "w", 87)
+        c.browser.key("q", "KeyQ", "q", 81)
+        run = page.finish(seconds=10)
+        expect(run["code"] == 0 and run["lines"] == ["0 dots caught"], f"the game: {run}")
     print(", ".join(f"{what}: {t:.2f} s" for what, t in times.items()))
 
 

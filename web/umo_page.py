@@ -132,25 +132,78 @@ class Unit:
         return width, height, bytes(rgb)
 
     def read_key(self):
-        """The next key pressed, as its character ('\\x00' for a key without one)."""
         key = _umo_page.read_key(self._handle)
         if key < 0:
             raise _Ended()
         return chr(key)
 
     def wait_milliseconds(self, milliseconds):
-        """Waits this many milliseconds (0 to 65,535)."""
         _check(_umo_page.wait(self._handle, _integer(milliseconds, 'milliseconds') & 0xFFFF))
 
+    def _console(self, call, a=0, b=0):
+        status, result = _umo_page.console(self._handle, call, a, b)
+        _check(status)
+        return result
 
-_CONSOLE = {'ReadKey', 'WaitMilliseconds'}
+    def write_text(self, text):
+        if isinstance(text, str):
+            try:
+                data = text.encode('latin-1')
+            except UnicodeEncodeError as e:
+                raise ValueError(f"write_text(): {text[e.start]!r} is no character of the "
+                                 "console's font (only characters 0 to 255)") from None
+        else:
+            data = bytes(_buffer(text, 'text', False))
+        _check(_umo_page.write_text(self._handle, data))
+
+    def move_cursor(self, column, row):
+        self._console(0, _integer(column, 'column'), _integer(row, 'row'))
+
+    def cursor_column(self):
+        return self._console(1)
+
+    def cursor_row(self):
+        return self._console(2)
+
+    def set_text_colour(self, colour):
+        self._console(3, _integer(colour, 'colour'))
+
+    def clear_text(self):
+        self._console(4)
+
+    def key_waiting(self):
+        return bool(self._console(5))
+
+    def screen_memory(self):
+        return self.screen
+
+    def shown_frame(self, frame):
+        view = _buffer(frame, 'frame', True)
+        width, height, rgb = self.frame()
+        if view.nbytes < width * height * 4:
+            raise ValueError(f'shown_frame(): the frame holds {view.nbytes} bytes; the screen '
+                             f'needs {width * height * 4} ({width} by {height}, 4 bytes a pixel)')
+        pixels = view.cast('B').cast('I')
+        for i in range(width * height):
+            pixels[i] = (rgb[3 * i] << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i + 2]
+        return width
+
+    def save_picture(self, path):
+        # The picture file goes into the program's own files (Pyodide's file system).
+        with open(path, 'wb') as f:
+            f.write(bytes(_umo_page.picture_header().to_py()) + bytes(self.screen))
+
+    def save_screen(self, path, size='screen'):
+        raise OSError(f'save_screen: the page writes no PNG files from a program; its Save PNG '
+                      f'button saves the screen ({path!r} not written)')
+
+
+# The operations, from the unit's table; the console calls are Unit's own methods above. Each
+# has the reference's text.
 for _call in _REFERENCE:
-    if _call['name'] in _CONSOLE or _call['name'] not in _ROWS:
-        continue
-    _method = _make(_call, _ROWS[_call['name']][1])
-    setattr(Unit, _call['python'], _method)
-for _call in _REFERENCE:
-    if _call['name'] in _CONSOLE:
+    if _call['name'] in _ROWS:
+        setattr(Unit, _call['python'], _make(_call, _ROWS[_call['name']][1]))
+    elif hasattr(Unit, _call['python']):
         getattr(Unit, _call['python']).__doc__ = (
             f"{_call['python']}({', '.join(_call['pyparams'])})\n\n{_call['doc']}")
 
@@ -171,6 +224,12 @@ class _ProgramUnit(Unit):
             raise RuntimeError('read_key: keys reach a Python program only where the page is '
                                'served cross-origin isolated (./page serves it so)')
         return Unit.read_key(self)
+
+    def key_waiting(self):
+        if not _umo_page.keysAvailable():
+            raise RuntimeError('key_waiting: keys reach a Python program only where the page '
+                               'is served cross-origin isolated (./page serves it so)')
+        return Unit.key_waiting(self)
 
 
 _program = None
@@ -198,7 +257,7 @@ for _call in _REFERENCE:
     if hasattr(Unit, _call['python']):
         globals()[_call['python']] = _module_function(_call['python'])
         __all__.append(_call['python'])
-del _call, _method
+del _call
 
 
 # --- The page's run of a program (not part of the module's API) ---------------------------

@@ -21,7 +21,15 @@
 //                                      pattern or block, size bytes of it
 //                                      0 done, 1 done with *result, 2 the run was ended (Stop or
 //                                      a break) before or during the call
-//   umo_unit_read_key(handle)          the key's character code, -1 if the run was ended
+//   umo_unit_read_key(handle)          the key's character code (0, then its scan code, for a
+//                                      key without one), -1 if the run was ended
+//   umo_unit_console(handle, call, a, b, result)
+//                                      a console call that takes and gives integers: call 0
+//                                      MoveCursor(a, b), 1 CursorColumn, 2 CursorRow,
+//                                      3 SetTextColour(a), 4 ClearText, 5 KeyWaiting; as
+//                                      umo_unit_call answers
+//   umo_unit_write_text(handle, text, size)
+//                                      WriteText of size bytes; 0 done, 2 ended
 //   umo_unit_wait(handle, ms)          0 done, 2 ended
 //   umo_unit_ended(handle)             0 running, 1 stopped, 255 ended by a break
 //   umo_unit_show(handle)              the page's unit: its picture shown as the run left it
@@ -38,8 +46,11 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <umo/unit.hpp>
 #include <vector>
 
 #include "platform/displays/browser.h"
@@ -87,6 +98,12 @@ bool Ended(Handle& h) {
   if (h.display == nullptr) return false;
   if (h.endedBy == 0 && h.display->Halted()) h.endedBy = 1;
   return h.endedBy != 0;
+}
+
+// The program's unit ends each call but the key read and the wait as the plain calls do: the
+// display's frame falls due and a recording sees the step.
+void EndOperation(Handle& h) {
+  if (h.display != nullptr) h.machine->OperationEnded();
 }
 
 std::string Kinds(const umo::script::Operation& op) {
@@ -186,9 +203,7 @@ EMSCRIPTEN_KEEPALIVE int umo_unit_call(int handle, int row, const std::int32_t* 
   }
   const std::optional<int> value = op.invoke(*h->unit, args);
   if (!block.empty()) std::memcpy(bytes, block.data(), block.size());
-  // The program's unit ends each operation as the plain calls do: the display's frame falls due
-  // and a recording sees the step.
-  if (h->display != nullptr) h->machine->OperationEnded();
+  EndOperation(*h);
   if (Ended(*h)) return ended;
   if (value) {
     *result = *value;
@@ -200,15 +215,59 @@ EMSCRIPTEN_KEEPALIVE int umo_unit_call(int handle, int row, const std::int32_t* 
 EMSCRIPTEN_KEEPALIVE int umo_unit_read_key(int handle) {
   Handle* h = Find(handle);
   if (h == nullptr || Ended(*h)) return -1;
-  const umo::platform::Key key = h->machine->GetConsole().ReadKey();
+  const char key = umo::ReadKey(*h->unit);
   if (Ended(*h)) return -1;
-  return key.ascii;
+  return static_cast<std::uint8_t>(key);
+}
+
+EMSCRIPTEN_KEEPALIVE int umo_unit_console(int handle, int call, int a, int b,
+                                          std::int32_t* result) {
+  Handle* h = Find(handle);
+  if (h == nullptr || Ended(*h)) return ended;
+  umo::Unit& unit = *h->unit;
+  const auto word = [](int value) { return static_cast<std::int16_t>(value); };
+  std::optional<int> value;
+  switch (call) {
+    case 0:
+      umo::MoveCursor(unit, word(a), word(b));
+      break;
+    case 1:
+      value = umo::CursorColumn(unit);
+      break;
+    case 2:
+      value = umo::CursorRow(unit);
+      break;
+    case 3:
+      umo::SetTextColour(unit, word(a));
+      break;
+    case 4:
+      umo::ClearText(unit);
+      break;
+    case 5:
+      value = umo::KeyWaiting(unit) ? 1 : 0;
+      break;
+    default:
+      return ended;
+  }
+  EndOperation(*h);
+  if (Ended(*h)) return ended;
+  if (!value) return done;
+  *result = *value;
+  return doneWithResult;
+}
+
+EMSCRIPTEN_KEEPALIVE int umo_unit_write_text(int handle, const char* text, int size) {
+  Handle* h = Find(handle);
+  if (h == nullptr || Ended(*h)) return ended;
+  umo::WriteText(*h->unit, std::string_view(text, static_cast<std::size_t>(size)));
+  EndOperation(*h);
+  return Ended(*h) ? ended : done;
 }
 
 EMSCRIPTEN_KEEPALIVE int umo_unit_wait(int handle, int milliseconds) {
   Handle* h = Find(handle);
   if (h == nullptr || Ended(*h)) return ended;
-  h->machine->WaitMilliseconds(static_cast<std::uint16_t>(milliseconds));
+  umo::WaitMilliseconds(*h->unit, static_cast<std::uint16_t>(milliseconds));
   return Ended(*h) ? ended : done;
 }
 

@@ -154,6 +154,25 @@ function bridge(module) {
       }
     },
     read_key: (handle) => module._umo_unit_read_key(handle),
+    console(handle, call, a, b) {
+      const status = module._umo_unit_console(handle, call, a, b, scratch + 40);
+      return [status, new Int32Array(heap().buffer, scratch + 40, 1)[0]];
+    },
+    write_text(handle, data) {
+      const bytes = data.toJs();
+      data.destroy();
+      const at = module._malloc(Math.max(1, bytes.length));
+      heap().set(bytes, at);
+      try {
+        return module._umo_unit_write_text(handle, at, bytes.length);
+      } finally {
+        module._free(at);
+      }
+    },
+    picture_header() {
+      const at = module._umo_picture_header();
+      return heap().slice(at, at + 7);
+    },
     wait: (handle, ms) => module._umo_unit_wait(handle, ms),
     ended: (handle) => module._umo_unit_ended(handle),
     screen: (handle) => bytesOut(module._umo_unit_screen(handle), 16384),

@@ -1,38 +1,55 @@
-# A small game: steer the turtle to the yellow dots before your ink runs out.
-# Click the screen, then: a and d turn, w steps forward, q quits.
+# Catch the dots: the worm crawls on by itself; click the screen, then steer it with a (left),
+# d (right), w (up) and s (down); q quits. Each dot caught makes it longer and faster; the
+# wall and its own trail end the game.
 import random
 import umo
 
 umo.enter_mode4()
-umo.select_palette(0)          # green, red, yellow
-umo.set_ink(1)
-umo.reveal_turtle()
+umo.select_palette(0)                    # green, red, yellow
+umo.draw_segment(0, 9, 319, 9, 1)        # the wall, below the score's row of text
+umo.draw_segment(0, 199, 319, 199, 1)
+umo.draw_segment(0, 9, 0, 199, 1)
+umo.draw_segment(319, 9, 319, 199, 1)
 
 random.seed(1)
-targets = set()
-while len(targets) < 5:
-    targets.add((random.randrange(-140, 141, 10), random.randrange(-80, 81, 10)))
-for tx, ty in targets:
-    umo.draw_circle(160 + tx, 100 - ty, 3, 3)
+steer = {'a': (-1, 0), 'd': (1, 0), 'w': (0, -1), 's': (0, 1)}
 
-steps, caught = 60, 0
-print(f'{len(targets)} dots to catch in {steps} steps: a, d turn, w steps, q quits')
-while steps > 0 and targets:
-    key = umo.read_key()
-    if key == 'q':
+
+def new_dot():
+    x, y = random.randrange(8, 312), random.randrange(18, 192)
+    umo.pattern_box(x - 1, y - 1, x + 1, y + 1, 3)
+    return x, y
+
+
+def show_score(score):
+    umo.move_cursor(0, 0)
+    umo.write_text(f'SCORE {score:3}')
+
+
+x, y, dx, dy = 160, 100, 1, 0
+score, delay = 0, 25
+dot = new_dot()
+show_score(score)
+while True:
+    if umo.key_waiting():
+        key = umo.read_key()
+        if key == 'q':
+            break
+        if key in steer and steer[key] != (-dx, -dy):
+            dx, dy = steer[key]
+    x, y = x + dx, y + dy
+    here = umo.read_dot(x, y)
+    if here == 3:                        # a dot: away with it, and another one
+        umo.pattern_box(dot[0] - 1, dot[1] - 1, dot[0] + 1, dot[1] + 1, 0)
+        score += 1
+        delay = max(2, delay - 2)
+        show_score(score)
+        dot = new_dot()
+    elif here != 0:                      # the wall or the trail
         break
-    if key == 'a':
-        umo.turn_left_by(30)
-    elif key == 'd':
-        umo.turn_right_by(30)
-    elif key == 'w':
-        umo.turtle_forward(10)
-        steps -= 1
-        here = (umo.turtle_x_pos(), umo.turtle_y_pos())
-        for tx, ty in list(targets):
-            if abs(here[0] - tx) <= 5 and abs(here[1] - ty) <= 5:
-                targets.discard((tx, ty))
-                umo.draw_circle(160 + tx, 100 - ty, 3, 2)
-                caught += 1
-                print(f'caught one at {tx}, {ty}; {len(targets)} to go')
-print('all caught!' if not targets else f'{caught} caught, {len(targets)} left')
+    umo.put_dot(x, y, 2)
+    umo.wait_milliseconds(delay)
+
+umo.move_cursor(15, 12)
+umo.write_text('GAME OVER')
+print(f'{score} dots caught')
