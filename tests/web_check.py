@@ -783,19 +783,17 @@ def check_python_stop(c):
             "'Loading Python (the first run only)…'"), seconds=120)
         if what == "a key read":
             page.await_key_read()
-        time_before = time.monotonic()
         page.js("new Promise(r => setTimeout(r, 300))")
         page.js("document.getElementById('stop').click()")
-        stopped = time.monotonic()
         run = page.finish(seconds=5)
-        times[what] = run and time.monotonic() - stopped
         expect(run["code"] == 1 and run["result"] == "stopped", f"{what}: {run}")
+        # From the press to the run's end, as the page saw them.
+        times[what] = run["stopMilliseconds"] / 1000
         expect(times[what] < 1.0, f"{what}: stopped in {times[what]:.2f} s")
         # The next run works at once, without a reload.
         run = run_python(page, "import umo\numo.enter_mode4()\numo.put_dot(0, 0, 3)\n"
                                "print(umo.read_dot(0, 0))\n", seconds=60)
         expect(run["code"] == 0 and run["lines"] == ["3"], f"{what}: the next run {run}")
-        del time_before
     if not isolated:
         # No shared memory: a key read says why it cannot be answered.
         run = run_python(page, "import umo\numo.enter_mode4()\numo.read_key()\n")

@@ -60,6 +60,7 @@ let lastRun = null;
 let lastKind = null;  // the kind of program whose screen the downloads save
 let lastGif = null;   // the last run's recording, a GIF file
 let idleWaiters = [];
+let stopPressed = 0;  // when Stop was pressed in the run under way (performance.now())
 
 function setState(state) { document.body.dataset.state = state; }
 
@@ -420,6 +421,8 @@ async function run() {
     lines: outputLines.slice(),
     frames: frames,
     milliseconds: performance.now() - started,
+    // How long the run took to end after Stop, in milliseconds (null without a Stop).
+    stopMilliseconds: stopRequested ? performance.now() - stopPressed : null,
   };
   if (kind === 'python') {
     lastRun.traceback = py.traceback;
@@ -470,6 +473,7 @@ async function run() {
 
 function stop() {
   if (!running) return;
+  if (!stopRequested) stopPressed = performance.now();
   stopRequested = true;
   if (running === 'python') stopPython();
 }
