@@ -716,6 +716,11 @@ def check_python(c):
     expect(page.gutter_bad() == 5 and page.caret_line() == 5,
            f"the mark at line {page.gutter_bad()}, the caret at {page.caret_line()}")
     expect(page.problem() == "line 5: " + run["lines"][-1], f"problem: {page.problem()}")
+    # A line printed without its end still shows; input() meets the end of the input.
+    run = run_python(page, "print('a', end='')\nprint('b', end='')\n")
+    expect(run["lines"] == ["ab"], f"a line without its end: {run['lines']}")
+    run = run_python(page, "input()\n")
+    expect(run["lines"][-1].startswith("EOFError"), f"input(): {run['lines']}")
     run = run_python(page, "import umo\nfor i in range(3):\nprint(i)\n")
     expect(run["line"] == 3 and run["lines"][-1].startswith("IndentationError"),
            f"a syntax error: {run}")

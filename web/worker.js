@@ -43,10 +43,28 @@ const screenOf = (handle) => {
   return unit.HEAPU8.slice(at, at + 16384);
 };
 
+// What the program writes to standard output and error, in lines; the line begun and not yet
+// ended goes with the rest when the run ends.
+const decoder = new TextDecoder();
+let partial = '';
+function written(bytes) {
+  const lines = (partial + decoder.decode(bytes, {stream: true})).split('\n');
+  partial = lines.pop();
+  if (lines.length) {
+    for (const line of lines) pending.push(line);
+    flushOutput(false);
+  }
+  return bytes.length;
+}
+
 // Output goes to the page at most every 50 ms: a program that prints on every turn would
 // otherwise flood the page's thread with messages and delay Stop.
 function flushOutput(force) {
   const now = performance.now();
+  if (force && partial) {
+    pending.push(partial);
+    partial = '';
+  }
   if (!pending.length || (!force && now - lastPost < 50)) return;
   self.postMessage({type: 'output', text: pending.join('\n')});
   pending = [];
@@ -191,8 +209,10 @@ function bridge(module) {
 
 async function load() {
   pyodide = await self.loadPyodide({indexURL: new URL('pyodide/', self.location).href});
-  pyodide.setStdout({batched: (line) => { pending.push(line); flushOutput(false); }});
-  pyodide.setStderr({batched: (line) => { pending.push(line); flushOutput(false); }});
+  pyodide.setStdout({write: written});
+  pyodide.setStderr({write: written});
+  // The page has no input line: input() meets the end of its input (EOFError).
+  pyodide.setStdin({stdin: () => null});
   unit = await self.createUmoWorker({umoPage: page});
   pyodide.registerJsModule('_umo_page', bridge(unit));
   const source = await (await fetch('umo_page.py')).text();
@@ -211,6 +231,7 @@ function run(message) {
   control = message.control ? new Int32Array(message.control) : null;
   pyodide.setInterruptBuffer(message.interrupt ? new Uint8Array(message.interrupt) : undefined);
   pending = [];
+  partial = '';
   const umo = pyodide.pyimport('umo');
   let outcome;
   try {
