@@ -336,6 +336,35 @@ def check_editor(c):
     expect(page.js("document.getElementById('status').textContent") == "Ran to the end.",
            "no word that the run ended")
 
+    # The reference lists every call that docs/reference.md does, in the editor's language, and
+    # a click puts the call on a line of its own after the caret's, ready to run once filled in.
+    calls = reference_calls(c.source)
+    for language, name in (("script", "name"), ("python", "python")):
+        page.set_script("EnterMode4\n" if language == "script" else "import umo\numo.enter_mode4()\n",
+                        language)
+        listed = page.js("Array.from(document.querySelectorAll('#reference-list .call'),"
+                         " b => b.textContent.split(/[ (]/)[0])")
+        expect(listed == [call[name] for call in calls], f"the {language} reference: {listed}")
+        page.js("umo.editor.goToLine(1)")
+        browser.click('#reference-list .call[data-call="PutDot"]')
+        for value in ("5", "\t", "6", "\t", "3"):
+            browser.type_text(value) if value != "\t" else browser.key("Tab", "Tab", None, 9)
+        want = {"script": "EnterMode4\nPutDot 5 6 3\n",
+                "python": "import umo\numo.put_dot(5, 6, 3)\numo.enter_mode4()\n"}[language]
+        expect(page.text() == want, f"the {language} call inserted: {page.text()!r}")
+    # Completion offers the calls by name.
+    page.set_script("", "script")
+    browser.click("#editor .cm-content")
+    browser.type_text("DrawCi")
+    wait_for("the completion", lambda: page.js(
+        "Array.from(document.querySelectorAll('.cm-completionLabel'), e => e.textContent)")
+        == ["DrawCircle"], seconds=10)
+    # A suggestion is taken only once it has been seen for a moment (the editor's 75 ms), so
+    # that a key pressed as it opens does not take it.
+    page.js("new Promise(r => setTimeout(r, 200))")
+    browser.key("Tab", "Tab", None, 9)
+    expect(page.text() == "DrawCircle x y radius colour", f"completed: {page.text()!r}")
+
 
 def check_errors(c):
     page = c.page

@@ -283,8 +283,8 @@ export function create(parent, options) {
       });
       view.focus();
     },
-    // A call inserted at the caret (on a line of its own in a script), its parameters as
-    // fields to fill in.
+    // A call inserted at the caret, its parameters as fields to fill in; on a line of its own
+    // after the caret's line when that line has text (indented as it is).
     insertCall(call) {
       const state = view.state;
       const at = state.selection.main;
@@ -293,10 +293,9 @@ export function create(parent, options) {
       const line = state.doc.lineAt(at.from);
       let from = at.from;
       let to = at.to;
-      if (current === 'script' && line.text.trim() !== '') {
-        // After the line the caret is on.
+      if (line.text.trim() !== '') {
         from = to = line.to;
-        text = '\n' + text;
+        text = '\n' + /^\s*/.exec(line.text)[0] + text;
       }
       view.focus();
       snippet(text)({state, dispatch: (tr) => view.dispatch(tr)}, null, from, to);
