@@ -37,6 +37,8 @@ TEST(Quoted, EscapesEveryByteThatIsNotPrintableAscii) {
 TEST(Quoted, CutsLongTextWithAMarker) {
   EXPECT_EQ(platform::Quoted(std::string(64, 'x')), "'" + std::string(64, 'x') + "'");
   EXPECT_EQ(platform::Quoted(std::string(65, 'x')), "'" + std::string(64, 'x') + "'... (65 bytes)");
+  EXPECT_EQ(platform::Escaped(std::string(64, 'x')), std::string(64, 'x'));
+  EXPECT_EQ(platform::Escaped(std::string(65, 'x')), std::string(64, 'x') + "...(65 bytes)");
   EXPECT_EQ(platform::Escaped(std::string(120000, '9')),
             std::string(64, '9') + "...(120000 bytes)");
   // The cut counts the text's bytes, not the escapes: 64 bytes of escape become 256 characters.
