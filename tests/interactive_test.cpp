@@ -138,6 +138,11 @@ TEST(Interactive, HelpListsEveryOperationAndCommandAndTellsMoreOfOne) {
     t.Type({name});
     EXPECT_EQ(t.out.str().rfind(":save FILE.png", 0), 0u) << name << ": " << t.out.str();
   }
+  // Wrap-around off clips the tracks; it does not stop the turtle.
+  t.Type({":help DisableWrap"});
+  EXPECT_EQ(
+      t.out.str(),
+      "DisableWrap\n  tracks clipped at the viewport's edges; the turtle goes on past them\n");
   t.Type({":help drawcircle", ":help A B"});
   EXPECT_EQ(t.err.str(),
             "no help on 'drawcircle'; did you mean DrawCircle?\n:help takes one NAME at most\n");
@@ -242,7 +247,8 @@ TEST(Interactive, AStoppedLoadKnowsOnlyTheNamesOfTheLinesThatRan) {
   stop = false;
   EXPECT_TRUE(t.Type({"ShowBlock a", "ShowBlock b", "SetPattern p"}));
   EXPECT_EQ(t.out.str(), "Block a: 01\n");
-  EXPECT_EQ(t.err.str(), "unknown block 'b'\nunknown pattern 'p'\n");
+  EXPECT_EQ(t.err.str(),
+            "unknown block 'b'\nunknown pattern 'p' (Pattern NAME b0..b7 makes one)\n");
   EXPECT_EQ(t.interactive.Ran(), (std::vector<std::string>{"Block a 1", "ShowBlock a"}));
 }
 
@@ -278,7 +284,8 @@ TEST(Interactive, ResetStartsAgainOnTheSameDisplay) {
   EXPECT_EQ(&t.session.GetMachine().GetDisplay(), shown);
   EXPECT_EQ(t.out.str(),
             "Adapter mode=3 palette=0 color=0\n" + script::FormatState(GraphState{}) + "\n");
-  EXPECT_EQ(t.err.str(), "unknown block 'b'\nunknown pattern 'p'\n");
+  EXPECT_EQ(t.err.str(),
+            "unknown block 'b'\nunknown pattern 'p' (Pattern NAME b0..b7 makes one)\n");
   EXPECT_EQ(t.interactive.Ran(), (std::vector<std::string>{"Adapter", "State"}));
   EXPECT_EQ(t.session.Screen(), ScreenImage{});
 }

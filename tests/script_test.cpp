@@ -120,6 +120,8 @@ TEST(ScriptCheck, UnknownNamesGetTheNearestKnownOnes) {
       {"Pattern bricks 1 2 3 4 5 6 7 8\nSetPattern brick", 2,
        "unknown pattern 'brick'; did you mean bricks?"},
       {"Block b 1\nSetPattern b", 2, "unknown pattern 'b' (b is a block)"},
+      // Nothing near, and no block of that name: how a pattern is made.
+      {"SetPattern p", 1, "unknown pattern 'p' (Pattern NAME b0..b7 makes one)"},
   };
   ExpectErrors(table);
 }

@@ -139,7 +139,10 @@ std::string Checker::UnknownName(std::string_view kind, std::string_view name) c
            ")";
   }
   const std::vector<std::string_view> names(known.begin(), known.end());
-  return message + DidYouMean(NearestNames(name, names));
+  const std::vector<std::string_view> nearest = NearestNames(name, names);
+  // A pattern has one way to be made, which a newcomer may not know yet.
+  if (nearest.empty() && kind == "pattern") return message + " (Pattern NAME b0..b7 makes one)";
+  return message + DidYouMean(nearest);
 }
 
 std::optional<std::string> Checker::CheckTokens(std::string_view op, Tokens& rest, Line& line) {
