@@ -736,8 +736,13 @@ TEST_F(ScriptProgram, BadCommandLinesExitTwo) {
                            "-i a.script", "--show=yes", "--size", "--size big"}) {
     SCOPED_TRACE(args);
     EXPECT_EQ(Shell(std::string("\"$U\" ") + args + " </dev/null"), 2);
+    // The problem and where help is, in one line.
     EXPECT_EQ(err_.rfind("umo-script: ", 0), 0u);
+    EXPECT_EQ(err_.find('\n'), err_.size() - 1) << err_;
+    EXPECT_TRUE(err_.ends_with(" (umo-script --help tells more)\n")) << err_;
   }
+  EXPECT_EQ(Shell("\"$U\" --frobnicate"), 2);
+  EXPECT_EQ(err_, "umo-script: unknown option '--frobnicate' (umo-script --help tells more)\n");
   EXPECT_EQ(Shell("\"$U\" --help"), 0);
   EXPECT_EQ(out_.rfind("usage: umo-script", 0), 0u);
   EXPECT_NE(out_.find("--list"), std::string::npos);

@@ -83,8 +83,9 @@ struct Options {
   std::optional<std::string> script;
 };
 
+// The problem and where help is, in one line: the usage would push the problem out of sight.
 int UsageError(const std::string& message) {
-  std::cerr << "umo-script: " << message << '\n' << usage;
+  std::cerr << "umo-script: " << message << " (umo-script --help tells more)\n";
   return 2;
 }
 
