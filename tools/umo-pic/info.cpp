@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/host/quoted.h"
 #include "platform/machine/screen.h"
 
 namespace umo::pic {
@@ -189,7 +190,7 @@ ModeGuess GuessMode(const PictureRead& picture) {
 }
 
 std::string DescribePicture(const std::string& name, const PictureRead& picture) {
-  std::string text = name + ": " + Bytes(picture.fileBytes) + "\n";
+  std::string text = platform::ShownName(name) + ": " + Bytes(picture.fileBytes) + "\n";
 
   const auto bytes = picture.header.Bytes();
   const std::size_t headerRead = std::min(picture.bytesRead, pictureHeaderBytes);

@@ -31,7 +31,7 @@ struct ModeGuess {
 ModeGuess GuessMode(const platform::PictureRead& picture);
 
 // The lines `umo-pic info` prints for one file, each ending in a line break; `name` is how the
-// file was named on the command line.
+// file was named on the command line, shown escaped where it holds bytes that are not printable.
 std::string DescribePicture(const std::string& name, const platform::PictureRead& picture);
 
 // 16391 as "16,391".
