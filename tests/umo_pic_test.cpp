@@ -512,6 +512,44 @@ TEST(PicMake, TransparentPartsShowPixelValueZero) {
   }
 }
 
+// A drawing in one colour on a transparent image, with `auto`: the transparency is the
+// backdrop, so the backdrop is never made the drawing's colour, which would leave nothing of
+// the drawing on the screen, even where that colour is the title program's backdrop.
+TEST(PicMake, AutoKeepsADrawingOnTransparencyApartFromIt) {
+  for (const std::uint32_t colour : {0x0000AAu, 0x555555u, 0x000000u, 0x123456u, 0xAA0000u}) {
+    RgbaImage image{320, 200, std::vector<std::uint32_t>(320 * 200, 0)};
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        if ((x - 160) * (x - 160) + (y - 100) * (y - 100) < 50 * 50) {
+          image.pixels[static_cast<std::size_t>(y * 320 + x)] = 0xFF000000u | colour;
+        }
+      }
+    }
+    for (const Dither dither : {Dither::none, Dither::ordered, Dither::diffusion}) {
+      SCOPED_TRACE(std::to_string(colour) + " dither " + std::to_string(static_cast<int>(dither)));
+      pic::MakeOptions options;
+      options.autoBackdrop = options.autoPalette = true;
+      options.dither = dither;
+      const pic::MadePicture made = pic::MakePicture(image, options);
+      const RgbImage shown = pic::RenderPicture(made.screen, made.view);
+      const std::uint32_t backdrop = shown.At(0, 0);
+      int circle = 0;
+      int inside = 0;
+      int outside = 0;
+      for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+          const bool in = (x - 160) * (x - 160) + (y - 100) * (y - 100) < 50 * 50;
+          circle += in;
+          (in ? inside : outside) += shown.At(x, y) != backdrop;
+        }
+      }
+      EXPECT_EQ(outside, 0) << Describe(made.view);
+      // Dithered, the circle may be a mix with the backdrop's colour; it never vanishes in it.
+      EXPECT_GE(3 * inside, circle) << inside << " of " << circle << ", " << Describe(made.view);
+    }
+  }
+}
+
 // With `auto`, the backdrop and palette whose colours an image is painted in are found; where
 // several fit as well, the title program's settings are kept.
 TEST(PicMake, AutoFindsTheSettingsAnImageIsPaintedIn) {
