@@ -491,11 +491,11 @@ ViewSettings ChooseSettings(const std::vector<Light>& light, const MakeOptions& 
   struct Best {
     ViewSettings view;
     double cost = std::numeric_limits<double>::infinity();
-    void Offer(const ViewSettings& candidate, double cost) {
+    void Offer(const ViewSettings& candidate, double offered) {
       // Equal within rounding counts as no better.
-      if (cost < this->cost * (1 - 1e-6) || this->cost == std::numeric_limits<double>::infinity()) {
+      if (offered < cost * (1 - 1e-6) || cost == std::numeric_limits<double>::infinity()) {
         view = candidate;
-        this->cost = cost;
+        cost = offered;
       }
     }
   };
