@@ -193,6 +193,12 @@ TEST(Interactive, TheScriptOfASessionDoesItAllAgain) {
           "GrabPicture g 0 0 40 30", "StampPicture g 200 100", "ShowBlock q", "TurtleXPos",
           "RevealTurtle", "TurtleForward 30", "ReadDot 159 70"});
   const std::string typedOut = t.out.str();
+  const std::string misnamed = (t.dir.Path() / "typed.png").string();
+  t.Type({":script " + misnamed});
+  EXPECT_EQ(t.err.str(), ":script: '" + misnamed +
+                             "' is named as a PNG picture, but what is written is a script: name "
+                             "it .script\n");
+  EXPECT_FALSE(std::filesystem::exists(misnamed));
   const std::string path = (t.dir.Path() / "typed.script").string();
   t.Type({":script " + path});
   EXPECT_EQ(t.err.str(), "wrote 11 lines to " + path + "\n");

@@ -606,6 +606,34 @@ TEST_F(ScriptProgram, FailedStandardOutputSaysSo) {
   EXPECT_TRUE(Exists("s.png"));
 }
 
+// What every program prints on standard output is an output too: where it cannot be written,
+// the program says so and fails, --help and --version included.
+TEST_F(ScriptProgram, EveryProgramFailsWhereItsStandardOutputCannotBeWritten) {
+  const std::string s = Write("ok.script", "EnterMode4\n");
+  ASSERT_EQ(Shell("\"$U\" --pic " + Path("p.pic") + " " + s), 0);
+  ASSERT_EQ(Shell("\"$U\" --png " + Path("p.png") + " " + s), 0);
+  const std::pair<const char*, std::string> runs[] = {
+      {UMO_TITLE_PROGRAM, "--help"},
+      {UMO_TITLE_PROGRAM, "--version"},
+      {UMO_SCRIPT_PROGRAM, "--help"},
+      {UMO_SCRIPT_PROGRAM, "--version"},
+      {UMO_SCRIPT_PROGRAM, "--list"},
+      {UMO_SCRIPT_PROGRAM, "-i <<< Adapter"},
+      {UMO_PIC_PROGRAM, "--help"},
+      {UMO_PIC_PROGRAM, "--version"},
+      {UMO_PIC_PROGRAM, "info " + Path("p.pic")},
+      {UMO_PIC_PROGRAM, "make " + Path("p.png") + " " + Path("q.pic") + " --backdrop auto"},
+  };
+  for (const auto& [program, args] : runs) {
+    const std::string name = std::filesystem::path(program).filename().string();
+    SCOPED_TRACE(name + " " + args);
+    EXPECT_EQ(Shell("UMO_DISPLAY=headless bash -c \"'" + std::string(program) + "' " + args +
+                    " >/dev/full\""),
+              1);
+    EXPECT_EQ(err_, name + ": cannot write standard output: No space left on device\n");
+  }
+}
+
 // Memory that runs out is one line and exit code 1, never an abort: here a copy of the program
 // whose allocations past 4 MB fail, reading a 5 MB script from a file and from a pipe.
 TEST_F(ScriptProgram, MemoryThatRunsOutIsAMessage) {
@@ -732,6 +760,16 @@ TEST_F(ScriptProgram, AnInteractiveSessionFromAPipeGoesOnAfterABadLine) {
 }
 
 TEST_F(ScriptProgram, BadCommandLinesExitTwo) {
+  const std::string s = Write("ok.script", "EnterMode4\n");
+  // An output named as another format than the one written is refused before anything runs.
+  const std::string misnamed[] = {"--png " + Path("x.jpg"), "--record " + Path("x.png"),
+                                  "--screen " + Path("x.png"), "--pic=" + Path("x.screen")};
+  for (const std::string& args : misnamed) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(Shell("\"$U\" " + args + " " + s), 2);
+    EXPECT_NE(err_.find("named as"), std::string::npos) << err_;
+    EXPECT_FALSE(Exists("x.jpg") || Exists("x.png") || Exists("x.screen"));
+  }
   for (const char* args : {"--frobnicate", "--screen", "a.script b.script", "-x", "--no-hold",
                            "-i a.script", "--show=yes", "--size", "--size big"}) {
     SCOPED_TRACE(args);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/files/output_name.h"
 #include "platform/files/picture_file.h"
 #include "platform/files/picture_size.h"
 #include "platform/files/png.h"
@@ -330,12 +331,16 @@ void Interactive::WriteScript(std::span<const std::string_view> args) {
     Problem(":script takes one FILE");
     return;
   }
+  const std::string path(args[0]);
+  if (auto mismatch = platform::NameMismatch(path, platform::OutputFormat::script)) {
+    Problem(":script: " + *mismatch);
+    return;
+  }
   std::string text = "# typed in umo-script: the lines that ran, in order\n";
   for (const std::string& line : ran_) {
     text += line;
     text += '\n';
   }
-  const std::string path(args[0]);
   std::string error;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   if (!platform::WriteFileWhole(path, std::span(bytes, text.size()), error)) {
