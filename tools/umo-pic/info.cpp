@@ -67,8 +67,8 @@ EdgeCount CountEdges(const platform::ScreenImage& screen) {
 // and those that start at odd ones come in the same shares; a four-colour picture's bits come
 // in pairs, the two halves of one colour number, and its stretches differ with where they
 // start. Its pixels being less than half as wide as tall, a picture of the 640-pixel mode
-// changes no more often across a row than down a column, where the halves of four-colour
-// numbers change at random.
+// changes across a row hardly more often than down a column (a dither about as often), where
+// the two halves of four-colour numbers change at random.
 struct BitCount {
   std::array<std::array<std::uint64_t, 64>, 2> windows{};  // by start (even, odd) and bits
   std::array<std::uint64_t, 2> lit{};                      // the stretches with a bit set
@@ -240,15 +240,16 @@ ModeGuess GuessMode(const PictureRead& picture) {
   constexpr std::uint64_t mostPhaseDifference = 5;  // percent
   if (bits.lit[0] >= fewestStretches && bits.lit[1] >= fewestStretches) {
     const std::uint64_t apart = PhaseDifference(bits);
-    // Across a row: 639 neighbours in each of 200 rows; down a column: 640 in each of 199.
-    const bool noBusierAcross = 2 * bits.across * 640 * 199 <= 3 * bits.down * 639 * 200;
-    if (apart <= mostPhaseDifference && noBusierAcross) {
+    // At most half as often again across as down. Across a row: 639 neighbours in each of
+    // 200 rows; down a column: 640 in each of 199.
+    const bool hardlyBusierAcross = 2 * bits.across * 640 * 199 <= 3 * bits.down * 639 * 200;
+    if (apart <= mostPhaseDifference && hardlyBusierAcross) {
       return {Mode::twoColor,
               "read as the 640-pixel mode, its bits look the same from even and from odd pixels "
               "on (" +
                   std::to_string(apart) +
-                  "% apart) and change no more often across than down, as that mode's dithers "
-                  "and drawings do; four colours come in pairs of bits"};
+                  "% apart) and change across hardly more often than down, as that mode's "
+                  "dithers and drawings do; four colours come in pairs of bits"};
     }
   }
   if (count.edges < 16) {

@@ -34,8 +34,8 @@ struct ModeGuess {
 // A four-colour drawing has as many of these as of their mirror images (3 before 1, 2 before
 // 3), since each area it paints has a left and a right edge alike. Where there are no such
 // fringes (a dither of the 640-pixel mode has as many of each), the bits are read as that
-// mode's pixels: its pictures look alike from even and odd pixels on, and change no more often
-// across a row than down a column.
+// mode's pixels: its pictures look alike from even and odd pixels on, and change across a row
+// hardly more often than down a column.
 ModeGuess GuessMode(const platform::PictureRead& picture);
 
 // The lines `umo-pic info` prints for one file, each ending in a line break; `name` is how the
