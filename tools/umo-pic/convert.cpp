@@ -482,9 +482,9 @@ ViewSettings ChooseSettings(const std::vector<Light>& light, const MakeOptions& 
                  mode == 6 ? std::optional<std::uint8_t>(0) : usual.palette, mode == 6 ? 1 : 4);
   const std::vector<LikePixels> groups = GroupLikePixels(light);
   // Fully transparent parts are pixel value 0 whatever the choice, so they cost nothing under
-  // any backdrop. Where the image has them, a choice that would put everything drawn into
-  // value 0 too (the backdrop made the colour of a drawing in one colour) shows nothing of it:
-  // such a choice is taken only where no other shows the drawing either.
+  // any backdrop. Where the image has them, a choice under which everything drawn shows mostly
+  // in the backdrop's colour (the backdrop made the colour of a drawing in one colour) leaves
+  // the drawing lost in them: such a choice is taken only where no other shows it either.
   const bool transparent =
       std::any_of(light.begin(), light.end(), [](const Light& l) { return l.alpha <= 0; });
 
