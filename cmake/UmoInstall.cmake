@@ -66,9 +66,9 @@ string(REPLACE "](docs/" "](" readme "${readme}")
 string(REPLACE "src=\"docs/" "src=\"" readme "${readme}")
 file(WRITE ${PROJECT_BINARY_DIR}/doc/README.md "${readme}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
-install(FILES ${PROJECT_BINARY_DIR}/doc/README.md CONTRIBUTING.md docs/reference.md
-              docs/umo-script.md docs/performance.md docs/title.png docs/star.gif
-              docs/showcase.gif
+file(GLOB documents CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md
+     ${PROJECT_SOURCE_DIR}/docs/*.png ${PROJECT_SOURCE_DIR}/docs/*.gif)
+install(FILES ${PROJECT_BINARY_DIR}/doc/README.md CONTRIBUTING.md ${documents}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES examples/bounce.cpp examples/circles.cpp examples/star.cpp
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
