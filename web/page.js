@@ -250,6 +250,8 @@ function startWorker() {
           if (python.finish) python.finish({result: 'error', code: 1, traceback: String(e.message)});
         };
         resolve(worker);
+      } else if (m.type === 'failed') {
+        reject(new Error('Python could not start: ' + m.error));
       }
     };
   });
@@ -317,6 +319,9 @@ async function runPython(text, pace, record) {
   try {
     worker = await (python.loading || startWorker());
   } catch (e) {
+    // The next Run tries again with a new worker.
+    if (python.worker) python.worker.terminate();
+    python.worker = null;
     python.loading = null;
     return {code: 1, error: String(e.message || e)};
   }

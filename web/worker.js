@@ -8,6 +8,7 @@
 //                    null where the page is not cross-origin isolated: then a wait spins on the
 //                    clock and Stop ends the worker itself.
 // To the page:     {type: 'loaded', milliseconds, pictureHeader}  Pyodide and the unit ready
+//                  {type: 'failed', error}          they could not be loaded
 //                  {type: 'frame', rgba, width, height, screen}  the canvas's picture and the
 //                    screen memory it shows
 //                  {type: 'output', text}           lines printed, several at once
@@ -267,6 +268,8 @@ function run(message) {
 }
 
 const loading = load();
+loading.catch((error) => self.postMessage(
+    {type: 'failed', error: (error && error.message) || String(error)}));
 self.onmessage = (event) => {
   const message = event.data;
   if (message.type === 'run') {
