@@ -34,7 +34,6 @@ none.
 
 import base64
 import concurrent.futures
-import functools
 import http.server
 import json
 import os

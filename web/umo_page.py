@@ -24,9 +24,7 @@ import _umo_page
 _REFERENCE = _json.loads(_umo_page.reference())
 _ROWS = _json.loads(_umo_page.operations())
 _SET_PATTERN = _ROWS['SetPattern'][0]
-_DONE_WITH_RESULT = 1
 _ENDED = 2
-_SCREEN_BYTES = 16384
 
 
 def _integer(value, name):

@@ -36,7 +36,6 @@ let pyodide = null;
 let unit = null;      // the unit's module
 let pending = [];     // output lines not yet posted
 let lastPost = 0;
-let keyRead = false;
 let shownHandle = 0;  // the program's unit, whose frames the page shows
 
 const screenOf = (handle) => {
@@ -113,7 +112,6 @@ const page = {
   },
   stopRequested,
   keyRead(waiting) {
-    keyRead = waiting;
     flushOutput(true);
     self.postMessage({type: 'keyRead', waiting});
   },
