@@ -9,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/low_memory.h"
+#include "platform/run_events.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "platform/video_bios.h"
@@ -35,6 +36,14 @@ class Machine final : public Services {
   const Console& GetConsole() const { return console_; }
   Display& GetDisplay() { return *display_; }
   const Display& GetDisplay() const { return *display_; }
+  // What the run's outputs watch; they are attached here where a program starts.
+  RunEvents& GetEvents() { return events_; }
+  // A pause of the program for its person without a key read (an interactive session between
+  // its lines): the run's observers see it.
+  void Paused() { events_.Paused(adapter_); }
+  // The end of the run, for a program that ends without the console's Exit: its observers
+  // make their outputs, once. False if one of them could not (it has said why).
+  bool EndRun() { return events_.RunEnded(adapter_); }
   // Hands the display over to a machine that follows this one; this machine is not used after.
   std::unique_ptr<Display> ReleaseDisplay() {
     display_->SetBreakHandler(nullptr);
@@ -66,17 +75,20 @@ class Machine final : public Services {
   VideoBios bios_{adapter_, lowMemory_};
   Keyboard keyboard_;
   std::unique_ptr<Display> display_;
+  RunEvents events_;
   Console console_;
 };
 
-// Gives a machine what the environment says: keys for its key reads (UMO_KEYS), the skip
-// marker in low memory (UMO_SKIP_MARKER), its snapshots (UMO_SNAPSHOT) and its recording
-// (UMO_RECORD). A value that cannot
-// be used gets one line on standard error and is left out.
+// Gives a machine what the environment says of the machine itself: keys for its key reads
+// (UMO_KEYS) and the skip marker in low memory (UMO_SKIP_MARKER). A value that cannot be used
+// gets one line on standard error and is left out. (The run's outputs, UMO_SNAPSHOT and
+// UMO_RECORD, are made by MakeRunOutputs.)
 void TakeSettings(Machine& machine, const Settings& settings);
 
 // The program's machine, made on first use from the environment and started up (console
-// start-up included); its end snapshot is taken however the program ends.
+// start-up included), with the end signals caught and the run's outputs that the environment
+// asks for attached; the end of its run is told however the program ends. An output that
+// cannot be written ends the program at once, with one line on standard error and exit code 1.
 Machine& DefaultMachine();
 
 // The skip marker's value from the text of UMO_SKIP_MARKER: a decimal number from 0 to 255,
