@@ -7,7 +7,7 @@
 #include "benchmarks/side_by_side/jobs.h"
 #include "benchmarks/side_by_side/spawn.h"
 #include "graphics/umo.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace umo::bench {
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_interrupt.h"
-#include "platform/whole_file.h"
+#include "platform/files/whole_file.h"
+#include "platform/machine/key_interrupt.h"
 #include "tools/umo-script/interactive.h"
 
 namespace umo::script {

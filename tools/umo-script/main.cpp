@@ -28,15 +28,16 @@
 #include <umo/version.hpp>
 #include <vector>
 
-#include "platform/display_choice.h"
-#include "platform/key_interrupt.h"
-#include "platform/picture_file.h"
-#include "platform/picture_size.h"
-#include "platform/png.h"
-#include "platform/quoted.h"
-#include "platform/run_outputs.h"
-#include "platform/settings.h"
-#include "platform/whole_file.h"
+#include "platform/displays/choice.h"
+#include "platform/files/picture_file.h"
+#include "platform/files/picture_size.h"
+#include "platform/files/png.h"
+#include "platform/files/whole_file.h"
+#include "platform/host/quoted.h"
+#include "platform/host/settings.h"
+#include "platform/machine/key_interrupt.h"
+#include "platform/start/default_machine.h"
+#include "platform/start/run_outputs.h"
 #include "tools/umo-script/live.h"
 #include "tools/umo-script/script.h"
 

@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""The operations and console calls as docs/reference.md describes them, for the tools.
+
+docs/reference.md is the one place where each call's names and help are written: every table
+whose columns are "operation" (or "call"), "Python" and "what it does" lists calls, a row a call
+or a few calls that share one text. This script reads those tables, so that what other parts
+show (the Python module's docstrings, the page's reference panel) is made from them and never
+kept by hand.
+
+    scripts/reference.py [--json OUT] [--check HEADER] [REFERENCE.md]
+
+--json OUT      writes the calls as a JSON list, in the order of the page, each an object:
+                  name     the C++ name ("PutDot")
+                  python   the Python name ("put_dot")
+                  params   the C++ parameter names (["x", "y", "colour"])
+                  pyparams the Python parameter names
+                  section  the heading the table stands under ("Ink, colour map and dots")
+                  help     the text's first sentence, for one line of help
+                  doc      the whole text, Markdown marks taken out
+                (- writes to standard output)
+--check HEADER  fails unless every function HEADER declares in namespace umo has a row and every
+                row names a function HEADER declares (include/umo/umo.hpp)
+Without options it prints one line a call: the name, its parameters and its one line of help.
+"""
+import argparse
+import json
+import os
+import re
+import sys
+
+HEADS = ('operation', 'call')
+CALL = re.compile(r'`([A-Za-z_][A-Za-z0-9_]*)\(([^)]*)\)`')
+
+
+class ReferenceError(Exception):
+    pass
+
+
+def plain(text):
+    """The text of a cell without Markdown's marks: code spans, bold and links as their words."""
+    text = re.sub(r'\[([^\]]*)\]\([^)]*\)', r'\1', text)
+    text = text.replace('**', '')
+    return text.replace('`', '')
+
+
+def first_sentence(text):
+    # A sentence ends at a full stop followed by a space, or at the end; one inside a
+    # parenthesis ends nothing.
+    depth = 0
+    for i, ch in enumerate(text):
+        if ch == '(':
+            depth += 1
+        elif ch == ')':
+            depth = max(0, depth - 1)
+        elif ch == '.' and depth == 0 and (i + 1 == len(text) or text[i + 1] == ' '):
+            return text[:i + 1]
+    return text
+
+
+def params(args):
+    return [a.strip() for a in args.split(',') if a.strip()]
+
+
+def cells(line):
+    # Rows are "| a | b | c |"; a cell's own text holds no " | ".
+    inner = line.strip()
+    if not (inner.startswith('|') and inner.endswith('|')):
+        return None
+    return [c.strip() for c in inner[1:-1].split(' | ')]
+
+
+def read(path):
+    calls, section, columns = [], None, None
+    with open(path, encoding='utf-8') as f:
+        lines = f.read().split('\n')
+    for number, line in enumerate(lines, 1):
+        if line.startswith('#'):
+            section = line.lstrip('#').strip()
+            columns = None
+            continue
+        row = cells(line)
+        if row is None:
+            columns = None
+            continue
+        if columns is None:
+            columns = row
+            continue
+        if re.fullmatch(r'\|(\s*:?-+:?\s*\|)+', line.strip()):
+            continue
+        if len(columns) != 3 or columns[0] not in HEADS or columns[1] != 'Python':
+            continue
+        if len(row) != 3:
+            raise ReferenceError(f'{path}:{number}: a row of {len(row)} cells in a table of 3')
+        names, pynames = CALL.findall(row[0]), CALL.findall(row[1])
+        if not names or len(names) != len(pynames):
+            raise ReferenceError(f'{path}:{number}: the C++ and Python columns name '
+                                 f'{len(names)} and {len(pynames)} calls')
+        doc = plain(row[2])
+        for (name, args), (pyname, pyargs) in zip(names, pynames):
+            calls.append({'name': name, 'python': pyname, 'params': params(args),
+                          'pyparams': params(pyargs), 'section': section,
+                          'help': first_sentence(doc), 'doc': doc})
+    seen = set()
+    for call in calls:
+        if call['name'] in seen:
+            raise ReferenceError(f'{path}: {call["name"]} has two rows')
+        seen.add(call['name'])
+    return calls
+
+
+def declared(header):
+    """The function names a header declares in namespace umo, at the start of a line."""
+    with open(header, encoding='utf-8') as f:
+        text = f.read()
+    text = re.sub(r'//[^\n]*', '', text)
+    names = set()
+    for m in re.finditer(r'^[A-Za-z_][\w:<>,\s]*?\b([A-Z][A-Za-z0-9]*)\(', text, re.M):
+        names.add(m.group(1))
+    names.discard('PictureBlockBytes')  # a size, worked out at compile time, not a call
+    return names
+
+
+def main():
+    top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('reference', nargs='?', default=os.path.join(top, 'docs', 'reference.md'))
+    parser.add_argument('--json', metavar='OUT')
+    parser.add_argument('--check', metavar='HEADER')
+    options = parser.parse_args()
+    try:
+        calls = read(options.reference)
+    except (OSError, ReferenceError) as e:
+        print(f'reference.py: {e}', file=sys.stderr)
+        return 1
+    if options.check:
+        try:
+            wanted = declared(options.check)
+        except OSError as e:
+            print(f'reference.py: {e}', file=sys.stderr)
+            return 1
+        listed = {c['name'] for c in calls}
+        missing, unknown = sorted(wanted - listed), sorted(listed - wanted)
+        for name in missing:
+            print(f'reference.py: {name} is declared in {options.check} but has no row',
+                  file=sys.stderr)
+        for name in unknown:
+            print(f'reference.py: {name} has a row but is not declared in {options.check}',
+                  file=sys.stderr)
+        if missing or unknown:
+            return 1
+    if options.json:
+        body = json.dumps(calls, indent=1, ensure_ascii=False) + '\n'
+        if options.json == '-':
+            sys.stdout.write(body)
+        else:
+            tmp = options.json + '.tmp'
+            with open(tmp, 'w', encoding='utf-8') as f:
+                f.write(body)
+            os.replace(tmp, options.json)
+    if not options.json and not options.check:
+        for c in calls:
+            print(f'{c["name"]}({", ".join(c["params"])})  {c["python"]}  {c["help"]}')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
