@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -735,6 +736,51 @@ TEST(Recording, LimitCutsTheWaitThatReachesIt) {
   EXPECT_EQ(Decode(ReadBytes(m.path)).TotalDelay(), 100 + 200);
 }
 
+// A recording that holds the most frames, or lasts the longest, that one may is cut: its GIF
+// ends with the picture at the cut and is written at once, a line says so, and the run goes on
+// unrecorded.
+TEST(Recording, FullRecordingIsCutAndTheRunGoesOn) {
+  struct Case {
+    const char* what;
+    std::uint64_t mostFrameBytes;
+    std::uint64_t longestMilliseconds;
+    const char* says;
+    std::size_t frames;  // the cut's frame and the end's included
+    int delays;
+  };
+  const Case cases[] = {
+      // Four whole-screen frames of 64,000 pixels pass 200,000 bytes: the fifth, at the cut,
+      // and the picture held at the end follow (the cleared screen's hundredth and five fills
+      // of three hundredths, then the hold).
+      {"frames", 200'000, 60'000, "cut at 200000 bytes of frames, the most", 6, 16 + 200},
+      // One second of fills, each of its 30 ms wait, and the picture held at the end.
+      {"time", std::uint64_t{64} << 20, 1000, "cut at 1 s, the longest", 33, 100 + 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingOptions options;
+    options.mostFrameBytes = c.mostFrameBytes;
+    options.longestMilliseconds = c.longestMilliseconds;
+    RecordedMachine m(options);
+    m.Do([](Unit& u) { EnterMode4(u); });
+    ::testing::internal::CaptureStderr();
+    int fills = 0;
+    for (; fills < 100; ++fills) {
+      m.Do([&](Unit& u) { FillViewport(u, static_cast<std::int16_t>(1 + fills % 3)); });
+      m.machine.GetConsole().WaitMilliseconds(30);
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(said, HasSubstr(c.says));
+    EXPECT_THAT(said, HasSubstr("the run goes on unrecorded"));
+    EXPECT_EQ(m.exitCode, -1);
+    EXPECT_TRUE(m.recorder->Finished());
+    const DecodedGif gif = m.End();
+    ASSERT_TRUE(gif.ok) << gif.error;
+    EXPECT_EQ(gif.frames.size(), c.frames);
+    EXPECT_EQ(gif.TotalDelay(), c.delays);
+  }
+}
+
 TEST(Recording, SecondsAsTheSettingsWriteThem) {
   const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
       {"2", 2000},
@@ -824,6 +870,44 @@ TEST(RecordingPrograms, ScriptRefusesARecordingItCannotWrite) {
   }
 }
 
+// Whether the process has a file open in `dir` whose name is gone: a recording's scratch file,
+// made before the run begins.
+bool HasScratchFileOpen(pid_t pid, const std::filesystem::path& dir) {
+  std::error_code error;
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (target.starts_with(dir.string() + "/") && target.ends_with(" (deleted)")) return true;
+  }
+  return false;
+}
+
+// SIGTERM, SIGHUP and SIGINT end a recorded run as a break does: exit code 255, the recording
+// whole up to the signal, and no other file, temporary or not, left.
+TEST(RecordingPrograms, EndSignalsEndARunAsABreakDoes) {
+  TempDir dir;
+  const std::string text = Steps(200, 100);
+  WriteBytes(dir / "slow.script", std::vector<std::uint8_t>(text.begin(), text.end()));
+  for (const int sent : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(sent));
+    std::filesystem::remove(dir / "slow.gif");
+    ProgramRun run{{"--record", "slow.gif", "slow.script"}, {}, dir.Path()};
+    run.watch = [&](pid_t pid) {
+      if (!HasScratchFileOpen(pid, dir.Path())) return false;
+      ::kill(pid, sent);
+      return true;
+    };
+    const auto result = RunProgram(UMO_SCRIPT_PROGRAM, run);
+    EXPECT_EQ(result.exitCode, 255) << result.standardError;
+    const DecodedGif gif = Decode(ReadBytes(dir / "slow.gif"));
+    ASSERT_TRUE(gif.ok) << gif.error;
+    // Well before the end of the script's 40 seconds of waits.
+    EXPECT_LT(gif.TotalDelay(), 2000);
+    EXPECT_EQ(umo::testing::FileNames(dir.Path()),
+              (std::vector<std::string>{"slow.gif", "slow.script"}));
+  }
+}
+
 // The title program's screen as the adapter shows it, from its snapshot at the end.
 RgbImage TitleScreen(const std::vector<std::uint8_t>& screen) {
   Machine m;
@@ -875,6 +959,29 @@ TEST(RecordingPrograms, TitleBreakEndsWithACompleteFileAndNothingElse) {
   }
   EXPECT_EQ(names, (std::set<std::string>{"umo.pic", "title.gif", "snap.screen", "snap.png",
                                           "snap-end.screen", "snap-end.png"}));
+}
+
+// A recording takes a few screens of memory however long it is: no allocation of the copy of
+// umo-script that refuses any larger than 2 MB grows with it, while the GIF of 12,000 dots
+// all over the screen is larger than that.
+TEST(RecordingPrograms, LongRecordingTakesAFewScreensOfMemory) {
+  TempDir dir;
+  std::string text = "EnterMode4\n";
+  std::uint32_t random = 1;
+  for (int i = 0; i < 12'000; ++i) {
+    random = random * 1'103'515'245 + 12'345;
+    text += "PutDot " + std::to_string((random >> 8) % 320) + " " +
+            std::to_string((random >> 17) % 200) + " " + std::to_string(1 + i % 3) + "\n";
+  }
+  WriteBytes(dir / "dots.script", std::vector<std::uint8_t>(text.begin(), text.end()));
+  const auto result = RunProgram(
+      UMO_SCRIPT_BUDGET_PROGRAM, ProgramRun{{"--record", "dots.gif", "dots.script"},
+                                            {{"UMO_TEST_ALLOCATION_LIMIT", "2000000"}},
+                                            dir.Path()});
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  const std::vector<std::uint8_t> bytes = ReadBytes(dir / "dots.gif");
+  EXPECT_GT(bytes.size(), 2'000'000u);
+  EXPECT_TRUE(Decode(bytes, false).ok);
 }
 
 // A recording that cannot be written refuses the program before it runs (no snapshot is taken,
