@@ -39,14 +39,6 @@ class RunObserver {
 class RunEvents {
  public:
   void Attach(std::unique_ptr<RunObserver> observer);
-  // The first observer of this kind, or nothing.
-  template <typename Kind>
-  Kind* Find() const {
-    for (const auto& observer : observers_) {
-      if (auto* found = dynamic_cast<Kind*>(observer.get())) return found;
-    }
-    return nullptr;
-  }
 
   void OperationEnded(const Adapter& adapter);
   // The least that any observer gives.

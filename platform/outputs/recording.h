@@ -167,9 +167,6 @@ class Recorder final : public RunObserver {
   static std::unique_ptr<Recorder> Make(RecordingOptions options, std::string& error);
   ~Recorder() override;
 
-  const RecordingOptions& Options() const { return options_; }
-  Recording& GetRecording() { return recording_; }
-
   void OperationEnded(const Adapter& adapter) override;
   std::uint16_t Wait(const Adapter& adapter, std::uint16_t milliseconds) override;
   void KeyRead(const Adapter& adapter) override;
@@ -178,14 +175,15 @@ class Recorder final : public RunObserver {
   // Exit code 0 once the time limit is reached.
   std::optional<int> EndAsked() const override;
 
-  // Ends the recording with the picture as it is now and writes the file whole. Only the first
-  // call does anything; later ones give its answer again.
-  bool Finish(const Adapter& adapter, std::string& error);
+  // The recording has ended, at the run's end or at a cut, and its file is written or failed.
   bool Finished() const { return finished_; }
 
  private:
   class Spool;
   Recorder(RecordingOptions options, std::unique_ptr<Spool> spool);
+  // Ends the recording with the picture as it is now and writes the file whole. Only the first
+  // call does anything; later ones give its answer again.
+  bool Finish(const Adapter& adapter, std::string& error);
   // Cuts the recording once it holds the most it may.
   void CutIfFull(const Adapter& adapter);
 
@@ -194,7 +192,6 @@ class Recorder final : public RunObserver {
   Recording recording_;
   bool finished_ = false;
   bool written_ = false;
-  bool cut_ = false;
   std::string error_;
 };
 
