@@ -15,7 +15,7 @@
 #include <set>
 #include <sstream>
 
-#include "graphics/umo.h"
+#include "graphics/internals.h"
 #include "platform/machine/machine.h"
 #include "platform/outputs/gif.h"
 #include "tests/program_run.h"
@@ -974,10 +974,10 @@ TEST(RecordingPrograms, LongRecordingTakesAFewScreensOfMemory) {
             std::to_string((random >> 17) % 200) + " " + std::to_string(1 + i % 3) + "\n";
   }
   WriteBytes(dir / "dots.script", std::vector<std::uint8_t>(text.begin(), text.end()));
-  const auto result = RunProgram(
-      UMO_SCRIPT_BUDGET_PROGRAM, ProgramRun{{"--record", "dots.gif", "dots.script"},
-                                            {{"UMO_TEST_ALLOCATION_LIMIT", "2000000"}},
-                                            dir.Path()});
+  const auto result =
+      RunProgram(UMO_SCRIPT_BUDGET_PROGRAM, ProgramRun{{"--record", "dots.gif", "dots.script"},
+                                                       {{"UMO_TEST_ALLOCATION_LIMIT", "2000000"}},
+                                                       dir.Path()});
   EXPECT_EQ(result.exitCode, 0) << result.standardError;
   const std::vector<std::uint8_t> bytes = ReadBytes(dir / "dots.gif");
   EXPECT_GT(bytes.size(), 2'000'000u);

@@ -6,7 +6,7 @@
 #include "benchmarks/side_by_side/inputs.h"
 #include "benchmarks/side_by_side/jobs.h"
 #include "benchmarks/side_by_side/spawn.h"
-#include "graphics/umo.h"
+#include "graphics/internals.h"
 #include "platform/machine/machine.h"
 
 namespace umo::bench {

@@ -1,7 +1,8 @@
 #pragma once
 // The graphics unit as a value of a program's own: its state record, a Unit over a machine,
-// and the forty operations in the form that takes the Unit first. For programs and tests that
-// run several units, draw without any display, or show the screen their own way:
+// and the forty operations and the console calls in the form that takes the Unit first. For
+// programs and tests that run several units, draw without any display, or show the screen their own
+// way:
 //
 //   #include <umo/unit.hpp>
 //   umo::HeadlessMachine machine;
@@ -39,12 +40,19 @@ struct Fixed16 {
 };
 static_assert(sizeof(Fixed16) == 4);
 
-inline constexpr std::size_t savedUnderSize = 43;
-
 // The unit's whole state, in its fixed order, with the values it starts with: the four-colour
 // geometry, the viewport on the whole screen, the turtle at home heading up, sprite hidden,
 // pen down, wrap off, ink 3, identity ColorMap. Coordinates here are internal: x the column
 // from the left, y the row counted up from the bottom scan line. Mode entry resets it.
+//
+// Fields are spelt in lower camel case, but for ColorMap: that is the colour translation
+// table's own name in the unit's definition, and programs read it as state.ColorMap.
+//
+// Three fields are caches that the unit keeps for itself, private in their place in the
+// order: columnShift and pixelClearMask (mode entry derives them from the mode's pixel
+// geometry, which bitsPerPixel and colorMask show) and shapeRef (where in the unit's own
+// shape table the sprite's shape lies; shapeFlags says which shape it is). Equality and
+// umo-script's State line take them as every other field.
 struct GraphState {
   Fixed16 turtleX{0x8000, 159};
   Fixed16 turtleY{0x8000, 100};
@@ -53,11 +61,19 @@ struct GraphState {
   std::int16_t viewRight = 319;
   std::int16_t viewTop = 199;
   std::int16_t screenMaxX = 319;
+
+ private:
   std::uint8_t columnShift = 2;
+
+ public:
   std::uint8_t pixelInByteMask = 3;
   std::uint8_t bitsPerPixel = 2;
   std::uint8_t colorMask = 3;
+
+ private:
   std::uint8_t pixelClearMask = 0xFC;
+
+ public:
   std::uint8_t inkColor = 3;
   std::uint8_t modeFlags = 0;  // turtle step, wrap, point wrapped, sprite shown, pen up
   const FillPattern* patternRef = &solidPattern;  // the caller's pattern, not a copy
@@ -70,10 +86,14 @@ struct GraphState {
   std::uint16_t stepDelay = 0;
   std::uint8_t colorSelect = 1;
   std::uint8_t shapeFlags = 0;
+
+ private:
   const std::uint8_t* shapeRef = nullptr;  // the sprite's shape as last drawn
+
+ public:
   std::uint16_t savedCount = 0;
   std::array<std::uint8_t, 256> ColorMap = IdentityColorMap();
-  std::array<std::uint8_t, savedUnderSize> savedUnder{};
+  std::array<std::uint8_t, 43> savedUnder{};  // screen bytes under the sprite, savedCount of them
 
   static constexpr std::array<std::uint8_t, 256> IdentityColorMap() {
     std::array<std::uint8_t, 256> map{};
@@ -85,6 +105,9 @@ struct GraphState {
     modeFlags = static_cast<std::uint8_t>(on ? (modeFlags | bit) : (modeFlags & ~bit));
   }
   friend bool operator==(const GraphState&, const GraphState&) = default;
+
+ private:
+  friend struct StateCaches;  // the unit's way to its caches (graphics/state.h)
 };
 
 // One graphics unit: its state and the machine it draws on, which must outlive it.
@@ -181,5 +204,29 @@ void DisableWrap(Unit& unit);
 bool TurtleShown(const Unit& unit);
 void ConcealTurtle(Unit& unit);
 void RevealTurtle(Unit& unit);
+
+// --- The console --------------------------------------------------------------------------
+
+// The console layer of the unit's machine (platform::Services): its text, its cursor in the
+// BIOS data area, its keys and its wait.
+void WriteText(Unit& unit, std::string_view text);
+void MoveCursor(Unit& unit, std::int16_t column, std::int16_t row);
+std::int16_t CursorColumn(const Unit& unit);
+std::int16_t CursorRow(const Unit& unit);
+void SetTextColour(Unit& unit, std::int16_t colour);
+void ClearText(Unit& unit);
+bool KeyWaiting(Unit& unit);
+char ReadKey(Unit& unit);
+void WaitMilliseconds(Unit& unit, std::uint16_t milliseconds);
+
+// --- The screen ---------------------------------------------------------------------------
+
+// SaveScreen and SavePicture write files, so they come with umo::umo (the emulated machine's
+// file writers), not with umo::graphics alone.
+void SaveScreen(const Unit& unit, std::string_view path, std::string_view size = "screen");
+void SavePicture(const Unit& unit, std::string_view path);
+ScreenMemoryView ScreenMemory(const Unit& unit);
+// In the colours that the machine's ColorSelect() reports.
+int ShownFrame(const Unit& unit, std::span<std::uint32_t> frame);
 
 }  // namespace umo

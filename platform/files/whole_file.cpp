@@ -213,6 +213,13 @@ std::FILE* OpenScratchFile(const std::string& path, std::string& error) {
   return file;
 }
 
+bool NoLinkAt(const std::string& path, std::string& error) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+  error = CannotWrite(path, "it is a link");
+  return false;
+}
+
 bool WriteFileWhole(const std::string& path, std::span<const std::uint8_t> bytes,
                     std::string& error) {
   return WriteFileWhole(

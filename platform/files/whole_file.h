@@ -38,4 +38,9 @@ bool CanWriteWhole(const std::string& path, std::string& error);
 // with `error` naming `path`, if it cannot be made.
 std::FILE* OpenScratchFile(const std::string& path, std::string& error);
 
+// For the writers that refuse a link at the target instead of replacing it (a program's own
+// SaveScreen and SavePicture, where a link is most likely the person's own): false, with
+// "cannot write 'x.png': it is a link" in `error`, when the name is a symbolic link.
+bool NoLinkAt(const std::string& path, std::string& error);
+
 }  // namespace umo::platform
