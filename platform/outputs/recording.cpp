@@ -466,15 +466,19 @@ void Recorder::CutIfFull(const Adapter& adapter) {
   }
   std::string error;
   const bool written = Finish(adapter, error);
+  constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
   const std::uint64_t bytes = options_.mostFrameBytes;
-  const std::string most =
-      !full ? std::to_string(options_.longestMilliseconds / 1000) + " s, the longest"
-      : bytes % (std::uint64_t{1} << 20) == 0
-          ? std::to_string(bytes >> 20) + " MiB of frames, the most"
-          : std::to_string(bytes) + " bytes of frames, the most";
-  std::fprintf(stderr, "%s: recording %s cut at %s a recording may be; the run goes on%s\n",
-               options_.program.c_str(), QuotedPath(options_.path).c_str(), most.c_str(),
-               written ? " unrecorded" : "");
+  std::string most;
+  if (!full) {
+    most = std::to_string(options_.longestMilliseconds / 1000) +
+           " s, the longest a recording may last";
+  } else {
+    most = (bytes % mebibyte == 0 ? std::to_string(bytes / mebibyte) + " MiB"
+                                  : std::to_string(bytes) + " bytes") +
+           " of frames, the most a recording may hold";
+  }
+  std::fprintf(stderr, "%s: recording %s cut at %s; the run goes on%s\n", options_.program.c_str(),
+               QuotedPath(options_.path).c_str(), most.c_str(), written ? " unrecorded" : "");
   if (!written) {
     std::fprintf(stderr, "%s: recording not written: %s\n", options_.program.c_str(),
                  error.c_str());

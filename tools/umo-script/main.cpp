@@ -306,8 +306,12 @@ int EndRun(bool written, script::Session& session) {
   return session.GetMachine().EndRun() && written ? 0 : 1;
 }
 
+// The end signals are taken as the run begins, after the script is read (a read that waits for
+// its input still ends by a signal), and before any display, which puts its own handlers over
+// them that give the terminal back first.
 int RunInteractive(const Options& options) {
   const bool atPrompt = isatty(STDIN_FILENO) == 1;
+  platform::CatchEndSignals();
   platform::RunOutputs outputs;
   if (auto code = MakeOutputs(options, true, outputs)) return *code;
   // A terminal that holds the prompt, or the result lines, cannot show the screen too.
@@ -325,9 +329,6 @@ int RunInteractive(const Options& options) {
 int Main(int argc, char** argv) {
   Options options;
   if (auto code = ParseOptions(argc, argv, options)) return *code;
-  // Taken before any display, which puts its own handlers over them that give the terminal back
-  // first.
-  platform::CatchEndSignals();
   if (options.interactive || (!options.script && isatty(STDIN_FILENO) == 1)) {
     return RunInteractive(options);
   }
@@ -353,6 +354,7 @@ int Main(int argc, char** argv) {
     }
   }
 
+  platform::CatchEndSignals();
   platform::RunOutputs outputs;
   if (auto code = MakeOutputs(options, options.show, outputs)) return *code;
   std::unique_ptr<script::Session> batch;
