@@ -1002,6 +1002,7 @@ TEST(RecordingPrograms, SettingsThatCannotBeFollowedAreNamed) {
        1,
        false},
       {{{"UMO_RECORD", "/dev/null"}}, "cannot write '/dev/null': not a regular file", 1, false},
+      {{{"UMO_RECORD", "t.png"}}, "UMO_RECORD: 't.png' is named as a PNG picture", 1, false},
       {{{"UMO_RECORD", "t.gif"}, {"UMO_RECORD_HOLD", "two"}}, "UMO_RECORD_HOLD: 'two'", 0, true},
       {{{"UMO_RECORD", "t.gif"}, {"UMO_RECORD_MAX", "0"}}, "UMO_RECORD_MAX: '0'", 0, true},
   };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/files/output_name.h"
 #include "platform/files/whole_file.h"
 #include "platform/host/quoted.h"
 #include "platform/outputs/gif.h"
@@ -406,6 +407,10 @@ std::unique_ptr<Recorder> Recorder::Make(RecordingOptions options, std::string& 
   if (!GifAvailable()) {
     std::vector<std::uint8_t> none;
     EncodeGif({}, options.size, none, error);  // says why not
+    return nullptr;
+  }
+  if (auto mismatch = NameMismatch(options.path, OutputFormat::gif)) {
+    error = *mismatch;
     return nullptr;
   }
   if (!CanWriteWhole(options.path, error)) return nullptr;

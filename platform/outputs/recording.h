@@ -163,7 +163,8 @@ struct RecordingOptions {
 class Recorder final : public RunObserver {
  public:
   // Nothing, with `error` saying why (naming the file, without a program's prefix), where a
-  // GIF cannot be written at options.path: before anything runs.
+  // GIF cannot be written at options.path (its name says another format, its folder is missing
+  // or closed, a folder or a device is there): before anything runs.
   static std::unique_ptr<Recorder> Make(RecordingOptions options, std::string& error);
   ~Recorder() override;
 
