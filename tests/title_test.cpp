@@ -398,8 +398,7 @@ TEST_F(TitleRun, SnapshotBaseThatNamesNoFileIsRefused) {
     const ProgramResult result = RunProgram(UMO_TITLE_PROGRAM, run);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(Lines(result.standardError), 1u) << result.standardError;
-    EXPECT_NE(result.standardError.find(std::string("UMO_SNAPSHOT: ") + says),
-              std::string::npos)
+    EXPECT_NE(result.standardError.find(std::string("UMO_SNAPSHOT: ") + says), std::string::npos)
         << result.standardError;
     EXPECT_TRUE(fs::is_empty(dir / "snap"));
     EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"pipe", "snap", "umo.pic"}));
