@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/machine/adapter.h"
+#include "platform/machine/run_events.h"
 #include "platform/outputs/gif.h"
 #include "platform/outputs/recording.h"
 #include "tools/umo-script/script.h"
@@ -39,18 +40,29 @@ ColorMap MakeColorMap(const std::vector<std::uint32_t>& colors) {
   return ColorMap(GifMakeMapObject(static_cast<int>(entries.size()), entries.data()));
 }
 
-int Append(GifFileType* gif, const GifByteType* data, int length) {
-  auto* bytes = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
-  bytes->insert(bytes->end(), data, data + length);
+// Where giflib's bytes go, and why they could not go there.
+struct Output {
+  const ByteSink& sink;
+  std::string why;
+};
+
+int Put(GifFileType* gif, const GifByteType* data, int length) {
+  auto* output = static_cast<Output*>(gif->UserData);
+  if (!output->why.empty()) return 0;
+  const std::span bytes(data, static_cast<std::size_t>(length));
+  if (!output->sink(bytes, output->why)) {
+    if (output->why.empty()) output->why = "write error";
+    return 0;
+  }
   return length;
 }
 
 // Writes through giflib, keeping the first error.
 class Encoder {
  public:
-  explicit Encoder(std::vector<std::uint8_t>& bytes) {
+  explicit Encoder(Output& output) : output_(output) {
     int error = 0;
-    gif_ = EGifOpen(&bytes, Append, &error);
+    gif_ = EGifOpen(&output_, Put, &error);
     if (!gif_) error_ = error;
   }
   ~Encoder() {
@@ -73,54 +85,51 @@ class Encoder {
     if (result == GIF_ERROR && error_ == 0) error_ = error;
     return error_ == 0;
   }
+  // The output's own reason where it failed, else giflib's.
   std::string Why() const {
+    if (!output_.why.empty()) return output_.why;
     const char* text = GifErrorString(error_);
     return text ? text : "GIF encoding failed";
   }
 
  private:
+  Output& output_;
   GifFileType* gif_ = nullptr;
   int error_ = 0;
 };
 
-bool GiflibEncode(std::span<const RecordedFrame> frames, PictureSize size,
-                  std::vector<std::uint8_t>& bytes, std::string& why) {
-  if (frames.empty()) {
+bool GiflibEncode(const FrameTally& tally, const FrameSource& next, PictureSize size,
+                  const ByteSink& out, std::string& why) {
+  if (tally.Frames() == 0) {
     why = "nothing was recorded";
     return false;
   }
   // The picture holds the widest frame at the size asked for; every frame is blown up to fill it.
   int width = 0;
   int height = 0;
-  for (const RecordedFrame& frame : frames) {
+  for (const int screenWidth : tally.ScreenWidths()) {
     int across = 1;
     int down = 1;
-    if (!BlockScale(size, frame.screenWidth, Adapter::height, across, down)) {
+    if (!BlockScale(size, screenWidth, Adapter::height, across, down)) {
       why = "a recording is made only of whole blocks of the screen's pixels";
       return false;
     }
-    width = std::max(width, frame.screenWidth * across);
+    width = std::max(width, screenWidth * across);
     height = std::max(height, Adapter::height * down);
   }
+  // The colours most frames are drawn in are the file's own; the frames in other colours carry
+  // theirs.
+  const std::vector<std::uint32_t>& common = tally.CommonColors();
 
-  // The colours most frames are drawn in are the file's own (the earliest of equals); the frames
-  // in other colours carry theirs.
-  std::map<std::vector<std::uint32_t>, std::size_t> uses;
-  const std::vector<std::uint32_t>* common = &frames.front().colors;
-  for (const RecordedFrame& frame : frames) {
-    const std::size_t n = ++uses[frame.colors];
-    if (n > uses[*common]) common = &frame.colors;
-  }
-
-  bytes.clear();
-  Encoder encoder(bytes);
+  Output output{out, {}};
+  Encoder encoder(output);
   if (!encoder.Ok()) {
     why = encoder.Why();
     return false;
   }
   GifFileType* gif = encoder.Gif();
   EGifSetGifVersion(gif, true);
-  const ColorMap fileColors = MakeColorMap(*common);
+  const ColorMap fileColors = MakeColorMap(common);
   encoder.Check(EGifPutScreenDesc(gif, width, height, 8, 0, fileColors.get()));
 
   // Played again and again: the application extension that viewers look for, count 0.
@@ -132,8 +141,18 @@ bool GiflibEncode(std::span<const RecordedFrame> frames, PictureSize size,
   encoder.Check(EGifPutExtensionTrailer(gif));
 
   std::vector<GifPixelType> line;
-  for (const RecordedFrame& frame : frames) {
-    if (!encoder.Ok()) break;
+  RecordedFrame frame;
+  std::uint64_t frames = 0;
+  while (encoder.Ok()) {
+    std::string unread;
+    if (!next(frame, unread)) {
+      if (!unread.empty()) {
+        why = unread;
+        return false;
+      }
+      break;
+    }
+    ++frames;
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
@@ -145,7 +164,7 @@ bool GiflibEncode(std::span<const RecordedFrame> frames, PictureSize size,
 
     const int across = width / frame.screenWidth;
     const int down = height / Adapter::height;
-    const ColorMap frameColors = frame.colors == *common ? nullptr : MakeColorMap(frame.colors);
+    const ColorMap frameColors = frame.colors == common ? nullptr : MakeColorMap(frame.colors);
     // giflib keeps a copy of the last frame's own colours and drops it without freeing it when a
     // frame has none: it is given back here first.
     if (!frameColors && gif->Image.ColorMap) {
@@ -171,7 +190,32 @@ bool GiflibEncode(std::span<const RecordedFrame> frames, PictureSize size,
     why = encoder.Why();
     return false;
   }
+  if (frames != tally.Frames()) {
+    why = "the frames are not those that were counted";
+    return false;
+  }
   return true;
+}
+
+bool GiflibEncode(std::span<const RecordedFrame> frames, PictureSize size,
+                  std::vector<std::uint8_t>& bytes, std::string& why) {
+  FrameTally tally;
+  for (const RecordedFrame& frame : frames) tally.Count(frame);
+  std::size_t at = 0;
+  bytes.clear();
+  return GiflibEncode(
+      tally,
+      [&](RecordedFrame& frame, std::string&) {
+        if (at == frames.size()) return false;
+        frame = frames[at++];
+        return true;
+      },
+      size,
+      [&](std::span<const std::uint8_t> more, std::string&) {
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        return true;
+      },
+      why);
 }
 
 // --- the comparisons --------------------------------------------------------------------
@@ -189,6 +233,23 @@ void ExpectSameBytes(const std::vector<RecordedFrame>& frames, PictureSize size,
       << what << ": the first byte that differs is at " << (differ.first - ours.begin());
 }
 
+// A recording's frames kept as the run makes them.
+struct FrameKeeper final : RunObserver, FrameSink {
+  std::vector<RecordedFrame> frames;
+  Recording recording{*this};
+
+  void Take(RecordedFrame&& frame) override { frames.push_back(std::move(frame)); }
+  void OperationEnded(const Adapter& adapter) override { recording.OperationEnded(adapter); }
+  std::uint16_t Wait(const Adapter& adapter, std::uint16_t milliseconds) override {
+    return recording.Wait(adapter, milliseconds);
+  }
+  void KeyRead(const Adapter& adapter) override { recording.KeyRead(adapter); }
+  bool RunEnded(const Adapter& adapter) override {
+    recording.End(adapter);
+    return true;
+  }
+};
+
 TEST(GifBytesTest, GoldenScriptsRecordedAsGiflibWritesThem) {
   const std::filesystem::path scripts = std::filesystem::path(UMO_SOURCE_DIR) / "tests" / "scripts";
   int compared = 0;
@@ -200,16 +261,16 @@ TEST(GifBytesTest, GoldenScriptsRecordedAsGiflibWritesThem) {
     const auto checked = script::Check(text.str());
     ASSERT_TRUE(std::holds_alternative<script::Script>(checked)) << entry.path();
     script::Session session;
-    auto recorder = std::make_unique<Recorder>(RecordingOptions{});
-    Recorder* kept = recorder.get();
-    session.GetMachine().GetConsole().SetRecorder(std::move(recorder));
+    auto keeper = std::make_unique<FrameKeeper>();
+    FrameKeeper* kept = keeper.get();
+    session.GetMachine().GetEvents().Attach(std::move(keeper));
     std::ostringstream out;
     session.Run(std::get<script::Script>(checked), out);
-    kept->GetRecording().End(session.GetMachine().GetAdapter());
-    ExpectSameBytes(kept->GetRecording().Frames(), PictureSize{}, entry.path().filename().string());
+    session.GetMachine().GetEvents().RunEnded(session.GetMachine().GetAdapter());
+    ExpectSameBytes(kept->frames, PictureSize{}, entry.path().filename().string());
     // Blown up to 4:3 (1600 by 1200 a frame) once in a while: the same coder, longer rows.
     if (compared % 8 == 0) {
-      ExpectSameBytes(kept->GetRecording().Frames(), PictureSize{PictureSize::Kind::fourByThree},
+      ExpectSameBytes(kept->frames, PictureSize{PictureSize::Kind::fourByThree},
                       entry.path().filename().string() + " at 4:3");
     }
     ++compared;

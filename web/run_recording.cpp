@@ -1,8 +1,10 @@
 #include "web/run_recording.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 
 #include "platform/outputs/recording.h"
 
@@ -16,15 +18,19 @@ constexpr const char* recordingPath = "/umo-run.gif";
 }  // namespace
 
 void StartRecording(platform::Machine& machine) {
+  std::remove(recordingPath);
   platform::RecordingOptions options;
   options.path = recordingPath;
-  machine.GetConsole().SetRecorder(std::make_unique<platform::Recorder>(std::move(options)));
+  std::string error;
+  auto recorder = platform::Recorder::Make(std::move(options), error);
+  if (recorder) machine.GetEvents().Attach(std::move(recorder));
 }
 
 std::vector<std::uint8_t> FinishRecording(platform::Machine& machine) {
-  platform::Console& console = machine.GetConsole();
-  if (console.GetRecorder() == nullptr || !console.EndRecording()) return {};
+  // The run's end, told once: the recorder writes its file.
+  machine.GetEvents().RunEnded(machine.GetAdapter());
   std::ifstream file(recordingPath, std::ios::binary);
+  if (!file) return {};
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file),
                                    std::istreambuf_iterator<char>());
 }

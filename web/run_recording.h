@@ -12,8 +12,8 @@ namespace umo::web {
 
 // Records the machine's run from now on.
 void StartRecording(platform::Machine& machine);
-// Ends the recording with the picture as it is (if the run's end has not already) and gives the
-// file's bytes; empty if the machine was not recorded or the file could not be made.
+// Ends the run (if it has not ended already: a break ends it) and gives the recording's bytes;
+// empty if the machine was not recorded or the file could not be made.
 std::vector<std::uint8_t> FinishRecording(platform::Machine& machine);
 
 }  // namespace umo::web

@@ -132,7 +132,7 @@ EMSCRIPTEN_KEEPALIVE int umo_run(const char* text, int pace, int record) {
     display->FrameDue(machine.GetAdapter());
   }
   display->ShowFinal(machine.GetAdapter());
-  gif = umo::web::FinishRecording(machine);
+  gif = record != 0 ? umo::web::FinishRecording(machine) : std::vector<std::uint8_t>{};
   return result;
 }
 

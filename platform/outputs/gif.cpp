@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <string_view>
 
 namespace umo::platform {
 
@@ -18,11 +18,16 @@ int TableBits(std::size_t colors) {
   return bits;
 }
 
+// The file's bytes, gathered and handed to the sink a piece at a time; the first failure is
+// kept and everything after it dropped.
 class GifWriter {
  public:
-  explicit GifWriter(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  explicit GifWriter(const ByteSink& sink) : sink_(sink) {}
 
-  void Byte(std::uint8_t b) { bytes_.push_back(b); }
+  void Byte(std::uint8_t b) {
+    buffer_.push_back(b);
+    if (buffer_.size() >= pieceBytes) Flush();
+  }
   void Word(int value) {
     Byte(static_cast<std::uint8_t>(value & 0xFF));
     Byte(static_cast<std::uint8_t>((value >> 8) & 0xFF));
@@ -40,9 +45,22 @@ class GifWriter {
       Byte(static_cast<std::uint8_t>(rgb));
     }
   }
+  // Hands over what is gathered; false once the sink has refused.
+  bool Flush() {
+    if (why_.empty() && !buffer_.empty() && !sink_(buffer_, why_) && why_.empty()) {
+      why_ = "write error";
+    }
+    buffer_.clear();
+    return why_.empty();
+  }
+  bool Ok() const { return why_.empty(); }
+  const std::string& Why() const { return why_; }
 
  private:
-  std::vector<std::uint8_t>& bytes_;
+  static constexpr std::size_t pieceBytes = 1 << 16;
+  const ByteSink& sink_;
+  std::vector<std::uint8_t> buffer_;
+  std::string why_;
 };
 
 // A picture's pixels as LZW codes in 255-byte blocks. The dictionary starts again (a clear
@@ -165,45 +183,38 @@ class Compressor {
 
 }  // namespace
 
-bool EncodeGif(std::span<const RecordedFrame> frames, PictureSize size,
-               std::vector<std::uint8_t>& bytes, std::string& why) {
-  if (frames.empty()) {
+bool EncodeGif(const FrameTally& tally, const FrameSource& next, PictureSize size,
+               const ByteSink& sink, std::string& why) {
+  if (tally.Frames() == 0) {
     why = "nothing was recorded";
     return false;
   }
   // The picture holds the widest frame at the size asked for; every frame is blown up to fill it.
   int width = 0;
   int height = 0;
-  for (const RecordedFrame& frame : frames) {
+  for (const int screenWidth : tally.ScreenWidths()) {
     int across = 1;
     int down = 1;
-    if (!BlockScale(size, frame.screenWidth, Adapter::height, across, down)) {
+    if (!BlockScale(size, screenWidth, Adapter::height, across, down)) {
       why = "a recording is made only of whole blocks of the screen's pixels";
       return false;
     }
-    width = std::max(width, frame.screenWidth * across);
+    width = std::max(width, screenWidth * across);
     height = std::max(height, Adapter::height * down);
   }
+  // The colours most frames are drawn in are the file's own; the frames in other colours carry
+  // theirs.
+  const std::vector<std::uint32_t>& common = tally.CommonColors();
 
-  // The colours most frames are drawn in are the file's own (the earliest of equals); the frames
-  // in other colours carry theirs.
-  std::map<std::vector<std::uint32_t>, std::size_t> uses;
-  const std::vector<std::uint32_t>* common = &frames.front().colors;
-  for (const RecordedFrame& frame : frames) {
-    const std::size_t n = ++uses[frame.colors];
-    if (n > uses[*common]) common = &frame.colors;
-  }
-
-  bytes.clear();
-  GifWriter out(bytes);
+  GifWriter out(sink);
   // The screen: its size, the file's colours (eight bits of colour resolution), background 0.
   out.Text("GIF89a");
   out.Word(width);
   out.Word(height);
-  out.Byte(static_cast<std::uint8_t>(0x80 | (7 << 4) | (TableBits(common->size()) - 1)));
+  out.Byte(static_cast<std::uint8_t>(0x80 | (7 << 4) | (TableBits(common.size()) - 1)));
   out.Byte(0);
   out.Byte(0);
-  out.ColorTable(*common);
+  out.ColorTable(common);
 
   // Played again and again: the application extension that viewers look for, count 0.
   out.Text("!\xFF\x0BNETSCAPE2.0\x03\x01");
@@ -211,7 +222,18 @@ bool EncodeGif(std::span<const RecordedFrame> frames, PictureSize size,
   out.Byte(0);
 
   std::vector<std::uint8_t> line;
-  for (const RecordedFrame& frame : frames) {
+  RecordedFrame frame;
+  std::uint64_t frames = 0;
+  while (out.Ok()) {
+    std::string unread;
+    if (!next(frame, unread)) {
+      if (!unread.empty()) {
+        why = unread;
+        return false;
+      }
+      break;
+    }
+    ++frames;
     // Each frame stays drawn under the next (disposal 1, "do not dispose") for its delay, with
     // no transparent colour.
     out.Text("!\xF9\x04\x04");
@@ -221,13 +243,13 @@ bool EncodeGif(std::span<const RecordedFrame> frames, PictureSize size,
 
     const int across = width / frame.screenWidth;
     const int down = height / Adapter::height;
-    const bool own = frame.colors != *common;
+    const bool own = frame.colors != common;
     out.Byte(',');
     out.Word(frame.rect.x * across);
     out.Word(frame.rect.y * down);
     out.Word(frame.rect.width * across);
     out.Word(frame.rect.height * down);
-    const int bits = TableBits(own ? frame.colors.size() : common->size());
+    const int bits = TableBits(own ? frame.colors.size() : common.size());
     out.Byte(static_cast<std::uint8_t>(own ? 0x80 | (bits - 1) : 0));
     if (own) out.ColorTable(frame.colors);
 
@@ -244,7 +266,36 @@ bool EncodeGif(std::span<const RecordedFrame> frames, PictureSize size,
     compressor.Finish();
   }
   out.Byte(';');
+  if (!out.Flush()) {
+    why = out.Why();
+    return false;
+  }
+  if (frames != tally.Frames()) {
+    why = "the frames are not those that were counted";
+    return false;
+  }
   return true;
+}
+
+bool EncodeGif(std::span<const RecordedFrame> frames, PictureSize size,
+               std::vector<std::uint8_t>& bytes, std::string& why) {
+  FrameTally tally;
+  for (const RecordedFrame& frame : frames) tally.Count(frame);
+  std::size_t at = 0;
+  bytes.clear();
+  return EncodeGif(
+      tally,
+      [&](RecordedFrame& frame, std::string&) {
+        if (at == frames.size()) return false;
+        frame = frames[at++];
+        return true;
+      },
+      size,
+      [&](std::span<const std::uint8_t> more, std::string&) {
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        return true;
+      },
+      why);
 }
 
 }  // namespace umo::platform
