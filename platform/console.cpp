@@ -33,6 +33,10 @@ Key Console::ReadKey() {
 void Console::Break() {
   keyboard_.Flush();
   Write("^C\r\n");
+  if (breakHandler_) {
+    breakHandler_();
+    return;
+  }
   Exit(255);
 }
 
