@@ -5,8 +5,8 @@
 
 #include <utility>
 
-#include "graphics/umo.h"
-#include "platform/machine.h"
+#include "graphics/internals.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "graphics/umo.h"
-#include "platform/machine.h"
+#include "graphics/internals.h"
+#include "platform/machine/machine.h"
 
 namespace umo {
 namespace {

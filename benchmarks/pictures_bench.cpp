@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "graphics/umo.h"
-#include "platform/machine.h"
+#include "graphics/internals.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

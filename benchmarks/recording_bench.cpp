@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "graphics/umo.h"
-#include "platform/gif.h"
-#include "platform/machine.h"
-#include "platform/recording.h"
+#include "graphics/internals.h"
+#include "platform/machine/machine.h"
+#include "platform/outputs/gif.h"
+#include "platform/outputs/recording.h"
 
 namespace {
 

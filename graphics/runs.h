@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/screen.h"
+#include "platform/machine/screen.h"
 
 namespace umo {
 

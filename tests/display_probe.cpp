@@ -17,8 +17,8 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/umo.h"
-#include "platform/machine.h"
+#include "graphics/internals.h"
+#include "platform/start/default_machine.h"
 
 namespace {
 

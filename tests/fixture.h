@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "graphics/umo.h"
-#include "platform/machine.h"
+#include "graphics/internals.h"
+#include "platform/machine/machine.h"
 
 namespace umo {
 

@@ -6,8 +6,8 @@
 #include "benchmarks/side_by_side/inputs.h"
 #include "benchmarks/side_by_side/jobs.h"
 #include "benchmarks/side_by_side/spawn.h"
-#include "graphics/umo.h"
-#include "platform/machine.h"
+#include "graphics/internals.h"
+#include "platform/machine/machine.h"
 
 namespace umo::bench {
 

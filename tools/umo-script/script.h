@@ -29,8 +29,8 @@
 #include <variant>
 #include <vector>
 
-#include "graphics/umo.h"
-#include "platform/machine.h"
+#include "graphics/internals.h"
+#include "platform/machine/machine.h"
 
 namespace umo::script {
 
