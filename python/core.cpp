@@ -2,9 +2,10 @@
 
 #include <cstdio>
 
-#include "platform/gif.h"
-#include "platform/png.h"
-#include "platform/recording.h"
+#include "platform/files/png.h"
+#include "platform/outputs/gif.h"
+#include "platform/outputs/recording.h"
+#include "platform/start/default_machine.h"
 
 namespace umo::python {
 

@@ -25,9 +25,9 @@
 #include <umo/unit.hpp>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/picture_size.h"
+#include "platform/files/picture_size.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/machine.h"
 
 namespace umo::python {
 

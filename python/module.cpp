@@ -432,11 +432,9 @@ PYBIND11_MODULE(_umo, module) {
     d["viewRight"] = s.viewRight;
     d["viewTop"] = s.viewTop;
     d["screenMaxX"] = s.screenMaxX;
-    d["columnShift"] = s.columnShift;
     d["pixelInByteMask"] = s.pixelInByteMask;
     d["bitsPerPixel"] = s.bitsPerPixel;
     d["colorMask"] = s.colorMask;
-    d["pixelClearMask"] = s.pixelClearMask;
     d["inkColor"] = s.inkColor;
     d["modeFlags"] = s.modeFlags;
     d["pattern"] = up::BytesOf(*s.patternRef);

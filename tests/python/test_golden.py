@@ -40,7 +40,12 @@ def state_line(unit):
     s = unit.state
     fields = [f'turtleX={s.turtle_x}:{s.turtle_x_fraction}',
               f'turtleY={s.turtle_y}:{s.turtle_y_fraction}']
-    fields += [f'{name}={getattr(s, snake(name))}' for name in STATE_FIELDS]
+    # The unit's two caches of the geometry are no fields a program reads: they follow from
+    # the bits a pixel takes, as mode entry sets them.
+    caches = {'columnShift': 2 if s.bits_per_pixel == 2 else 3,
+              'pixelClearMask': ~s.color_mask & 0xFF}
+    fields += [f'{name}={caches[name] if name in caches else getattr(s, snake(name))}'
+               for name in STATE_FIELDS]
     return 'State ' + ' '.join(fields)
 
 
