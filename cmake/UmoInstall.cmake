@@ -1,6 +1,6 @@
 # What `cmake --install` puts in place: the public headers, the three libraries, the programs,
 # a CMake package (find_package(umo), umo::umo) and umo.pc for pkg-config, and the reference
-# with the examples.
+# with the examples. The Python module's package goes in with python/CMakeLists.txt.
 
 include(CMakePackageConfigHelpers)
 
@@ -58,6 +58,9 @@ endif()
 configure_file(cmake/umo.pc.in ${PROJECT_BINARY_DIR}/umo.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/umo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-install(FILES README.md docs/reference.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md docs/reference.md docs/python.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES examples/bounce.cpp examples/circles.cpp examples/star.cpp
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES examples/python/star.py examples/python/spiral.py examples/python/viewer.py
+              examples/python/umo.ipynb
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/python)

@@ -15,6 +15,7 @@
 #include <deque>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -394,9 +395,15 @@ PYBIND11_MODULE(_umo, module) {
     const umo::FillPattern bytes = up::PatternFrom(pattern);
     up::Inside(c, [&] { c.SetPattern(bytes); });
   });
-  core.def("PatternSelected", &Core::PatternSelected);
-  core.def("RefreshPattern",
-           [](Core& c, const py::object& pattern) { c.RefreshPattern(up::PatternFrom(pattern)); });
+  core.def("PatternSelected", [](Core& c) {
+    bool selected = false;
+    up::Inside(c, [&] { selected = c.PatternSelected(); });
+    return selected;
+  });
+  core.def("RefreshPattern", [](Core& c, const py::object& pattern) {
+    const umo::FillPattern bytes = up::PatternFrom(pattern);
+    up::Inside(c, [&] { c.RefreshPattern(bytes); });
+  });
   core.def("GrabPicture", [](Core& c, const py::object& x1, const py::object& y1,
                              const py::object& x2, const py::object& y2) {
     std::array<std::uint16_t, 4> corner{};
@@ -421,7 +428,12 @@ PYBIND11_MODULE(_umo, module) {
   });
   core.def("Png", &up::Png, py::arg("size") = "4:3");
   core.def("State", [](Core& c) {
-    const umo::GraphState& s = c.GetUnit().state;
+    umo::GraphState s;
+    umo::FillPattern pattern{};
+    up::Inside(c, [&] {
+      s = c.GetUnit().state;
+      pattern = *s.patternRef;
+    });
     py::dict d;
     d["turtleX"] = s.turtleX.integer;
     d["turtleXFraction"] = s.turtleX.fraction;
@@ -437,7 +449,7 @@ PYBIND11_MODULE(_umo, module) {
     d["colorMask"] = s.colorMask;
     d["inkColor"] = s.inkColor;
     d["modeFlags"] = s.modeFlags;
-    d["pattern"] = up::BytesOf(*s.patternRef);
+    d["pattern"] = up::BytesOf(pattern);
     d["heading"] = s.heading;
     d["headingSigns"] = s.headingSigns;
     d["headingSine"] = s.headingSine;
@@ -453,16 +465,25 @@ PYBIND11_MODULE(_umo, module) {
     return d;
   });
   core.def("Adapter", [](Core& c) {
-    umo::platform::Machine& m = c.GetMachine();
-    const umo::platform::Adapter& adapter = m.GetAdapter();
+    std::optional<umo::platform::Adapter> adapter;
+    std::uint8_t palette = 0;
+    std::uint8_t color = 0;
+    up::Inside(c, [&] {
+      umo::platform::Machine& m = c.GetMachine();
+      adapter.emplace(m.GetAdapter());
+      palette = m.GetVideoBios().LastPalette();
+      color = m.GetVideoBios().LastColor();
+    });
     py::list shown;
-    const int values = adapter.Mode() == 6 ? 2 : adapter.InGraphicsMode() ? 4 : 16;
-    for (int v = 0; v < values; ++v) shown.append(adapter.ShownColor(static_cast<std::uint8_t>(v)));
+    const int values = adapter->Mode() == 6 ? 2 : adapter->InGraphicsMode() ? 4 : 16;
+    for (int v = 0; v < values; ++v) {
+      shown.append(adapter->ShownColor(static_cast<std::uint8_t>(v)));
+    }
     py::dict d;
-    d["videoMode"] = adapter.Mode();
-    d["colorSelect"] = adapter.ColorSelect();
-    d["palette"] = m.GetVideoBios().LastPalette();
-    d["color"] = m.GetVideoBios().LastColor();
+    d["videoMode"] = adapter->Mode();
+    d["colorSelect"] = adapter->ColorSelect();
+    d["palette"] = palette;
+    d["color"] = color;
     d["shownColors"] = py::tuple(shown);
     return d;
   });
@@ -496,6 +517,11 @@ PYBIND11_MODULE(_umo, module) {
                                {static_cast<py::ssize_t>(memory.size())}, {1}, true);
       })
       .def("__len__", [](const up::Screen& s) { return s.Memory().size(); })
+      .def("__getitem__",
+           [](const py::object& self, const py::object& key) {
+             return py::memoryview(self).attr("__getitem__")(key);
+           })
+      .def("__repr__", [](const up::Screen&) { return "<umo screen memory, 16384 bytes>"; })
       .def(
           "_repr_png_", [](const up::Screen& s) { return up::Png(s.GetCore(), "4:3"); },
           "The screen as a PNG at 4:3 with sharp pixels, for Jupyter.");

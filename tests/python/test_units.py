@@ -88,7 +88,8 @@ def test_the_screen_is_a_read_only_buffer_that_follows_the_unit():
     with pytest.raises(TypeError):
         view[0] = 1
     u.draw_segment(0, 1, 7, 1, 1)  # screen row 1: bank 1
-    assert view[8192] == 0xFF and bytes(screen)[8192] == 0xFF
+    assert view[8192] == 0xFF and bytes(screen)[8192] == 0xFF and screen[8192] == 0xFF
+    assert bytes(screen[8192:8194]) == b'\xff\x00' and list(screen)[8192] == 0xFF
     # A view outlives the unit it came from.
     del u, screen
     gc.collect()
