@@ -1,5 +1,7 @@
 #include "python/core.h"
 
+#include <pybind11/pybind11.h>
+
 #include <cstdio>
 
 #include "platform/files/png.h"
@@ -25,10 +27,21 @@ Core& Core::Program() {
 
 void Core::StartProgram() {
   // The program's unit brings the program's machine, made from the environment and started up
-  // as a C++ program's is.
+  // as a C++ program's is. Started with the GIL held: the first call takes it.
   unit_ = &ActiveUnit();
   machine_ = &platform::DefaultMachine();
   TakeBreaksAndExits();
+  pybind11::module_::import("atexit").attr("register")(
+      pybind11::cpp_function([] { Program().EndProgram(); }));
+}
+
+void Core::EndProgram() {
+  // A thread still inside the unit (a daemon thread in a wait) keeps the display; the C++
+  // end then takes care of it, as far as the interpreter's end lets it.
+  if (machine_ == nullptr || ended_ || busy_) return;
+  ended_ = true;
+  machine_->GetConsole().EndOfRun();
+  machine_->ReleaseDisplay().reset();
 }
 
 void Core::TakeBreaksAndExits() {

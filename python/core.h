@@ -56,12 +56,20 @@ class Core {
 
   // While an operation runs, with or without the GIL: a second thread is turned away.
   bool Busy() const { return busy_; }
+  // After the program's end (EndProgram) nothing more runs on the program's unit.
+  bool Ended() const { return ended_; }
   void SetBusy(bool busy) { busy_ = busy; }
 
   // Whether an operation may wait (the step delay), so that it is run without the GIL.
   bool MayWait() const { return unit_ != nullptr && unit_->state.stepDelay != 0; }
   // The end of an operation, as a plain call of <umo/umo.hpp> ends.
   void OperationEnded() { GetMachine().OperationEnded(); }
+
+  // The end of the program's run, as a C++ program's end: the end snapshot and the recording
+  // written, the display given back (the terminal as it was found, the window closed). Python's
+  // atexit calls it, since an interpreter that ends on an uncaught KeyboardInterrupt kills
+  // itself with SIGINT and so never reaches the C++ program's own end.
+  void EndProgram();
 
   // Raises in Python what the machine left pending (needs the GIL): the exception a wait met,
   // then a break as KeyboardInterrupt, then an exit as SystemExit. True if it raised one.
@@ -104,6 +112,7 @@ class Core {
   platform::Machine* machine_ = nullptr;
   Unit* unit_ = nullptr;
   bool busy_ = false;
+  bool ended_ = false;
   std::optional<platform::PictureSize> recordingSize_;
 
   bool breakPending_ = false;

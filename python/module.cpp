@@ -143,6 +143,10 @@ bool Enter(Core& core, bool withoutGil, Work&& work) {
                     "umo: the unit is in use by another thread (a unit takes one call at a time)");
     return false;
   }
+  if (core.Ended()) {
+    PyErr_SetString(PyExc_RuntimeError, "umo: the program has ended; its unit takes no calls");
+    return false;
+  }
   core.SetBusy(true);
   std::exception_ptr error;
   PyThreadState* saved = withoutGil ? PyEval_SaveThread() : nullptr;
