@@ -1,4 +1,4 @@
-# What `cmake --install` puts in place: the public headers, the three libraries, the programs,
+# What `cmake --install` puts in place: the public headers, the four libraries, the programs,
 # a CMake package (find_package(umo), umo::umo) and umo.pc for pkg-config, and the reference
 # with the examples. The Python module's package goes in with python/CMakeLists.txt.
 
@@ -6,7 +6,7 @@ include(CMakePackageConfigHelpers)
 
 set(UMO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/umo)
 
-install(TARGETS umo_headers umo_graphics umo_platform umo
+install(TARGETS umo_headers umo_video umo_graphics umo_platform umo
   EXPORT umoTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
