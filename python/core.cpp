@@ -131,11 +131,20 @@ class MemoryFile {
 
 }  // namespace
 
+// The screen as the monitor shows it, in the displays' own conversion.
+platform::RgbImage Core::Shown() {
+  platform::RgbImage image;
+  image.pixels.resize(shownFramePixels);
+  image.width = ShownFrame(GetUnit(), image.pixels);
+  image.height = platform::Adapter::height;
+  image.pixels.resize(static_cast<std::size_t>(image.width) * platform::Adapter::height);
+  return image;
+}
+
 bool Core::Png(const std::string& size, std::vector<std::uint8_t>& bytes, std::string& why) {
   const auto chosen = platform::ParsePictureSize(size, why, true);
   if (!chosen) return false;
-  const platform::SizedPicture picture =
-      platform::SizePicture(GetMachine().GetAdapter().Render(), *chosen);
+  const platform::SizedPicture picture = platform::SizePicture(Shown(), *chosen);
   MemoryFile memory;
   if (memory.File() == nullptr) {
     why = "no memory for the picture";
@@ -152,7 +161,7 @@ bool Core::Png(const std::string& size, std::vector<std::uint8_t>& bytes, std::s
 }
 
 std::vector<std::uint8_t> Core::Frame(int& width) {
-  const platform::RgbImage image = GetMachine().GetAdapter().Render();
+  const platform::RgbImage image = Shown();
   width = image.width;
   std::vector<std::uint8_t> rgb;
   rgb.reserve(image.pixels.size() * 3);

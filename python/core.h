@@ -103,6 +103,7 @@ class Core {
 
  private:
   Core() = default;  // the program's, started by StartProgram
+  platform::RgbImage Shown();
   void StartProgram();
   void TakeBreaksAndExits();
   bool WaitInterrupted();

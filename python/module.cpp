@@ -16,6 +16,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -94,6 +95,27 @@ struct Argument<PictureBlockView> {
   }
 };
 
+// Text or a path: the bytes of any object with the buffer protocol (the Python layer makes
+// them: a str's characters 0 to 255, a path as the file system takes it).
+template <>
+struct Argument<std::string_view> {
+  Py_buffer view{};
+  bool held = false;
+  Argument() = default;
+  Argument(const Argument&) = delete;
+  Argument& operator=(const Argument&) = delete;
+  ~Argument() {
+    if (held) PyBuffer_Release(&view);
+  }
+  bool Take(PyObject* object) {
+    held = PyObject_GetBuffer(object, &view, PyBUF_SIMPLE) == 0;
+    return held;
+  }
+  std::string_view Get() const {
+    return {static_cast<const char*>(view.buf), static_cast<std::size_t>(view.len)};
+  }
+};
+
 // --- Results --------------------------------------------------------------------------------
 
 PyObject* Result(std::int16_t value) {
@@ -126,6 +148,17 @@ void SetError(const std::exception_ptr& error) {
     e.restore();
   } catch (const std::bad_alloc&) {
     PyErr_NoMemory();
+  } catch (const FileError& e) {
+    // Its message names the file and says why; the Python layer adds the path as given.
+    PyObject* message = PyUnicode_DecodeFSDefault(e.what());
+    if (message != nullptr) {
+      PyErr_SetObject(PyExc_OSError, message);
+      Py_DECREF(message);
+    }
+  } catch (const std::invalid_argument& e) {
+    PyErr_SetString(PyExc_ValueError, e.what());
+  } catch (const std::length_error& e) {
+    PyErr_SetString(PyExc_ValueError, e.what());
   } catch (const std::exception& e) {
     PyErr_SetString(PyExc_RuntimeError, e.what());
   } catch (...) {
@@ -176,11 +209,13 @@ using FastMethod = PyObject* (*)(PyObject* self, PyObject* const* args, Py_ssize
 
 // The method for `Operation`, a call in its Unit& form: the arguments converted, the operation
 // run (without the GIL where the step delay may make it wait) and ended as a plain call ends.
-template <auto Operation, typename = decltype(Operation)>
+// A console moment (a key read, a wait) always runs without the GIL and is no operation's end:
+// the display and a recording see it as the console's own, as the plain call's is.
+template <auto Operation, bool consoleMoment, typename = decltype(Operation)>
 struct Call;
 
-template <auto Operation, typename R, typename U, typename... A>
-struct Call<Operation, R (*)(U&, A...)> {
+template <auto Operation, bool consoleMoment, typename R, typename U, typename... A>
+struct Call<Operation, consoleMoment, R (*)(U&, A...)> {
   static PyObject* Method(PyObject* self, PyObject* const* args, Py_ssize_t count) {
     Core* core = CoreOf(self);
     if (core == nullptr) return nullptr;
@@ -197,17 +232,18 @@ struct Call<Operation, R (*)(U&, A...)> {
     std::tuple<Argument<std::remove_cvref_t<A>>...> held;
     if (!(std::get<I>(held).Take(args[I]) && ...)) return nullptr;
     Unit& unit = core.GetUnit();
+    const bool withoutGil = consoleMoment || core.MayWait();
     if constexpr (std::is_void_v<R>) {
-      const bool ended = Enter(core, core.MayWait(), [&] {
+      const bool ended = Enter(core, withoutGil, [&] {
         Operation(unit, std::get<I>(held).Get()...);
-        core.OperationEnded();
+        if (!consoleMoment) core.OperationEnded();
       });
       return ended ? None() : nullptr;
     } else {
       R value{};
-      const bool ended = Enter(core, core.MayWait(), [&] {
+      const bool ended = Enter(core, withoutGil, [&] {
         value = Operation(unit, std::get<I>(held).Get()...);
-        core.OperationEnded();
+        if (!consoleMoment) core.OperationEnded();
       });
       return ended ? Result(value) : nullptr;
     }
@@ -225,75 +261,48 @@ constexpr auto UnitForm(R (*operation)(const Unit&, A...)) {
   return operation;
 }
 
-// The console's two calls, which belong to the machine rather than the unit: both run without
-// the GIL. A key read that met a break raises KeyboardInterrupt (the break handler left it
-// pending).
-PyObject* ReadKey(PyObject* self, PyObject* const*, Py_ssize_t count) {
-  Core* core = CoreOf(self);
-  if (core == nullptr) return nullptr;
-  if (count != 0) {
-    PyErr_SetString(PyExc_TypeError, "umo: no arguments expected");
-    return nullptr;
-  }
-  platform::Console& console = core->GetMachine().GetConsole();
-  platform::Key key;
-  if (!Enter(*core, true, [&] { key = console.ReadKey(); })) return nullptr;
-  return Result(static_cast<char>(key.ascii));
-}
-
-PyObject* WaitMilliseconds(PyObject* self, PyObject* const* args, Py_ssize_t count) {
-  Core* core = CoreOf(self);
-  if (core == nullptr) return nullptr;
-  Argument<std::uint16_t> milliseconds;
-  if (count != 1) {
-    PyErr_SetString(PyExc_TypeError, "umo: 1 argument expected");
-    return nullptr;
-  }
-  if (!milliseconds.Take(args[0])) return nullptr;
-  platform::Console& console = core->GetMachine().GetConsole();
-  if (!Enter(*core, true, [&] { console.WaitMilliseconds(milliseconds.Get()); })) return nullptr;
-  return None();
-}
-
 struct Method {
   const char* name;
   FastMethod function;
 };
 
-#define UMO_CALL(Name)                       \
-  Method {                                   \
-#Name, &Call < UnitForm(&Name)> ::Method \
-  }
+template <auto Operation, bool consoleMoment = false>
+Method MethodOf(const char* name) {
+  return {name, &Call<Operation, consoleMoment>::Method};
+}
 
-// Every call of <umo/umo.hpp> but SetPattern and GrabPicture, whose memory the core keeps (the
-// class's own methods below): the Python layer's test checks that each call of docs/reference.md
-// is here or there.
+#define UMO_CALL(Name) MethodOf<UnitForm(&Name)>(#Name)
+#define UMO_CONSOLE_MOMENT(Name) MethodOf<UnitForm(&Name), true>(#Name)
+
+// Every call of <umo/umo.hpp> but SetPattern, GrabPicture, ScreenMemory and ShownFrame, which
+// give or take the program's memory (the class's own methods below): the Python module's tests
+// check that each call of docs/reference.md is here or there.
 const std::vector<Method>& Calls() {
+  // clang-format off
   static const std::vector<Method> calls = {
-      UMO_CALL(EnterMode4),        UMO_CALL(EnterMode5),
-      UMO_CALL(EnterMode6),        UMO_CALL(SetBackdrop),
-      UMO_CALL(SelectPalette),     UMO_CALL(CenterViewport),
-      UMO_CALL(SetViewport),       UMO_CALL(SetInk),
-      UMO_CALL(SetColorMap),       UMO_CALL(PutDot),
-      UMO_CALL(ReadDot),           UMO_CALL(DrawSegment),
-      UMO_CALL(FillViewport),      UMO_CALL(ClearViewport),
-      UMO_CALL(PatternBox),        UMO_CALL(FloodFill),
-      UMO_CALL(DrawCircle),        UMO_CALL(DrawArc),
-      UMO_CALL(StampPicture),      UMO_CALL(TurtleHome),
-      UMO_CALL(PlaceTurtle),       UMO_CALL(TurtleSkip),
-      UMO_CALL(TurtleForward),     UMO_CALL(TurtleBackward),
-      UMO_CALL(TurnLeftBy),        UMO_CALL(TurnRightBy),
-      UMO_CALL(SetCompassHeading), UMO_CALL(TurtleXPos),
-      UMO_CALL(TurtleYPos),        UMO_CALL(CompassHeading),
-      UMO_CALL(LowerPen),          UMO_CALL(LiftPen),
-      UMO_CALL(SetStepDelay),      UMO_CALL(EnableWrap),
-      UMO_CALL(DisableWrap),       UMO_CALL(TurtleShown),
-      UMO_CALL(ConcealTurtle),     UMO_CALL(RevealTurtle),
-      Method{"ReadKey", &ReadKey}, Method{"WaitMilliseconds", &WaitMilliseconds},
+      UMO_CALL(EnterMode4),        UMO_CALL(EnterMode5),      UMO_CALL(EnterMode6),
+      UMO_CALL(SetBackdrop),       UMO_CALL(SelectPalette),   UMO_CALL(CenterViewport),
+      UMO_CALL(SetViewport),       UMO_CALL(SetInk),          UMO_CALL(SetColorMap),
+      UMO_CALL(PutDot),            UMO_CALL(ReadDot),         UMO_CALL(DrawSegment),
+      UMO_CALL(FillViewport),      UMO_CALL(ClearViewport),   UMO_CALL(PatternBox),
+      UMO_CALL(FloodFill),         UMO_CALL(DrawCircle),      UMO_CALL(DrawArc),
+      UMO_CALL(StampPicture),      UMO_CALL(TurtleHome),      UMO_CALL(PlaceTurtle),
+      UMO_CALL(TurtleSkip),        UMO_CALL(TurtleForward),   UMO_CALL(TurtleBackward),
+      UMO_CALL(TurnLeftBy),        UMO_CALL(TurnRightBy),     UMO_CALL(SetCompassHeading),
+      UMO_CALL(TurtleXPos),        UMO_CALL(TurtleYPos),      UMO_CALL(CompassHeading),
+      UMO_CALL(LowerPen),          UMO_CALL(LiftPen),         UMO_CALL(SetStepDelay),
+      UMO_CALL(EnableWrap),        UMO_CALL(DisableWrap),     UMO_CALL(TurtleShown),
+      UMO_CALL(ConcealTurtle),     UMO_CALL(RevealTurtle),    UMO_CALL(WriteText),
+      UMO_CALL(MoveCursor),        UMO_CALL(CursorColumn),    UMO_CALL(CursorRow),
+      UMO_CALL(SetTextColour),     UMO_CALL(ClearText),       UMO_CALL(KeyWaiting),
+      UMO_CALL(SaveScreen),        UMO_CALL(SavePicture),
+      UMO_CONSOLE_MOMENT(ReadKey), UMO_CONSOLE_MOMENT(WaitMilliseconds),
   };
+  // clang-format on
   return calls;
 }
 
+#undef UMO_CONSOLE_MOMENT
 #undef UMO_CALL
 
 // Puts a fast method on the class. Its definition must outlive the class: it lives here.
@@ -429,6 +438,15 @@ PYBIND11_MODULE(_umo, module) {
     std::vector<std::uint8_t> rgb;
     up::Inside(c, [&] { rgb = c.Frame(width); });
     return py::make_tuple(up::BytesOf(rgb), width);
+  });
+  core.def("ShownFrame", [](Core& c) {
+    std::vector<std::uint32_t> pixels(umo::shownFramePixels);
+    int width = 0;
+    up::Inside(c, [&] { width = umo::ShownFrame(c.GetUnit(), pixels); });
+    pixels.resize(static_cast<std::size_t>(width) * 200);
+    return py::make_tuple(py::bytes(reinterpret_cast<const char*>(pixels.data()),
+                                    pixels.size() * sizeof(std::uint32_t)),
+                          width);
   });
   core.def("Png", &up::Png, py::arg("size") = "4:3");
   core.def("State", [](Core& c) {

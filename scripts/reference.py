@@ -19,8 +19,9 @@ kept by hand.
                   doc      the whole text, Markdown marks taken out
                 (- writes to standard output)
 --header HEADER adds to each call of the JSON what HEADER declares of it (include/umo/umo.hpp):
-                  cxx      its overloads, each {"result": "void", "types": ["std::int16_t", ...]},
-                           the C++ result and parameter types as written there
+                  cxx      its overloads, each {"result": "void", "types": ["std::int16_t", ...],
+                           "defaults": [null, "\"screen\""]}: the C++ result and parameter types
+                           and the parameters' default values as written there (null: none)
                 so that a binding (the Python module) takes each argument as its C++ type says
 --check HEADER  fails unless every function HEADER declares in namespace umo has a row and every
                 row names a function HEADER declares (include/umo/umo.hpp)
@@ -120,13 +121,16 @@ DECLARATION = re.compile(r'^((?:const\s+)?[A-Za-z_][\w:<>]*(?:\s*[&*]+)?)\s+([A-
 
 
 def parameter_type(parameter):
-    """"const FillPattern& pattern" -> "const FillPattern&": the declaration less its name and
-    any default value."""
-    parameter = parameter.split('=')[0].strip()
-    m = re.fullmatch(r'(.*?[\w>&*])\s*\b[A-Za-z_]\w*', parameter, re.S)
+    """"const FillPattern& pattern" -> ("const FillPattern&", None), "std::string_view size =
+    \"screen\"" -> ("std::string_view", "\"screen\""): the declaration's type, less its name,
+    and its default value as written."""
+    declaration, _, default = parameter.partition('=')
+    declaration = declaration.strip()
+    m = re.fullmatch(r'(.*?[\w>&*])\s*\b[A-Za-z_]\w*', declaration, re.S)
     if not m:
-        raise ReferenceError(f'cannot read the parameter "{parameter}"')
-    return re.sub(r'\s+', ' ', m.group(1)).replace(' &', '&').replace(' *', '*')
+        raise ReferenceError(f'cannot read the parameter "{parameter.strip()}"')
+    written = re.sub(r'\s+', ' ', m.group(1)).replace(' &', '&').replace(' *', '*')
+    return written, default.strip() or None
 
 
 def signatures(header):
@@ -141,8 +145,10 @@ def signatures(header):
         overloads = found.setdefault(name, [])
         if deleted:
             continue
+        parameters = [parameter_type(a) for a in args.split(',') if a.strip()]
         overloads.append({'result': re.sub(r'\s+', ' ', result).replace(' &', '&'),
-                          'types': [parameter_type(a) for a in args.split(',') if a.strip()]})
+                          'types': [t for t, _ in parameters],
+                          'defaults': [d for _, d in parameters]})
     return found
 
 

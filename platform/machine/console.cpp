@@ -37,7 +37,8 @@ std::uint8_t Console::ReadCharacter() {
     return scan;
   }
   const Key key = ReadKey();
-  if (key.ascii == 0) pendingScan_ = key.scan;
+  // A break that a break handler took is no key: no scan code follows it.
+  if (key.ascii == 0 && !key.breakRequest) pendingScan_ = key.scan;
   return key.ascii;
 }
 

@@ -48,7 +48,6 @@ _WORD = 0xFFFF
 _CALLS_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'calls.json')
 with open(_CALLS_FILE, encoding='utf-8') as _f:
     _CALLS = json.load(_f)
-_INTEGER_TYPES = ('std::int16_t', 'std::uint16_t')
 
 
 def picture_block_bytes(width, height, pixel_bits=2):
@@ -75,6 +74,55 @@ def _integers(call, names, values):
             raise TypeError(f"{call}() argument '{name}' must be an integer, "
                             f"not {type(value).__name__}") from None
     return words
+
+
+class FileError(OSError):
+    """A file that save_screen or save_picture could not write: its message names the file and
+    says why ("cannot write 'out/x.png': it is a folder"), and filename is the path given. A file
+    is written whole or not at all, so an old file of that name is left as it was."""
+
+    def __init__(self, message, filename):
+        super().__init__(message)
+        self.filename = filename
+
+    def __str__(self):
+        return self.args[0]
+
+
+def _file_error(error, path):
+    return FileError(str(error), os.fsdecode(path) if isinstance(path, bytes) else os.fspath(path))
+
+
+def _integer(call, name, value):
+    return _integers(call, (name,), (value,))[0]
+
+
+def _text(call, name, value):
+    """Console text: a str of characters 0 to 255 (each the byte of the font it shows), or
+    bytes."""
+    if isinstance(value, str):
+        try:
+            return value.encode('latin-1')
+        except UnicodeEncodeError as e:
+            raise ValueError(f"{call}(): {value[e.start]!r} is no character of the console's "
+                             f"font (only characters 0 to 255)") from None
+    return bytes(_bytes_of(call, name, value))
+
+
+def _path(call, name, value):
+    """A file's path: a str, bytes or os.PathLike, as the file system takes it."""
+    try:
+        return os.fsencode(value)
+    except TypeError:
+        raise TypeError(f"{call}() argument '{name}' must be a path (str, bytes or "
+                        f"os.PathLike), not {type(value).__name__}") from None
+
+
+def _word(call, name, value):
+    """A word such as a picture size ("4:3"): a str."""
+    if not isinstance(value, str):
+        raise TypeError(f"{call}() argument '{name}' must be a str, not {type(value).__name__}")
+    return value.encode('utf-8')
 
 
 def _bytes_of(call, name, value, writable=False):
@@ -156,14 +204,30 @@ def _stamp_picture(owner, block, x, y):
     owner._core.StampPicture(view, *_integers('stamp_picture', ('x', 'y'), (x, y)))
 
 
-# The calls whose arguments are not all integers, or that keep the program's memory: each by
-# its C++ name, the function that takes the owner (a Unit) and the call's arguments.
+def _screen_memory(owner):
+    return owner.screen
+
+
+def _shown_frame(owner):
+    data, width = owner._core.ShownFrame()
+    return memoryview(data).cast('I', (200, width))
+
+
+# The calls that take or give the program's memory: each by its C++ name, the function that
+# takes the owner (a Unit) and the call's arguments.
 _OWN_WAY = {
     'SetPattern': _set_pattern,
     'PatternBox': _pattern_box,
     'GrabPicture': _grab_picture,
     'StampPicture': _stamp_picture,
+    'ScreenMemory': _screen_memory,
+    'ShownFrame': _shown_frame,
 }
+
+# How an argument reaches the core, by its C++ type and, for text, its name: integers are kept
+# to their low 16 bits, text and paths become bytes.
+_INTEGER_TYPES = ('std::int16_t', 'std::uint16_t')
+_STRING_KINDS = {'text': '_text', 'path': '_path', 'size': '_word'}
 
 
 # --- Making the calls ---------------------------------------------------------------------
@@ -173,35 +237,69 @@ def _docstring(call):
     return f"{call['doc']}\n\nThe C++ call: {cxx}."
 
 
+def _converter(call, name, cxx_type):
+    """The function that takes one argument to the core, by name, or None for a plain
+    integer."""
+    if cxx_type in _INTEGER_TYPES:
+        return None
+    if cxx_type == 'std::string_view' and name in _STRING_KINDS:
+        return _STRING_KINDS[name]
+    raise ImportError(f"umo: {call['name']} takes {name} as {cxx_type}: it needs its own way in")
+
+
+def _default(call, written):
+    """A C++ default value as Python's: a string literal or an integer."""
+    try:
+        return json.loads(written) if written.startswith('"') else int(written, 0)
+    except ValueError:
+        raise ImportError(f"umo: {call['name']}: cannot take the default {written}") from None
+
+
 def _source(call, method):
     """The Python source of one call, as a method of Unit or as a function of the module."""
     name, params = call['python'], call['pyparams']
     for p in [name] + params:
         if not p.isidentifier() or keyword.iskeyword(p):
             raise ImportError(f'umo: {call["name"]}: {p!r} is no Python name')
-    signature = ', '.join((['self'] if method else []) + params)
+    (overload,) = call['cxx']
+    declared = ', '.join(
+        p if default is None else f'{p}={_default(call, default)!r}'
+        for p, default in zip(params, overload['defaults'] or [None] * len(params)))
+    signature = ', '.join((['self'] if method else []) + ([declared] if declared else []))
     owner = 'self' if method else '_PROGRAM'
     core = 'self._core' if method else '_PROGRAM_CORE'
-    arguments = ', '.join(params)
     if call['name'] in _OWN_WAY:
-        body = f"    return _OWN_WAY[{call['name']!r}]({', '.join([owner] + params)})\n"
+        return (f"def {name}({signature}):\n"
+                f"    return _OWN_WAY[{call['name']!r}]({', '.join([owner] + params)})\n")
+    if len(overload['types']) != len(params):
+        raise ImportError(f"umo: {call['name']}: {len(params)} Python parameters for "
+                          f"{len(overload['types'])} C++ ones")
+    converters = [_converter(call, p, t) for p, t in zip(params, overload['types'])]
+    if any(converters):
+        arguments = ', '.join(f'{c or "_integer"}({name!r}, {p!r}, {p})'
+                              for p, c in zip(params, converters))
+        body = f"    return {core}.{call['name']}({arguments})\n"
+        paths = [p for p, c in zip(params, converters) if c == '_path']
+        if paths:
+            # The core's OSError names the file in its message; FileError has the path too.
+            body = (f"    try:\n    {body}"
+                    f"    except OSError as e:\n"
+                    f"        raise _file_error(e, {paths[0]}) from None\n")
     elif params:
+        # The low 16 bits of an int in one step; anything else the long way, which names the
+        # argument that is no integer.
         words = ', '.join(f'{p} & 0xFFFF' for p in params)
         body = (f"    try:\n"
                 f"        return {core}.{call['name']}({words})\n"
                 f"    except TypeError:\n"
                 f"        return {core}.{call['name']}(*_integers({name!r}, {tuple(params)!r}, "
-                f"({arguments},)))\n")
+                f"({', '.join(params)},)))\n")
     else:
         body = f"    return {core}.{call['name']}()\n"
     return f"def {name}({signature}):\n{body}"
 
 
 def _make(call, method, namespace):
-    for overload in call.get('cxx', []):
-        types = overload['types']
-        if call['name'] not in _OWN_WAY and any(t not in _INTEGER_TYPES for t in types):
-            raise ImportError(f"umo: {call['name']} takes {types}: it needs its own way in")
     code = compile(_source(call, method), f"<umo {call['python']}>", 'exec')
     exec(code, namespace)
     function = namespace.pop(call['python'])
@@ -371,9 +469,12 @@ def active_unit():
     return _PROGRAM
 
 
-__all__ = ['Unit', 'Recording', 'active_unit', 'picture_block_bytes', 'SOLID_PATTERN']
+__all__ = ['Unit', 'Recording', 'FileError', 'active_unit', 'picture_block_bytes',
+           'SOLID_PATTERN']
 for _call in _CALLS:
-    _namespace = {'_integers': _integers, '_OWN_WAY': _OWN_WAY, '_PROGRAM': _PROGRAM,
+    _namespace = {'_integers': _integers, '_integer': _integer, '_text': _text,
+                  '_file_error': _file_error,
+                  '_path': _path, '_word': _word, '_OWN_WAY': _OWN_WAY, '_PROGRAM': _PROGRAM,
                   '_PROGRAM_CORE': _PROGRAM_CORE}
     setattr(Unit, _call['python'], _make(_call, True, _namespace))
     globals()[_call['python']] = _make(_call, False, _namespace)

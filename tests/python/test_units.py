@@ -26,7 +26,7 @@ def test_every_call_of_the_reference_is_a_function_and_a_method_with_its_paramet
             assert function.__doc__.startswith(call['doc'])
             assert f"umo::{call['name']}(" in function.__doc__
         assert call['python'] in umo.__all__
-        assert hasattr(umo._umo.Core, call['name'])
+        assert hasattr(umo._umo.Core, call['name']) or call['name'] in umo._OWN_WAY
 
 
 def star(u):
