@@ -75,44 +75,40 @@ struct Argument<std::uint16_t> {
   std::uint16_t Get() const { return value; }
 };
 
-// A picture block to read: any object with the buffer protocol, seen as its bytes.
-template <>
-struct Argument<PictureBlockView> {
-  Py_buffer view{};
-  bool held = false;
-  Argument() = default;
-  Argument(const Argument&) = delete;
-  Argument& operator=(const Argument&) = delete;
-  ~Argument() {
-    if (held) PyBuffer_Release(&view);
+// The bytes of any object with the buffer protocol, held for as long as this lives.
+class Bytes {
+ public:
+  Bytes() = default;
+  Bytes(const Bytes&) = delete;
+  Bytes& operator=(const Bytes&) = delete;
+  ~Bytes() {
+    if (held_) PyBuffer_Release(&view_);
   }
+  // False, with Python's TypeError set, for an object that has no buffer.
   bool Take(PyObject* object) {
-    held = PyObject_GetBuffer(object, &view, PyBUF_SIMPLE) == 0;
-    return held;
+    held_ = PyObject_GetBuffer(object, &view_, PyBUF_SIMPLE) == 0;
+    return held_;
   }
-  PictureBlockView Get() const {
-    return {static_cast<const std::uint8_t*>(view.buf), static_cast<std::size_t>(view.len)};
+  std::span<const std::uint8_t> Span() const {
+    return {static_cast<const std::uint8_t*>(view_.buf), static_cast<std::size_t>(view_.len)};
   }
+
+ private:
+  Py_buffer view_{};
+  bool held_ = false;
 };
 
-// Text or a path: the bytes of any object with the buffer protocol (the Python layer makes
-// them: a str's characters 0 to 255, a path as the file system takes it).
+// A picture block to read, and text or a path (the Python layer makes them bytes: a str's
+// characters 0 to 255, a path as the file system takes it).
 template <>
-struct Argument<std::string_view> {
-  Py_buffer view{};
-  bool held = false;
-  Argument() = default;
-  Argument(const Argument&) = delete;
-  Argument& operator=(const Argument&) = delete;
-  ~Argument() {
-    if (held) PyBuffer_Release(&view);
-  }
-  bool Take(PyObject* object) {
-    held = PyObject_GetBuffer(object, &view, PyBUF_SIMPLE) == 0;
-    return held;
-  }
+struct Argument<PictureBlockView> : Bytes {
+  PictureBlockView Get() const { return Span(); }
+};
+
+template <>
+struct Argument<std::string_view> : Bytes {
   std::string_view Get() const {
-    return {static_cast<const char*>(view.buf), static_cast<std::size_t>(view.len)};
+    return {reinterpret_cast<const char*>(Span().data()), Span().size()};
   }
 };
 
@@ -319,28 +315,9 @@ void AddMethod(py::object& type, const Method& method) {
 
 // --- Buffers and pictures -------------------------------------------------------------------
 
-// A program's bytes, as many as the buffer holds: any object with the buffer protocol.
-class Bytes {
- public:
-  explicit Bytes(const py::object& object) {
-    if (PyObject_GetBuffer(object.ptr(), &view_, PyBUF_SIMPLE) != 0) {
-      throw py::error_already_set();
-    }
-  }
-  ~Bytes() { PyBuffer_Release(&view_); }
-  Bytes(const Bytes&) = delete;
-  Bytes& operator=(const Bytes&) = delete;
-
-  std::span<const std::uint8_t> Span() const {
-    return {static_cast<const std::uint8_t*>(view_.buf), static_cast<std::size_t>(view_.len)};
-  }
-
- private:
-  Py_buffer view_{};
-};
-
 FillPattern PatternFrom(const py::object& object) {
-  const Bytes bytes(object);
+  Bytes bytes;
+  if (!bytes.Take(object.ptr())) throw py::error_already_set();
   if (bytes.Span().size() != FillPattern{}.size()) {
     throw py::value_error("umo: a fill pattern is 8 bytes, not " +
                           std::to_string(bytes.Span().size()));
