@@ -110,12 +110,16 @@ def _text(call, name, value):
 
 
 def _path(call, name, value):
-    """A file's path: a str, bytes or os.PathLike, as the file system takes it."""
+    """A file's path: a str, bytes or os.PathLike, as the file system takes it. A NUL would end
+    the name early, so it is refused as open() refuses it."""
     try:
-        return os.fsencode(value)
+        path = os.fsencode(value)
     except TypeError:
         raise TypeError(f"{call}() argument '{name}' must be a path (str, bytes or "
                         f"os.PathLike), not {type(value).__name__}") from None
+    if b'\0' in path:
+        raise ValueError(f'{call}(): embedded null byte in the path')
+    return path
 
 
 def _word(call, name, value):

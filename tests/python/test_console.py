@@ -106,6 +106,8 @@ def test_a_file_that_cannot_be_written_is_an_os_error_naming_it(tmp_path):
         u.save_screen(kept, size=43)
     with pytest.raises(TypeError, match="'path' must be a path"):
         u.save_screen(None)
+    with pytest.raises(ValueError, match='null byte'):
+        u.save_picture(str(kept) + '\0.pic')  # would write kept.png
     assert kept.read_bytes() == b'old'
 
 
