@@ -40,6 +40,11 @@ void Core::EndProgram() {
   // end then takes care of it, as far as the interpreter's end lets it.
   if (machine_ == nullptr || ended_ || busy_) return;
   ended_ = true;
+  // A recording that Python started and never stopped has no file to go to: it is let go.
+  if (Recording()) {
+    machine_->GetConsole().SetRecorder(nullptr);
+    recordingSize_.reset();
+  }
   machine_->GetConsole().EndOfRun();
   machine_->ReleaseDisplay().reset();
 }
