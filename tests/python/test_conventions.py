@@ -183,17 +183,20 @@ def test_waits_let_other_threads_run_and_a_unit_takes_one_call_at_a_time():
     seen = {}
 
     def meanwhile():
-        time.sleep(0.05)
-        try:
-            u.put_dot(0, 0, 3)
-        except RuntimeError as e:
-            seen['refused'] = str(e)
-        other.put_dot(0, 0, 3)  # another unit is free
+        # Until the main thread is inside its wait, a read goes through; then it is refused.
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline and 'refused' not in seen:
+            try:
+                u.read_dot(0, 0)
+                time.sleep(0.005)
+            except RuntimeError as e:
+                seen['refused'] = str(e)
+        other.put_dot(0, 0, 3)  # another unit is free meanwhile
         seen['other'] = other.read_dot(0, 0)
 
     thread = threading.Thread(target=meanwhile)
     thread.start()
-    u.wait_milliseconds(400)
+    u.wait_milliseconds(3000)
     thread.join()
     assert 'in use by another thread' in seen['refused']
     assert seen['other'] == 3
