@@ -646,11 +646,28 @@ def reference_calls(source):
     return json.loads(run.stdout)
 
 
+class NotForPython(Exception):
+    """A script that does what Python's umo refuses: it stamps a block made by hand shorter than
+    its header says (a script stamps what there is; Python raises ValueError)."""
+
+
+def block_bytes(header):
+    """The bytes a block's header asks for, as umo.picture_block_bytes gives them."""
+    if len(header) < 6:
+        return 6
+    bits, width, height = (int.from_bytes(header[i:i + 2], "little", signed=i > 0)
+                           for i in (0, 2, 4))
+    if width <= 0 or height <= 0 or bits <= 0:
+        return 6
+    return 6 + height * ((width * bits + 7) // 8)
+
+
 def script_as_python(text, calls):
     """A script written as the Python program that does the same, with the result lines it
-    prints (State, Adapter and ShowBlock lines left out: compare with native_results)."""
+    prints (State, Adapter and ShowBlock lines left out: compare with native_results). Raises
+    NotForPython for a script that Python's umo refuses."""
     by_name = {c["name"]: c for c in calls}
-    program, blocks, patterns = ["import umo"], set(), set()
+    program, blocks, patterns, short = ["import umo"], set(), set(), set()
     for raw in text.splitlines():
         words = []
         for word in raw.split():
@@ -669,6 +686,8 @@ def script_as_python(text, calls):
         elif op == "Block":
             program.append(f"b_{args[0]} = bytearray([{', '.join(args[1:])}])")
             blocks.add(args[0])
+            data = bytes(int(a, 0) & 0xFF for a in args[1:])
+            (short.add if len(data) < max(16006, block_bytes(data)) else short.discard)(args[0])
         elif op == "ReadKey":
             program.append("print('ReadKey =', ord(umo.read_key()))")
         elif op in ("State", "Adapter", "ShowBlock"):
@@ -683,6 +702,14 @@ def script_as_python(text, calls):
                     program.append(f"b_{args[0]} = bytearray(16006)")
                     blocks.add(args[0])
                 values[0] = "b_" + args[0]
+                if args[0] in short:
+                    if op == "StampPicture":
+                        raise NotForPython(f"StampPicture {args[0]}")
+                    # A grab into a block made by hand keeps what fits, as a script's does.
+                    program.append("_b = bytearray(16006)")
+                    program.append(f"umo.grab_picture(_b, {', '.join(values[1:])})")
+                    program.append(f"b_{args[0]}[:] = _b[:len(b_{args[0]})]")
+                    continue
             expression = f"umo.{call['python']}({', '.join(values)})"
             if op in ("ReadDot", "TurtleXPos", "TurtleYPos", "CompassHeading", "TurtleShown"):
                 program.append(f"print({' '.join(words)!r} + ' =', int({expression}))")
@@ -701,18 +728,75 @@ def run_python(page, text, pace="instant", seconds=120):
     return run
 
 
+UNITS = """import umo
+u, v = umo.Unit('x enter'), umo.Unit()
+u.enter_mode4(); v.enter_mode6()
+u.put_dot(65536 + 10, 4 - 65536, 3)
+print(bytes(u.screen)[2 * 80 + 2], sum(bytes(v.screen)), len(u.screen))
+print(u.frame().shape, v.frame().shape, u.shown_frame().shape)
+for call in (lambda: u.put_dot('1', 1, 1), lambda: u.grab_picture(b'x' * 99, 0, 0, 1, 1),
+             lambda: u.set_pattern(bytes(3)), lambda: umo.Unit('nokey')):
+    try:
+        call()
+    except (TypeError, ValueError) as e:
+        print(type(e).__name__)
+print(u.key_waiting(), repr(u.read_key()), repr(u.read_key()), repr(u.read_key()))
+print(u.state.turtle_x, u.state.view_right, u.adapter.video_mode, v.adapter.shown_colors)
+u.write_text('A'); print(u.cursor_column(), u.cursor_row())
+with u.record(size='screen') as film:
+    u.draw_circle(160, 100, 20, 2)
+print(film.gif[:6], len(film.gif) > 100)
+print(umo.put_dot.__doc__ == umo.Unit.put_dot.__doc__, umo.Unit.put_dot.__qualname__)
+"""
+UNITS_PRINT = ["12 0 16384", "(200, 320, 3) (200, 640, 3) (200, 320)", "TypeError", "TypeError",
+               "ValueError", "ValueError", "True 'x' '\\r' ' '", "159 319 4 (0, 15)", "1 0",
+               "b'GIF89a' True", "True Unit.put_dot"]
+
+
+def native_python(c, program):
+    """What the installed module's build (beside umo-script's) prints for the program, or None
+    where that build has no Python module."""
+    build = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(c.native.program))))
+    folder = os.path.join(build, "python")
+    package = os.path.join(folder, "umo")
+    if not os.path.isdir(package) or not any(
+            f.startswith("_umo") and f.endswith(".so") for f in os.listdir(package)):
+        return None
+    run = subprocess.run(["/usr/bin/python3", "-c", program], capture_output=True, text=True,
+                         timeout=120, cwd=c.workdir,
+                         env=dict(os.environ, PYTHONPATH=folder, UMO_DISPLAY="headless"))
+    if run.returncode != 0:
+        raise CheckFailed(f"the installed module: {run.stderr[-800:]}")
+    return run.stdout.splitlines()
+
+
 def check_python(c):
     """Every golden script, written as Python, gives umo-script's screen and result lines; an
     exception shows its traceback and marks its line; units of the program's own stay apart."""
     page, calls = c.page, reference_calls(c.source)
     problems = []
     paths = examples(c.source)
-    for path in paths:
+    refused = []
+    # Picture blocks grabbed and stamped as Python's blocks are (the golden scripts of pictures
+    # stamp blocks made short by hand, which Python refuses).
+    pictures = os.path.join(c.workdir, "blocks.script")
+    with open(pictures, "w") as f:
+        f.write("EnterMode4\nSelectPalette 1\nDrawCircle 20 20 10 3\nFloodFill 20 20 1 3\n"
+                "GrabPicture a 5 5 35 35\nStampPicture a 100 100\nSetColorMap 0 3 2 1\n"
+                "StampPicture a 201 150\nSetViewport 50 50 150 120\nStampPicture a 140 60\n"
+                "GrabPicture b 130 40 170 80\nEnterMode6\nStampPicture b 3 50\n"
+                "DrawSegment 0 0 639 199 1\nGrabPicture c 0 0 100 30\nStampPicture c 301 100\n")
+    for path in paths + [pictures]:
         with open(path) as f:
             text = f.read()
         name = os.path.basename(path)
+        try:
+            program = script_as_python(text, calls)
+        except NotForPython:
+            refused.append(name)
+            continue
         native = c.native.run(text)
-        run = run_python(page, script_as_python(text, calls))
+        run = run_python(page, program)
         if run["code"] != 0:
             problems.append(f"{name}: {run['result']}: {run.get('traceback', '')[-300:]}")
             continue
@@ -753,23 +837,13 @@ def check_python(c):
     expect(run["line"] == 3 and run["lines"][-1].startswith("IndentationError"),
            f"a syntax error: {run}")
 
-    # Wrong types and 16-bit wraps as the module documents them; two units share nothing.
-    run = run_python(page, """import umo
-u, v = umo.Unit(), umo.Unit()
-u.enter_mode4(); v.enter_mode6()
-u.put_dot(65536 + 10, 4 - 65536, 3)
-print(bytes(u.screen)[2 * 80 + 2], sum(bytes(v.screen)), len(u.screen), u.screen.readonly)
-print(u.frame()[:2], v.frame()[:2])
-for call in (lambda: u.put_dot('1', 1, 1), lambda: u.grab_picture(b'x' * 99, 0, 0, 1, 1),
-             lambda: u.set_pattern(bytes(3))):
-    try:
-        call()
-    except (TypeError, ValueError) as e:
-        print(type(e).__name__)
-print(umo.put_dot.__doc__.splitlines()[0], umo.Unit.put_dot.__name__)
-""")
-    expect(run["lines"] == ["12 0 16384 True", "(320, 200) (640, 200)", "TypeError", "TypeError",
-                            "ValueError", "put_dot(x, y, colour) put_dot"], f"the units: {run}")
+    # Wrong types and 16-bit wraps as the module documents them; two units share nothing; the
+    # units' keys, records and recordings.
+    run = run_python(page, UNITS)
+    expect(run["lines"] == UNITS_PRINT, f"the units: {run}")
+    native = native_python(c, UNITS)
+    if native is not None:
+        expect(native == UNITS_PRINT, f"the installed module printed {native}")
 
     # The Python spiral, picked and run as a person does: drawn step by step, each step a
     # frame, as the same drawing written as a script.
@@ -784,7 +858,9 @@ print(umo.put_dot.__doc__.splitlines()[0], umo.Unit.put_dot.__name__)
         native = c.native.run(f.read())
     expect(page.bytes_of("umo.screen()") == native["screen"], "the spiral's screen is not the script's")
     expect(run["frames"] >= 44, f"the spiral in {run['frames']} frames")
-    print(f"{len(paths)} scripts as Python programs; the spiral in {run['frames']} frames")
+    expect(len(refused) <= 3, f"not written as Python: {refused}")
+    print(f"{len(paths) + 1 - len(refused)} scripts as Python programs (not {', '.join(refused)}, "
+          f"which stamp short blocks); the spiral in {run['frames']} frames")
 
 
 # Programs that Stop must end, each within a second: an endless loop, a long sleep, a loop that
@@ -948,7 +1024,11 @@ def check_gif(c):
         with open(recorded, "rb") as f:
             native = f.read()
         name = os.path.basename(path)
-        for language, program in (("script", text), ("python", script_as_python(text, calls))):
+        try:
+            as_python = [("python", script_as_python(text, calls))]
+        except NotForPython:
+            as_python = []
+        for language, program in [("script", text)] + as_python:
             run = page.run(program, language=language)
             expect(run["code"] == 0, f"{name} as {language}: {run['result']}")
             got = page.bytes_of("umo.gif()")

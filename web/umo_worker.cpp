@@ -51,12 +51,18 @@
 #include <string>
 #include <string_view>
 #include <umo/unit.hpp>
+#include <umo/version.hpp>
 #include <vector>
 
 #include "platform/displays/browser.h"
 #include "platform/displays/frame.h"
 #include "platform/files/picture_file.h"
+#include "platform/files/picture_size.h"
+#include "platform/machine/keyboard.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/run_events.h"
+#include "platform/outputs/gif.h"
+#include "platform/outputs/recording.h"
 #include "tools/umo-script/script.h"
 #include "web/run_recording.h"
 
@@ -73,18 +79,43 @@ constexpr int done = 0;
 constexpr int doneWithResult = 1;
 constexpr int ended = 2;
 
+// A recording of a unit asked for by the program (Unit.record()): its frames kept, to become a
+// GIF when it stops. It goes on watching the machine's events after that, seeing nothing.
+struct KeptRecording final : umo::platform::RunObserver, umo::platform::FrameSink {
+  KeptRecording(umo::platform::PictureSize pictureSize, std::uint32_t hold)
+      : size(pictureSize), recording(*this, hold) {}
+
+  void Take(umo::platform::RecordedFrame&& frame) override { frames.push_back(std::move(frame)); }
+  void OperationEnded(const umo::platform::Adapter& adapter) override {
+    if (!stopped) recording.OperationEnded(adapter);
+  }
+  std::uint16_t Wait(const umo::platform::Adapter& adapter, std::uint16_t milliseconds) override {
+    return stopped ? milliseconds : recording.Wait(adapter, milliseconds);
+  }
+  void KeyRead(const umo::platform::Adapter& adapter) override {
+    if (!stopped) recording.KeyRead(adapter);
+  }
+
+  umo::platform::PictureSize size;
+  std::vector<umo::platform::RecordedFrame> frames;
+  umo::platform::Recording recording;
+  bool stopped = false;
+};
+
 struct Handle {
   std::unique_ptr<Machine> machine;
   BrowserDisplay* display = nullptr;  // the page's unit only
   std::unique_ptr<umo::Unit> unit;
   // SetPattern keeps a reference: the unit's pattern lives here, with the unit.
   umo::FillPattern pattern = umo::solidPattern;
-  int endedBy = 0;  // 1 stopped, 255 a break
+  int endedBy = 0;                     // 1 stopped, 255 a break
+  KeptRecording* recording = nullptr;  // the one the program runs, if it runs one
   umo::platform::RgbImage frame;
   std::vector<std::uint8_t> bytes;  // what the last call that gives bytes gave
 };
 
 std::map<int, std::unique_ptr<Handle>> handles;
+std::string lastError;  // why the last call that can fail failed
 int nextHandle = 1;
 int shownHandle = 0;
 
@@ -100,10 +131,10 @@ bool Ended(Handle& h) {
   return h.endedBy != 0;
 }
 
-// The program's unit ends each call but the key read and the wait as the plain calls do: the
-// display's frame falls due and a recording sees the step.
+// Every unit ends each call but the key read and the wait as the plain calls do: the display's
+// frame falls due and a recording sees the step.
 void EndOperation(Handle& h) {
-  if (h.display != nullptr) h.machine->OperationEnded();
+  h.machine->OperationEnded();
 }
 
 std::string Kinds(const umo::script::Operation& op) {
@@ -312,6 +343,100 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_unit_frame(int handle, int* width, 
       h->bytes[at++] = static_cast<std::uint8_t>(rgb);
     }
   }
+  return h->bytes.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* umo_last_error() {
+  return lastError.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* umo_version() {
+  static const std::string text(umo::version);
+  return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int umo_unit_keys(int handle, const char* names, int size) {
+  Handle* h = Find(handle);
+  if (h == nullptr) return 1;
+  const auto keys = umo::platform::ParseKeyNames(
+      std::string_view(names, static_cast<std::size_t>(size)), lastError);
+  if (!keys) return 1;
+  for (const umo::platform::Key& key : *keys) h->machine->GetKeyboard().Push(key);
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int umo_unit_pattern(int handle, const std::uint8_t* bytes) {
+  Handle* h = Find(handle);
+  if (h == nullptr) return 0;
+  if (bytes != nullptr) std::memcpy(h->pattern.data(), bytes, h->pattern.size());
+  return h->unit->state.patternRef == &h->pattern ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::int32_t* umo_unit_state(int handle) {
+  static std::array<std::int32_t, 24> fields{};
+  Handle* h = Find(handle);
+  if (h == nullptr) return nullptr;
+  const umo::GraphState& s = h->unit->state;
+  fields = {s.turtleX.integer, s.turtleX.fraction, s.turtleY.integer, s.turtleY.fraction,
+            s.viewLeft,        s.viewBottom,       s.viewRight,       s.viewTop,
+            s.screenMaxX,      s.pixelInByteMask,  s.bitsPerPixel,    s.colorMask,
+            s.inkColor,        s.modeFlags,        s.heading,         s.headingSigns,
+            s.headingSine,     s.headingCosine,    s.homeX,           s.homeY,
+            s.stepDelay,       s.colorSelect,      s.shapeFlags,      s.savedCount};
+  h->bytes.assign(s.patternRef->begin(), s.patternRef->end());
+  h->bytes.insert(h->bytes.end(), s.ColorMap.begin(), s.ColorMap.end());
+  h->bytes.insert(h->bytes.end(), s.savedUnder.begin(), s.savedUnder.end());
+  return fields.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_unit_state_bytes(int handle) {
+  Handle* h = Find(handle);
+  return h == nullptr ? nullptr : h->bytes.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const std::int32_t* umo_unit_adapter(int handle) {
+  static std::array<std::int32_t, 21> fields{};
+  Handle* h = Find(handle);
+  if (h == nullptr) return nullptr;
+  const umo::platform::Adapter& adapter = h->machine->GetAdapter();
+  const int values = adapter.Mode() == 6 ? 2 : adapter.InGraphicsMode() ? 4 : 16;
+  fields = {adapter.Mode(), adapter.ColorSelect(), h->machine->GetVideoBios().LastPalette(),
+            h->machine->GetVideoBios().LastColor(), values};
+  for (int v = 0; v < values; ++v) {
+    fields[static_cast<std::size_t>(5 + v)] = adapter.ShownColor(static_cast<std::uint8_t>(v));
+  }
+  return fields.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int umo_unit_record(int handle, const char* size, int hold) {
+  Handle* h = Find(handle);
+  if (h == nullptr) return 1;
+  if (h->recording != nullptr) {
+    lastError = "a recording is running already";
+    return 1;
+  }
+  const auto chosen = umo::platform::ParsePictureSize(size, lastError, true);
+  if (!chosen) return 1;
+  auto kept = std::make_unique<KeptRecording>(*chosen, static_cast<std::uint32_t>(hold));
+  h->recording = kept.get();
+  h->machine->GetEvents().Attach(std::move(kept));
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_unit_record_stop(int handle, int* size) {
+  Handle* h = Find(handle);
+  *size = -1;
+  if (h == nullptr || h->recording == nullptr) {
+    lastError = "nothing is being recorded";
+    return nullptr;
+  }
+  KeptRecording& kept = *h->recording;
+  h->recording = nullptr;
+  kept.recording.End(h->machine->GetAdapter());
+  kept.stopped = true;
+  if (!umo::platform::EncodeGif(kept.frames, kept.size, h->bytes, lastError)) return nullptr;
+  kept.frames.clear();
+  *size = static_cast<int>(h->bytes.size());
   return h->bytes.data();
 }
 

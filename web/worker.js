@@ -1,6 +1,8 @@
 // The page's worker: Python programs run here, off the page's thread, by Pyodide (served from
 // the page's own pyodide/ folder), with the unit compiled for the worker (umo-worker.js) under
-// the `umo` module (umo_page.py). The page starts the worker when a Python program first runs.
+// the `umo` module: the installed module's Python layer and its catalogue (python/umo/) over
+// the page's core (umo/_umo.py, web/umo_core.py), run by page_run.py. The page starts the
+// worker when a Python program first runs.
 //
 // From the page:   {type: 'run', code, pace, record, control, interrupt}
 //                    control: a SharedArrayBuffer the page writes Stop and keys into (the
@@ -29,7 +31,7 @@ const Control = {
 };
 
 const started = performance.now();
-self.importScripts('reference.js', 'pyodide/pyodide.js', 'umo-worker.js');
+self.importScripts('pyodide/pyodide.js', 'umo-worker.js');
 
 let control = null;  // Int32Array over the page's control block, or null
 let pyodide = null;
@@ -131,9 +133,50 @@ function bridge(module) {
         [row, module.UTF8ToString(module._umo_operation_kinds(row))];
   }
   const bytesOut = (at, n) => heap().slice(at, at + n);
+  // Bytes from Python (a bytes object's proxy) into the program's memory for one call.
+  const withBytes = (data, call) => {
+    const bytes = data.toJs();
+    data.destroy();
+    const at = module._malloc(Math.max(1, bytes.length));
+    heap().set(bytes, at);
+    try {
+      return call(at, bytes.length);
+    } finally {
+      module._free(at);
+    }
+  };
+  const withText = (text, call) => {
+    const size = module.lengthBytesUTF8(text) + 1;
+    const at = module._malloc(size);
+    module.stringToUTF8(text, at, size);
+    try {
+      return call(at);
+    } finally {
+      module._free(at);
+    }
+  };
   return {
-    reference: () => JSON.stringify(self.umoReference),
+    version: () => module.UTF8ToString(module._umo_version()),
     operations: () => JSON.stringify(rows),
+    last_error: () => module.UTF8ToString(module._umo_last_error()),
+    keys: (handle, data) => withBytes(data, (at, n) => module._umo_unit_keys(handle, at, n)),
+    pattern(handle, data) {
+      if (data === undefined || data === null) return module._umo_unit_pattern(handle, 0);
+      return withBytes(data, (at) => module._umo_unit_pattern(handle, at));
+    },
+    state(handle) {
+      const at = module._umo_unit_state(handle);
+      const words = Array.from(new Int32Array(heap().buffer, at, 24));
+      return [words, bytesOut(module._umo_unit_state_bytes(handle), 8 + 256 + 43)];
+    },
+    adapter: (handle) => new Int32Array(heap().buffer, module._umo_unit_adapter(handle), 21).slice(),
+    record: (handle, size, hold) =>
+        withText(size, (at) => module._umo_unit_record(handle, at, hold)),
+    record_stop(handle) {
+      const at = module._umo_unit_record_stop(handle, scratch + 44);
+      const length = new Int32Array(heap().buffer, scratch + 44, 1)[0];
+      return length < 0 ? null : bytesOut(at, length);
+    },
     keysAvailable: () => control !== null,
     new_unit(shown, pace, record) {
       const handle = module._umo_unit_new(shown, pace, record);
@@ -175,17 +218,8 @@ function bridge(module) {
       const status = module._umo_unit_console(handle, call, a, b, scratch + 40);
       return [status, new Int32Array(heap().buffer, scratch + 40, 1)[0]];
     },
-    write_text(handle, data) {
-      const bytes = data.toJs();
-      data.destroy();
-      const at = module._malloc(Math.max(1, bytes.length));
-      heap().set(bytes, at);
-      try {
-        return module._umo_unit_write_text(handle, at, bytes.length);
-      } finally {
-        module._free(at);
-      }
-    },
+    write_text: (handle, data) =>
+        withBytes(data, (at, n) => module._umo_unit_write_text(handle, at, n)),
     picture_header() {
       const at = module._umo_picture_header();
       return heap().slice(at, at + 7);
@@ -214,10 +248,20 @@ async function load() {
   pyodide.setStdin({stdin: () => null});
   unit = await self.createUmoWorker({umoPage: page});
   pyodide.registerJsModule('_umo_page', bridge(unit));
-  const source = await (await fetch('umo_page.py')).text();
-  pyodide.FS.mkdirTree('/home/pyodide/lib');
-  pyodide.FS.writeFile('/home/pyodide/lib/umo.py', source);
-  pyodide.runPython("import sys; sys.path.insert(0, '/home/pyodide/lib'); import umo");
+  // The module's files as the site has them, into Pyodide's own files.
+  pyodide.FS.mkdirTree('/home/pyodide/lib/umo');
+  const files = {
+    'umo/__init__.py': 'python/umo/__init__.py',
+    'umo/calls.json': 'python/umo/calls.json',
+    'umo/_umo.py': 'python/umo/_umo.py',
+    'page_run.py': 'python/page_run.py',
+  };
+  for (const [name, url] of Object.entries(files)) {
+    const reply = await fetch(url);
+    if (!reply.ok) throw new Error(url + ': ' + reply.status + ' ' + reply.statusText);
+    pyodide.FS.writeFile('/home/pyodide/lib/' + name, new Uint8Array(await reply.arrayBuffer()));
+  }
+  pyodide.runPython("import sys; sys.path.insert(0, '/home/pyodide/lib'); import page_run");
   const header = unit._umo_picture_header();
   self.postMessage({
     type: 'loaded',
@@ -231,10 +275,10 @@ function run(message) {
   pyodide.setInterruptBuffer(message.interrupt ? new Uint8Array(message.interrupt) : undefined);
   pending = [];
   partial = '';
-  const umo = pyodide.pyimport('umo');
+  const runner = pyodide.pyimport('page_run');
   let outcome;
   try {
-    outcome = umo._run(message.code, message.pace, message.record ? 1 : 0).toJs({dict_converter: Object.fromEntries});
+    outcome = runner.run(message.code, message.pace, message.record ? 1 : 0).toJs({dict_converter: Object.fromEntries});
   } catch (e) {
     outcome = {result: 'error', traceback: String(e), line: 0, code: 1};
   }
@@ -243,7 +287,7 @@ function run(message) {
   flushOutput(true);
   // The picture as the run left it, then the end; the page makes its downloads from the last
   // frame and screen.
-  const handle = umo._program_handle();
+  const handle = runner.program_handle();
   if (handle) unit._umo_unit_show(handle);
   let gif = null;
   if (handle && message.record) {
@@ -262,7 +306,7 @@ function run(message) {
     screen: handle ? screenOf(handle) : null,
     gif,
   });
-  umo.destroy();
+  runner.destroy();
 }
 
 const loading = load();
