@@ -11,6 +11,36 @@
 
 namespace umo::python {
 
+// A recording that a Python program starts and stops itself: an observer of the run's events
+// like the recorder of UMO_RECORD (the two may run at once), its frames kept in memory until the
+// program asks for the GIF.
+class Core::OwnRecording final : public platform::RunObserver, platform::FrameSink {
+ public:
+  OwnRecording(platform::PictureSize size, std::uint32_t holdMilliseconds)
+      : size_(size), recording_(*this, holdMilliseconds) {}
+
+  void OperationEnded(const platform::Adapter& adapter) override {
+    recording_.OperationEnded(adapter);
+  }
+  std::uint16_t Wait(const platform::Adapter& adapter, std::uint16_t milliseconds) override {
+    return recording_.Wait(adapter, milliseconds);
+  }
+  void KeyRead(const platform::Adapter& adapter) override { recording_.KeyRead(adapter); }
+
+  bool Encode(const platform::Adapter& adapter, std::vector<std::uint8_t>& bytes,
+              std::string& why) {
+    recording_.End(adapter);
+    return platform::EncodeGif(frames_, size_, bytes, why);
+  }
+
+ private:
+  void Take(platform::RecordedFrame&& frame) override { frames_.push_back(std::move(frame)); }
+
+  platform::PictureSize size_;
+  std::vector<platform::RecordedFrame> frames_;
+  platform::Recording recording_;
+};
+
 Core::Core(const std::vector<platform::Key>& keys)
     : ownMachine_(std::make_unique<platform::Machine>(platform::MakeHeadlessDisplay())),
       ownUnit_(std::make_unique<Unit>(*ownMachine_)),
@@ -42,10 +72,10 @@ void Core::EndProgram() {
   ended_ = true;
   // A recording that Python started and never stopped has no file to go to: it is let go.
   if (Recording()) {
-    machine_->GetConsole().SetRecorder(nullptr);
-    recordingSize_.reset();
+    machine_->GetEvents().Detach(recording_);
+    recording_ = nullptr;
   }
-  machine_->GetConsole().EndOfRun();
+  machine_->EndRun();
   machine_->ReleaseDisplay().reset();
 }
 
@@ -186,16 +216,13 @@ bool Core::StartRecording(const std::string& size, std::uint32_t holdMillisecond
   }
   const auto chosen = platform::ParsePictureSize(size, why, true);
   if (!chosen) return false;
-  platform::Console& console = GetMachine().GetConsole();
-  if (console.GetRecorder() != nullptr) {
-    why = Recording() ? "a recording is running already" : "the program is recorded (UMO_RECORD)";
+  if (Recording()) {
+    why = "a recording is running already";
     return false;
   }
-  platform::RecordingOptions options;
-  options.size = *chosen;
-  options.holdMilliseconds = holdMilliseconds;
-  console.SetRecorder(std::make_unique<platform::Recorder>(options));
-  recordingSize_ = chosen;
+  auto recording = std::make_unique<OwnRecording>(*chosen, holdMilliseconds);
+  recording_ = recording.get();
+  GetMachine().GetEvents().Attach(std::move(recording));
   return true;
 }
 
@@ -205,12 +232,9 @@ bool Core::StopRecording(std::vector<std::uint8_t>& bytes, std::string& why) {
     return false;
   }
   platform::Machine& machine = GetMachine();
-  platform::Recording& recording = machine.GetConsole().GetRecorder()->GetRecording();
-  recording.End(machine.GetAdapter());
-  const bool encoded = platform::EncodeGif(recording.Frames(), *recordingSize_, bytes, why);
-  machine.GetConsole().SetRecorder(nullptr);
-  recordingSize_.reset();
-  return encoded;
+  const std::unique_ptr<platform::RunObserver> taken = machine.GetEvents().Detach(recording_);
+  recording_ = nullptr;
+  return static_cast<OwnRecording&>(*taken).Encode(machine.GetAdapter(), bytes, why);
 }
 
 }  // namespace umo::python

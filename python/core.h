@@ -97,7 +97,7 @@ class Core {
   // picture. False with the reason when the size is not one, a recording runs already or this
   // umo was built without giflib.
   bool StartRecording(const std::string& size, std::uint32_t holdMilliseconds, std::string& why);
-  bool Recording() const { return recordingSize_.has_value(); }
+  bool Recording() const { return recording_ != nullptr; }
   // Ends it and gives the GIF's bytes.
   bool StopRecording(std::vector<std::uint8_t>& bytes, std::string& why);
 
@@ -114,7 +114,8 @@ class Core {
   Unit* unit_ = nullptr;
   bool busy_ = false;
   bool ended_ = false;
-  std::optional<platform::PictureSize> recordingSize_;
+  class OwnRecording;
+  OwnRecording* recording_ = nullptr;  // attached to the machine's run events while it records
 
   bool breakPending_ = false;
   std::optional<int> exitPending_;
