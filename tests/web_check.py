@@ -762,9 +762,13 @@ def native_python(c, program):
     if not os.path.isdir(package) or not any(
             f.startswith("_umo") and f.endswith(".so") for f in os.listdir(package)):
         return None
+    env = dict(os.environ, PYTHONPATH=folder, UMO_DISPLAY="headless")
+    if os.environ.get("UMO_PYTHON_PRELOAD"):
+        # A sanitized module: its run time first, CPython's own allocations not leak-checked.
+        env.update(LD_PRELOAD=os.environ["UMO_PYTHON_PRELOAD"],
+                   ASAN_OPTIONS="halt_on_error=1:detect_leaks=0")
     run = subprocess.run(["/usr/bin/python3", "-c", program], capture_output=True, text=True,
-                         timeout=120, cwd=c.workdir,
-                         env=dict(os.environ, PYTHONPATH=folder, UMO_DISPLAY="headless"))
+                         timeout=120, cwd=c.workdir, env=env)
     if run.returncode != 0:
         raise CheckFailed(f"the installed module: {run.stderr[-800:]}")
     return run.stdout.splitlines()
@@ -854,9 +858,27 @@ def check_python(c):
     page.set_pace("fast")
     c.browser.click("#run")
     run = page.finish()
+    expect(run["code"] == 0, f"the spiral: {run}")
     with open(os.path.join(c.source, "web", "examples", "spiral.script")) as f:
         native = c.native.run(f.read())
     expect(page.bytes_of("umo.screen()") == native["screen"], "the spiral's screen is not the script's")
+    # The other examples that need no keys run to their end, as the installed module runs them.
+    for name in ("star", "ball"):
+        with open(os.path.join(c.source, "web", "examples", name + ".py")) as f:
+            text = f.read()
+        run_example = run_python(page, text)
+        expect(run_example["code"] == 0, f"{name}.py: {run_example}")
+        installed = native_python(c, text + "\nprint(bytes(umo.active_unit().screen).hex())\n")
+        if installed is not None:
+            expect(bytes.fromhex(installed[-1]) == page.bytes_of("umo.screen()"),
+                   f"{name}.py on the page is not the installed module's")
+    # And the installed module's, where the build has it.
+    with open(os.path.join(c.source, "web", "examples", "spiral.py")) as f:
+        spiral = f.read()
+    installed = native_python(c, spiral + "\nprint(bytes(umo.active_unit().screen).hex())\n")
+    if installed is not None:
+        expect(bytes.fromhex(installed[-1]) == native["screen"] and installed[:-1] == run["lines"],
+               "the spiral on the page is not the installed module's")
     expect(run["frames"] >= 44, f"the spiral in {run['frames']} frames")
     expect(len(refused) <= 3, f"not written as Python: {refused}")
     print(f"{len(paths) + 1 - len(refused)} scripts as Python programs (not {', '.join(refused)}, "

@@ -79,37 +79,14 @@ constexpr int done = 0;
 constexpr int doneWithResult = 1;
 constexpr int ended = 2;
 
-// A recording of a unit asked for by the program (Unit.record()): its frames kept, to become a
-// GIF when it stops. It goes on watching the machine's events after that, seeing nothing.
-struct KeptRecording final : umo::platform::RunObserver, umo::platform::FrameSink {
-  KeptRecording(umo::platform::PictureSize pictureSize, std::uint32_t hold)
-      : size(pictureSize), recording(*this, hold) {}
-
-  void Take(umo::platform::RecordedFrame&& frame) override { frames.push_back(std::move(frame)); }
-  void OperationEnded(const umo::platform::Adapter& adapter) override {
-    if (!stopped) recording.OperationEnded(adapter);
-  }
-  std::uint16_t Wait(const umo::platform::Adapter& adapter, std::uint16_t milliseconds) override {
-    return stopped ? milliseconds : recording.Wait(adapter, milliseconds);
-  }
-  void KeyRead(const umo::platform::Adapter& adapter) override {
-    if (!stopped) recording.KeyRead(adapter);
-  }
-
-  umo::platform::PictureSize size;
-  std::vector<umo::platform::RecordedFrame> frames;
-  umo::platform::Recording recording;
-  bool stopped = false;
-};
-
 struct Handle {
   std::unique_ptr<Machine> machine;
   BrowserDisplay* display = nullptr;  // the page's unit only
   std::unique_ptr<umo::Unit> unit;
   // SetPattern keeps a reference: the unit's pattern lives here, with the unit.
   umo::FillPattern pattern = umo::solidPattern;
-  int endedBy = 0;                     // 1 stopped, 255 a break
-  KeptRecording* recording = nullptr;  // the one the program runs, if it runs one
+  int endedBy = 0;                                      // 1 stopped, 255 a break
+  umo::platform::MemoryRecording* recording = nullptr;  // the program's (Unit.record()), if any
   umo::platform::RgbImage frame;
   std::vector<std::uint8_t> bytes;  // what the last call that gives bytes gave
 };
@@ -417,7 +394,8 @@ EMSCRIPTEN_KEEPALIVE int umo_unit_record(int handle, const char* size, int hold)
   }
   const auto chosen = umo::platform::ParsePictureSize(size, lastError, true);
   if (!chosen) return 1;
-  auto kept = std::make_unique<KeptRecording>(*chosen, static_cast<std::uint32_t>(hold));
+  auto kept =
+      std::make_unique<umo::platform::MemoryRecording>(*chosen, static_cast<std::uint32_t>(hold));
   h->recording = kept.get();
   h->machine->GetEvents().Attach(std::move(kept));
   return 0;
@@ -430,12 +408,12 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_unit_record_stop(int handle, int* s
     lastError = "nothing is being recorded";
     return nullptr;
   }
-  KeptRecording& kept = *h->recording;
+  const auto taken = h->machine->GetEvents().Detach(h->recording);
   h->recording = nullptr;
-  kept.recording.End(h->machine->GetAdapter());
-  kept.stopped = true;
-  if (!umo::platform::EncodeGif(kept.frames, kept.size, h->bytes, lastError)) return nullptr;
-  kept.frames.clear();
+  if (!static_cast<umo::platform::MemoryRecording&>(*taken).Encode(h->machine->GetAdapter(),
+                                                                   h->bytes, lastError)) {
+    return nullptr;
+  }
   *size = static_cast<int>(h->bytes.size());
   return h->bytes.data();
 }

@@ -10,4 +10,4 @@ for length in range(4, 180, 4):
     umo.turtle_forward(length)
     umo.turn_right_by(91)
 umo.conceal_turtle()
-print('the turtle ended at', umo.turtle_x_pos(), umo.turtle_y_pos())
+print('the turtle ended at', umo.turtle_xpos(), umo.turtle_ypos())
