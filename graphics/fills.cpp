@@ -67,9 +67,10 @@ void PaintRectangle(Unit& unit, int fromX, int fromY, int toX, int toY, std::uin
   ScreenPosition row = LocatePixel(s, 0, Wrap16(fromY));
   for (int y = fromY; y <= toY; ++y) {
     const std::size_t start = row.offset;
-    if (leftPart) write(screen[start + Narrow<std::size_t>(firstByte)], leftMask);
+    std::uint8_t* const bytes = &screen[start];
+    if (leftPart) bytes[firstByte] = write(bytes[firstByte], leftMask);
     if (wholeBytes != 0) paintRun(start + Narrow<std::size_t>(wholeFrom), wholeBytes);
-    if (rightPart) write(screen[start + Narrow<std::size_t>(lastByte)], rightMask);
+    if (rightPart) bytes[lastByte] = write(bytes[lastByte], rightMask);
     StepUp(row, Wrap16(y + 1));
   }
 }
@@ -150,12 +151,13 @@ void PatternBox(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, s
   for (int y = fromY; y <= toY; ++y) {
     const auto& rowMasks = masks[patternRow(y)];
     std::uint8_t* at = &unit.screen[row.offset];
+    const auto paint = [&](std::uint8_t& byte, std::uint8_t mask) { byte = write(byte, mask); };
     if (firstByte == lastByte) {
-      write(*at, Narrow<std::uint8_t>(rowMasks[group(firstByte)] & leftMask & rightMask));
+      paint(*at, Narrow<std::uint8_t>(rowMasks[group(firstByte)] & leftMask & rightMask));
     } else {
-      write(*at, Narrow<std::uint8_t>(rowMasks[group(firstByte)] & leftMask));
-      for (int b = firstByte + 1; b < lastByte; ++b) write(*++at, rowMasks[group(b)]);
-      write(*++at, Narrow<std::uint8_t>(rowMasks[group(lastByte)] & rightMask));
+      paint(*at, Narrow<std::uint8_t>(rowMasks[group(firstByte)] & leftMask));
+      for (int b = firstByte + 1; b < lastByte; ++b) paint(*++at, rowMasks[group(b)]);
+      paint(*++at, Narrow<std::uint8_t>(rowMasks[group(lastByte)] & rightMask));
     }
     StepUp(row, Wrap16(y + 1));
   }

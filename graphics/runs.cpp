@@ -1,3 +1,22 @@
+// Whole bytes in runs, for the fills and the picture blocks. The pipeline:
+//
+//   RunTranslator   a run of screen bytes through ColorMap in place: one look-up a byte, or,
+//                   for a map that translates each half of a byte on its own and a processor
+//                   with AVX2, 32 bytes at a time through two 16-entry byte shuffles.
+//   GrabRows        the rows of a block from the screen: for each row the scan line's bytes
+//                   from the row's first byte, shifted left by the bits before its first pixel
+//                   when that is not the first of its byte, into the block.
+//   StampRows       the rows of a block onto the screen: for each row up to two partial edge
+//                   bytes merged under their masks, then the whole bytes moved (copied, or
+//                   shifted right by the bits before the first pixel), then translated through
+//                   ColorMap while they are still at hand, unless the map is the identity.
+//
+// Every row of a block has the same length, so the bytes are moved by a mover made once for
+// that length (WithMover): a fixed number of groups of 16 or 32 bytes, the last one ending at
+// the row's end, so that a row is a straight line of loads and stores. The row loops are
+// written once and inlined into each set of movers (plainRows, groupedRows, avx2Rows);
+// ChosenRows picks the set once.
+
 #include "graphics/runs.h"
 
 #include <bit>
@@ -5,6 +24,7 @@
 #include <umo/unit.hpp>
 #include <utility>
 
+#include "graphics/state.h"
 #include "graphics/vector_units.h"
 
 namespace umo {
@@ -13,14 +33,12 @@ namespace {
 
 constexpr ColorMapTable identityMap = GraphState::IdentityColorMap();
 
-// Where row i of a BlockRows run lies: in the block, and on the screen (the scan line of
-// internal row y is screen row 199 - y).
+// Where row i of a BlockRows run lies: in the block, and on the screen.
 std::size_t Row(const BlockRows& r, int i) {
   return static_cast<std::size_t>(i) * r.stride;
 }
 std::size_t LineStart(const BlockRows& r, int i) {
-  const auto row = static_cast<std::size_t>(platform::screenRows - 1 - (r.firstY + i));
-  return (row & 1) * platform::bankBytes + (row >> 1) * platform::screenRowBytes;
+  return rowOffsets[static_cast<std::size_t>(r.firstY + i)];
 }
 std::size_t LineAt(const BlockRows& r, int i) {
   return LineStart(r, i) + static_cast<std::size_t>(r.column);
@@ -44,10 +62,6 @@ std::size_t LineAt(const BlockRows& r, int i) {
 // AVX2 callers get them compiled for 32-byte registers.
 using Group16 = std::uint64_t __attribute__((vector_size(16)));
 using Group32 = std::uint64_t __attribute__((vector_size(32)));
-
-// False: shifted runs in 16-byte groups also where the processor has 32-byte ones (the tests'
-// choice).
-bool wideGroups = true;
 
 // The longest run that is moved as a fixed number of groups; rows of a stamp are at most 128
 // bytes, of a grab at most 80.
@@ -195,6 +209,27 @@ struct AnyShift {
   RunShape run;
 };
 
+// The plain reading: a byte at a time.
+struct PlainRun {
+  explicit PlainRun(RunShape shape) : run(shape) {}
+  void operator()(std::uint8_t* to, const std::uint8_t* from) const {
+    const int bits = run.bits;
+    for (std::size_t k = 0; k < run.count; ++k) {
+      to[k] = bits == 0 ? from[k] : LowByte((from[k] << bits) | (from[k + 1] >> (8 - bits)));
+    }
+  }
+  RunShape run;
+};
+
+// Translations of the whole bytes of a stamp: one look-up a byte, or RunTranslator.
+struct LookUpEach {
+  explicit LookUpEach(const ColorMapTable& table) : map(table) {}
+  void operator()(std::uint8_t* bytes, std::size_t count) const {
+    TranslateByLookUp(map, bytes, count);
+  }
+  const ColorMapTable& map;
+};
+
 // Calls use with the mover made for the run's number of groups (1 to n, n groups filling
 // longestGrouped), or with Any.
 template <typename Group, template <typename, int> class Grouped, typename Any, typename Use,
@@ -249,6 +284,7 @@ struct GrabbedRows {
   }
 };
 
+template <typename Translator>
 struct StampedRowsOf {
   ScreenImage& screen;
   const StampedRows rows;
@@ -267,7 +303,7 @@ struct StampedRowsOf {
     const int bits = rows.bits;
     const ColorMapTable& map = *rows.map;
     const bool translated = !rows.identity;
-    RunTranslator translate(map);
+    Translator translate(map);
     for (int i = 0; i < w.rows; ++i) {
       std::uint8_t* const line = lines + LineStart(w, i);
       if (edges != 0) {
@@ -284,8 +320,8 @@ struct StampedRowsOf {
 };
 
 template <typename Group>
-[[gnu::always_inline]] inline void ShiftedRunBy(std::uint8_t* to, const std::uint8_t* from,
-                                                std::size_t count, int bits) {
+[[gnu::always_inline]] inline void RunBy(std::uint8_t* to, const std::uint8_t* from,
+                                         std::size_t count, int bits) {
   WithMover<Group>({count, bits}, OneRun{to, from});
 }
 template <typename Group>
@@ -293,11 +329,35 @@ template <typename Group>
                                               std::uint8_t* block, int bits) {
   WithMover<Group>({rows.count, bits}, GrabbedRows{screen, rows, block});
 }
+// The stamp's whole bytes are the row's bit stream shifted right by bits: left by 8 - bits
+// from the byte before.
+constexpr RunShape StampedRun(const StampedRows& rows) {
+  return {rows.whole.count, rows.bits == 0 ? 0 : 8 - rows.bits};
+}
 template <typename Group>
 [[gnu::always_inline]] inline void StampRowsBy(ScreenImage& screen, const StampedRows rows,
                                                const std::uint8_t* block) {
-  WithMover<Group>({rows.whole.count, rows.bits == 0 ? 0 : 8 - rows.bits},
-                   StampedRowsOf{screen, rows, block});
+  WithMover<Group>(StampedRun(rows), StampedRowsOf<RunTranslator>{screen, rows, block});
+}
+
+void RunPlain(std::uint8_t* to, const std::uint8_t* from, std::size_t count, int bits) {
+  PlainRun({count, bits})(to, from);
+}
+void GrabRowsPlain(const ScreenImage& screen, const BlockRows rows, std::uint8_t* block, int bits) {
+  GrabbedRows{screen, rows, block}(PlainRun({rows.count, bits}));
+}
+void StampRowsPlain(ScreenImage& screen, const StampedRows rows, const std::uint8_t* block) {
+  StampedRowsOf<LookUpEach>{screen, rows, block}(PlainRun(StampedRun(rows)));
+}
+
+void Run16(std::uint8_t* to, const std::uint8_t* from, std::size_t count, int bits) {
+  RunBy<Group16>(to, from, count, bits);
+}
+void GrabRows16(const ScreenImage& screen, const BlockRows rows, std::uint8_t* block, int bits) {
+  GrabRowsBy<Group16>(screen, rows, block, bits);
+}
+void StampRows16(ScreenImage& screen, const StampedRows rows, const std::uint8_t* block) {
+  StampRowsBy<Group16>(screen, rows, block);
 }
 
 #ifdef UMO_X86_VECTORS
@@ -324,9 +384,9 @@ __attribute__((target("avx2"))) std::size_t TranslateHalvesAvx2(std::uint8_t* by
   return i;
 }
 
-__attribute__((target("avx2"))) void ShiftedRunAvx2(std::uint8_t* to, const std::uint8_t* from,
-                                                    std::size_t count, int bits) {
-  ShiftedRunBy<Group32>(to, from, count, bits);
+__attribute__((target("avx2"))) void RunAvx2(std::uint8_t* to, const std::uint8_t* from,
+                                             std::size_t count, int bits) {
+  RunBy<Group32>(to, from, count, bits);
 }
 __attribute__((target("avx2"))) void GrabRowsAvx2(const ScreenImage& screen, const BlockRows rows,
                                                   std::uint8_t* block, int bits) {
@@ -337,11 +397,7 @@ __attribute__((target("avx2"))) void StampRowsAvx2(ScreenImage& screen, const St
   StampRowsBy<Group32>(screen, rows, block);
 }
 
-// True when shifted runs take 32-byte groups.
-bool WideGroups() {
-  return wideGroups && HasAvx2();
-}
-
+const RowMovers avx2Rows{"32-byte groups (AVX2)", GrabRowsAvx2, StampRowsAvx2, RunAvx2};
 #endif
 
 // Shorter runs than this take one look-up a byte: the vector path has nothing to do there.
@@ -380,36 +436,31 @@ void RunTranslator::operator()(std::uint8_t* bytes, std::size_t count) {
     if (halves_ == Halves::yes) done = TranslateHalvesAvx2(bytes, count, low_.data(), high_.data());
 #endif
   }
-  for (std::size_t i = done; i < count; ++i) bytes[i] = map_[bytes[i]];
+  TranslateByLookUp(map_, bytes + done, count - done);
 }
 
-void CopyRun(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
-  WithMover<Group16>({count, 0}, OneRun{to, from});
+void TranslateByLookUp(const ColorMapTable& map, std::uint8_t* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) bytes[i] = map[bytes[i]];
 }
 
-void ShiftedRun(std::uint8_t* to, const std::uint8_t* from, std::size_t count, int bits) {
+const RowMovers plainRows{"plain", GrabRowsPlain, StampRowsPlain, RunPlain};
+const RowMovers groupedRows{"16-byte groups", GrabRows16, StampRows16, Run16};
+
+const RowMovers& ChosenRows() {
 #ifdef UMO_X86_VECTORS
-  if (WideGroups()) return ShiftedRunAvx2(to, from, count, bits);
+  static const RowMovers& chosen = HasAvx2() ? avx2Rows : groupedRows;
+  return chosen;
+#else
+  return groupedRows;
 #endif
-  ShiftedRunBy<Group16>(to, from, count, bits);
 }
 
-void UseWideGroups(bool use) {
-  wideGroups = use;
-}
-
-void GrabRows(const ScreenImage& screen, const BlockRows rows, std::uint8_t* block, int bits) {
+std::vector<const RowMovers*> RunnableRows() {
+  std::vector<const RowMovers*> all{&plainRows, &groupedRows};
 #ifdef UMO_X86_VECTORS
-  if (WideGroups()) return GrabRowsAvx2(screen, rows, block, bits);
+  if (ProcessorVectors() >= VectorUnit::avx2) all.push_back(&avx2Rows);
 #endif
-  GrabRowsBy<Group16>(screen, rows, block, bits);
-}
-
-void StampRows(ScreenImage& screen, const StampedRows rows, const std::uint8_t* block) {
-#ifdef UMO_X86_VECTORS
-  if (WideGroups()) return StampRowsAvx2(screen, rows, block);
-#endif
-  StampRowsBy<Group16>(screen, rows, block);
+  return all;
 }
 
 }  // namespace umo

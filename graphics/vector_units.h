@@ -1,27 +1,37 @@
 #pragma once
 // The processor's vector instructions beyond what every build may assume. On x86-64 with GCC
-// or Clang UMO_X86_VECTORS is defined, the intrinsics are included, and the functions below
-// tell, asked once, whether the processor running the unit has them; code that uses them is
-// compiled for them alone (__attribute__((target(...)))) and called only when they are there.
+// or Clang UMO_X86_VECTORS is defined and the intrinsics are included; code that uses them is
+// compiled for them alone (__attribute__((target(...)))) and called only where the choice below
+// allows it. A build with UMO_NO_VECTORS (the build option UMO_VECTORS=OFF) leaves all of that
+// out, as a build for any other processor does: every fast path then takes its portable form.
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cstdint>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(UMO_NO_VECTORS)
 #define UMO_X86_VECTORS 1
 #include <immintrin.h>
+#endif
 
 namespace umo {
 
-// The 16-byte byte shuffle (pshufb).
-inline bool HasSsse3() {
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
-  return ssse3;
-}
+// The vector units a fast path may ask for, each one including those before it: none beyond
+// what every processor of the build has (on x86-64, SSE2), the 16-byte byte shuffle (SSSE3),
+// the 32-byte vectors and their shuffle (AVX2).
+enum class VectorUnit : std::uint8_t { none, ssse3, avx2 };
 
-// The 32-byte vectors and their byte shuffle.
+// What the processor running the unit has, asked once.
+VectorUnit ProcessorVectors();
+
+// What the unit uses: what the processor has, up to the limit that UMO_VECTORS sets ("none" or
+// "ssse3"; any other value, or none, sets no limit), read once. The fast paths choose by it;
+// the tests run every way that the processor can.
+VectorUnit ChosenVectors();
+
+inline bool HasSsse3() {
+  return ChosenVectors() >= VectorUnit::ssse3;
+}
 inline bool HasAvx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
+  return ChosenVectors() >= VectorUnit::avx2;
 }
 
 }  // namespace umo
-
-#endif

@@ -93,18 +93,4 @@ class Mode6Test : public UnitTest {
   void SetUp() override { EnterMode6(unit); }
 };
 
-// A test run twice where the processor has the vector instructions of a fast path: with them
-// (parameter true) and with the code for processors without them, chosen through the path's
-// switch use, which is set back to true afterwards. BothWays names the two.
-template <void (*use)(bool), typename Base = ::testing::Test>
-class WithAndWithoutVectors : public Base, public ::testing::WithParamInterface<bool> {
- protected:
-  WithAndWithoutVectors() { use(this->GetParam()); }
-  ~WithAndWithoutVectors() override { use(true); }
-};
-
-inline std::string BothWays(const ::testing::TestParamInfo<bool>& info) {
-  return info.param ? "vectors" : "plain";
-}
-
 }  // namespace umo::testing

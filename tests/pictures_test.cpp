@@ -448,16 +448,15 @@ void SetViewport(Unit& unit, const Viewport& v) {
   SetViewport(unit, Wrap16(v.left), Wrap16(v.top), Wrap16(v.right), Wrap16(v.bottom));
 }
 
-// The random comparisons run with both widths of the shifted runs' groups, where the
-// processor has the wider one.
-class PictureGroups : public WithAndWithoutVectors<UseWideGroups, UnitTest> {};
-INSTANTIATE_TEST_SUITE_P(Groups, PictureGroups, ::testing::Bool(), BothWays);
+// The random comparisons run on the movers chosen for this processor; runs_test.cpp compares
+// every way of moving the rows with the plain one.
+using PictureGroups = UnitTest;
 
 // A rectangle grabbed from one screen and stamped onto another at the lower-left corner of
 // the part that was kept puts back exactly that part: aligned and unaligned left edges, whole
 // and cut rectangles, any viewport. The block also holds, bit for bit, the screen's bit stream
 // from each row's first pixel on.
-TEST_P(PictureGroups, GrabThenStampRestoresTheRectangle) {
+TEST_F(PictureGroups, GrabThenStampRestoresTheRectangle) {
   std::mt19937 rng(2024);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   for (int mode : {4, 6}) {
@@ -521,7 +520,7 @@ TEST_P(PictureGroups, GrabThenStampRestoresTheRectangle) {
 
 // Random blocks of every shape stamped anywhere, through random colour maps, against the
 // pixel-by-pixel reference; each block in a buffer of exactly its size.
-TEST_P(PictureGroups, StampAgreesWithAPixelByPixelStamp) {
+TEST_F(PictureGroups, StampAgreesWithAPixelByPixelStamp) {
   std::mt19937 rng(99);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   for (int mode : {4, 6}) {
@@ -599,7 +598,7 @@ void ReferenceStampBytes(const GraphState& s, ScreenImage& screen, const Bytes& 
 // SetColorMap builds, and random tables that do not split into halves of a byte; over
 // viewports down to one pixel wide and blocks down to one pixel, aligned and not, cut at every
 // edge of the viewport and of the screen.
-TEST_P(PictureGroups, StampAgreesByteByByteForAnyTable) {
+TEST_F(PictureGroups, StampAgreesByteByByteForAnyTable) {
   std::mt19937 rng(321);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   for (int mode : {4, 6}) {
@@ -660,7 +659,7 @@ TEST_P(PictureGroups, StampAgreesByteByByteForAnyTable) {
 // Random buffers of random lengths with random headers, stamped and grabbed anywhere: nothing
 // is read or written outside the buffer (the sanitizers watch) and nothing is drawn outside
 // the viewport.
-TEST_P(PictureGroups, RandomBuffersNeverReachPastTheirEnd) {
+TEST_F(PictureGroups, RandomBuffersNeverReachPastTheirEnd) {
   std::mt19937 rng(4711);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   auto coordinate = [&] {

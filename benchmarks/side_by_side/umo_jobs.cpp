@@ -6,6 +6,7 @@
 #include "benchmarks/side_by_side/inputs.h"
 #include "benchmarks/side_by_side/jobs.h"
 #include "benchmarks/side_by_side/spawn.h"
+#include "graphics/curves.h"
 #include "graphics/umo.h"
 #include "platform/machine.h"
 
@@ -71,12 +72,14 @@ void AddLines() {
 
 void AddCircles() {
   Bench once;
-  std::vector<Point> written;
-  pixelWriteLog = &written;
   DrawCircles(once.unit);
-  pixelWriteLog = nullptr;
   AddPicture("circles", "umo", once.Read());
-  SetWork("circles", static_cast<double>(written.size()), "px");
+  std::size_t written = 0;
+  auto count = [&written](Point) { ++written; };
+  for (int r = 1; r <= largestRadius; ++r) {
+    DrawCirclePointByPoint(once.unit, circleX, circleY, S16(r), 1, PointSink(count));
+  }
+  SetWork("circles", static_cast<double>(written), "px");
   Add("circles", "umo", Role::umo, "DrawCircle in colour 1, mode 4", [](benchmark::State& state) {
     Bench b;
     for (auto _ : state) {
