@@ -235,13 +235,14 @@ TEST_F(TitleRun, ReadOnlyFileIsShown) {
 // Screen dumps that other programs made long ago, each with an end-of-file mark after the
 // picture, show exactly as they were saved.
 TEST_F(TitleRun, RealScreenDumpsShowExactly) {
-  const fs::path pictures = fs::path(UMO_SOURCE_DIR) / ".." / "shared" / "pictures";
+  const fs::path pictures = UMO_SHARED_PICTURES;
   for (const char* name : {"FWF.PIC", "TAILLE.PIC"}) {
     SCOPED_TRACE(name);
     const fs::path source = pictures / name;
     if (!fs::exists(source)) {
-      GTEST_SKIP() << "the real screen dumps are not beside the repository: " << source
-                   << " is missing (a checkout with shared/ beside it has them)";
+      GTEST_SKIP() << "the real screen dumps are not there: " << source
+                   << " is missing; to run this test, put shared/ with its pictures/ beside the "
+                      "repository, or configure with -DUMO_SHARED_PICTURES=FOLDER";
     }
     const Bytes file = ReadBytes(source);
     ASSERT_EQ(file.size(), fileSize + 1);
