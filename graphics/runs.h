@@ -125,11 +125,5 @@ std::vector<const RowMovers*> RunnableRows();
 // The movers that GrabPicture and StampPicture use, chosen once: avx2Rows where the processor
 // has AVX2 (and UMO_VECTORS allows it), groupedRows elsewhere.
 const RowMovers& ChosenRows();
-inline void GrabRows(const ScreenImage& screen, BlockRows rows, std::uint8_t* block, int bits) {
-  ChosenRows().grab(screen, rows, block, bits);
-}
-inline void StampRows(ScreenImage& screen, StampedRows rows, const std::uint8_t* block) {
-  ChosenRows().stamp(screen, rows, block);
-}
 
 }  // namespace umo

@@ -1,8 +1,11 @@
 // Picture blocks: GrabPicture and StampPicture, their layout, cuts and refusals, and the
 // caller's buffer never being read or written past its end.
 
+#include "graphics/pictures.h"
+
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -448,15 +451,25 @@ void SetViewport(Unit& unit, const Viewport& v) {
   SetViewport(unit, Wrap16(v.left), Wrap16(v.top), Wrap16(v.right), Wrap16(v.bottom));
 }
 
-// The random comparisons run on the movers chosen for this processor; runs_test.cpp compares
-// every way of moving the rows with the plain one.
-using PictureGroups = UnitTest;
+// The random comparisons run with every set of row movers that the processor can run, by name.
+class PictureGroups : public UnitTest, public ::testing::WithParamInterface<const RowMovers*> {
+ protected:
+  const RowMovers& Movers() const { return *GetParam(); }
+};
+std::string MoversName(const ::testing::TestParamInfo<const RowMovers*>& movers) {
+  std::string name;
+  for (const char c : std::string(movers.param->name)) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  }
+  return name;
+}
+INSTANTIATE_TEST_SUITE_P(Movers, PictureGroups, ::testing::ValuesIn(RunnableRows()), MoversName);
 
 // A rectangle grabbed from one screen and stamped onto another at the lower-left corner of
 // the part that was kept puts back exactly that part: aligned and unaligned left edges, whole
 // and cut rectangles, any viewport. The block also holds, bit for bit, the screen's bit stream
 // from each row's first pixel on.
-TEST_F(PictureGroups, GrabThenStampRestoresTheRectangle) {
+TEST_P(PictureGroups, GrabThenStampRestoresTheRectangle) {
   std::mt19937 rng(2024);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   for (int mode : {4, 6}) {
@@ -484,7 +497,7 @@ TEST_F(PictureGroups, GrabThenStampRestoresTheRectangle) {
       const std::size_t size = static_cast<std::size_t>(6 + std::max(h, 0) * rowBytes);
 
       TightBuffer block(size);
-      GrabPicture(unit, block.Span(), Wrap16(x1), Wrap16(y1), Wrap16(x2), Wrap16(y2));
+      GrabPictureWith(Movers(), unit, block.Span(), Wrap16(x1), Wrap16(y1), Wrap16(x2), Wrap16(y2));
       ASSERT_EQ(screen, source);
       const Bytes grabbed = block.Contents();
       if (w < 0) {
@@ -511,7 +524,8 @@ TEST_F(PictureGroups, GrabThenStampRestoresTheRectangle) {
           SetPixelOf(state, expected, x, y, PixelOf(state, source, x, y));
       }
       const GraphState before = state;
-      StampPicture(unit, block.Span(), Wrap16(L - state.viewLeft), Wrap16(state.viewTop - B));
+      StampPictureWith(Movers(), unit, block.Span(), Wrap16(L - state.viewLeft),
+                       Wrap16(state.viewTop - B));
       ASSERT_EQ(screen, expected);
       EXPECT_EQ(state, before);
     }
@@ -520,7 +534,7 @@ TEST_F(PictureGroups, GrabThenStampRestoresTheRectangle) {
 
 // Random blocks of every shape stamped anywhere, through random colour maps, against the
 // pixel-by-pixel reference; each block in a buffer of exactly its size.
-TEST_F(PictureGroups, StampAgreesWithAPixelByPixelStamp) {
+TEST_P(PictureGroups, StampAgreesWithAPixelByPixelStamp) {
   std::mt19937 rng(99);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   for (int mode : {4, 6}) {
@@ -548,7 +562,7 @@ TEST_F(PictureGroups, StampAgreesWithAPixelByPixelStamp) {
       ScreenImage expected = screen;
       ReferenceStamp(state, expected, bytes, x + state.viewLeft, state.viewTop - y, targets);
       TightBuffer block(bytes);
-      StampPicture(unit, block.Span(), Wrap16(x), Wrap16(y));
+      StampPictureWith(Movers(), unit, block.Span(), Wrap16(x), Wrap16(y));
       ASSERT_EQ(screen, expected);
     }
   }
@@ -598,7 +612,7 @@ void ReferenceStampBytes(const GraphState& s, ScreenImage& screen, const Bytes& 
 // SetColorMap builds, and random tables that do not split into halves of a byte; over
 // viewports down to one pixel wide and blocks down to one pixel, aligned and not, cut at every
 // edge of the viewport and of the screen.
-TEST_F(PictureGroups, StampAgreesByteByByteForAnyTable) {
+TEST_P(PictureGroups, StampAgreesByteByByteForAnyTable) {
   std::mt19937 rng(321);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   for (int mode : {4, 6}) {
@@ -649,7 +663,7 @@ TEST_F(PictureGroups, StampAgreesByteByByteForAnyTable) {
       ReferenceStampBytes(state, expected, bytes, x + state.viewLeft, state.viewTop - y);
       TightBuffer block(bytes);
       const GraphState before = state;
-      StampPicture(unit, block.Span(), Wrap16(x), Wrap16(y));
+      StampPictureWith(Movers(), unit, block.Span(), Wrap16(x), Wrap16(y));
       ASSERT_TRUE(SameScreen(state, expected, screen));
       EXPECT_EQ(state, before);
     }
@@ -659,7 +673,7 @@ TEST_F(PictureGroups, StampAgreesByteByByteForAnyTable) {
 // Random buffers of random lengths with random headers, stamped and grabbed anywhere: nothing
 // is read or written outside the buffer (the sanitizers watch) and nothing is drawn outside
 // the viewport.
-TEST_F(PictureGroups, RandomBuffersNeverReachPastTheirEnd) {
+TEST_P(PictureGroups, RandomBuffersNeverReachPastTheirEnd) {
   std::mt19937 rng(4711);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   auto coordinate = [&] {
@@ -691,9 +705,10 @@ TEST_F(PictureGroups, RandomBuffersNeverReachPastTheirEnd) {
     RandomScreen(screen, rng);
     const ScreenImage before = screen;
     if (pick(0, 1)) {
-      StampPicture(unit, block.Span(), coordinate(), coordinate());
+      StampPictureWith(Movers(), unit, block.Span(), coordinate(), coordinate());
     } else {
-      GrabPicture(unit, block.Span(), coordinate(), coordinate(), coordinate(), coordinate());
+      GrabPictureWith(Movers(), unit, block.Span(), coordinate(), coordinate(), coordinate(),
+                      coordinate());
       ASSERT_EQ(screen, before);
     }
     using platform::bankBytes, platform::screenRowBytes, platform::shownBankBytes;
