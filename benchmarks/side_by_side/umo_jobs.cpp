@@ -25,6 +25,12 @@ namespace umo::bench {
 
 namespace {
 
+std::string Thousands(std::size_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
 std::int16_t S16(int value) {
   return static_cast<std::int16_t>(value);
 }
@@ -118,21 +124,20 @@ void AppendChanged(WriteList& list, const ScreenImage& before, const ScreenImage
 // The write floor: the same writes from the list, each the colour rule of a direct colour (1 in
 // every field) under its mask.
 void AddWriteFloor(const std::string& job, WriteList list) {
-  Add(job, "floor", Role::limit,
-      "the same pixels written from a list made before timing (" + std::to_string(list.size()) +
-          " writes: consecutive pixels of a byte merged)",
-      [list = std::move(list)](benchmark::State& state) {
-        Bench b;
-        std::uint8_t* const screen = b.unit.screen.data();
-        for (auto _ : state) {
-          for (const Write w : list) {
-            std::uint8_t& at = screen[w.offset];
-            at = static_cast<std::uint8_t>((at & ~w.mask) | (0x55 & w.mask));
-          }
-          benchmark::DoNotOptimize(screen);
-          benchmark::ClobberMemory();
-        }
-      });
+  const std::string does = "the same pixels written from a list made before timing (" +
+                           Thousands(list.size()) + " writes: consecutive pixels of a byte merged)";
+  Add(job, "floor", Role::limit, does, [list = std::move(list)](benchmark::State& state) {
+    Bench b;
+    std::uint8_t* const screen = b.unit.screen.data();
+    for (auto _ : state) {
+      for (const Write w : list) {
+        std::uint8_t& at = screen[w.offset];
+        at = static_cast<std::uint8_t>((at & ~w.mask) | (0x55 & w.mask));
+      }
+      benchmark::DoNotOptimize(screen);
+      benchmark::ClobberMemory();
+    }
+  });
 }
 
 void AddLines() {
