@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "graphics/umo.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "graphics/umo.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace umo {
 namespace {

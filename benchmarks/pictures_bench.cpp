@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graphics/umo.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

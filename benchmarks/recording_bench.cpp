@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "graphics/umo.h"
-#include "platform/gif.h"
-#include "platform/machine.h"
-#include "platform/recording.h"
+#include "platform/machine/machine.h"
+#include "platform/outputs/gif.h"
+#include "platform/outputs/recording.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include "graphics/umo.h"
-#include "platform/machine.h"
-#include "platform/terminal_painter.h"
+#include "platform/displays/terminal_painter.h"
+#include "platform/machine/machine.h"
 
 namespace umo {
 namespace {

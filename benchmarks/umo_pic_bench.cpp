@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "platform/frame.h"
+#include "platform/displays/frame.h"
 #include "tools/umo-pic/convert.h"
 #include "tools/umo-pic/view.h"
 

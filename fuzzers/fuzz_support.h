@@ -15,9 +15,9 @@
 #include <new>
 
 #include "graphics/umo.h"
-#include "platform/display.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "platform/machine/display.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/screen.h"
 
 // The targets' own checks are not instrumented for coverage: they are the same work for
 // every input and would only slow the fuzzing down.

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "fuzzers/fuzz_support.h"
-#include "platform/file_access.h"
-#include "platform/picture_file.h"
+#include "platform/files/file_access.h"
+#include "platform/files/picture_file.h"
 #include "tools/umo-pic/info.h"
 
 namespace {

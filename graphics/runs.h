@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/machine/screen.h"
 
 namespace umo {
 

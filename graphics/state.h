@@ -16,7 +16,7 @@
 #include <umo/unit.hpp>
 #include <utility>
 
-#include "platform/screen.h"
+#include "platform/machine/screen.h"
 
 namespace umo {
 

@@ -6,7 +6,7 @@
 #include <umo/umo.hpp>
 #include <umo/unit.hpp>
 
-#include "platform/machine.h"
+#include "platform/start/default_machine.h"
 
 namespace umo {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <random>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "tests/fixture.h"
 #include "tests/pixels.h"
 

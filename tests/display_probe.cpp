@@ -18,7 +18,7 @@
 #include <string>
 
 #include "graphics/umo.h"
-#include "platform/machine.h"
+#include "platform/start/default_machine.h"
 
 namespace {
 

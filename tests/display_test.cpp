@@ -10,11 +10,12 @@
 #include <map>
 #include <set>
 
-#include "platform/display_choice.h"
-#include "platform/frame.h"
-#include "platform/key_interrupt.h"
-#include "platform/machine.h"
-#include "platform/terminal_painter.h"
+#include "platform/displays/choice.h"
+#include "platform/displays/frame.h"
+#include "platform/displays/terminal_painter.h"
+#include "platform/files/picture_size.h"
+#include "platform/machine/key_interrupt.h"
+#include "platform/machine/machine.h"
 
 namespace umo::platform {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "graphics/umo.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace umo {
 

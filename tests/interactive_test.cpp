@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/machine/display.h"
 #include "tests/program_run.h"
 
 namespace umo::testing {

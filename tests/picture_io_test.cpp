@@ -12,9 +12,9 @@
 #include <functional>
 #include <thread>
 
-#include "platform/picture_file.h"
-#include "platform/picture_size.h"
-#include "platform/png.h"
+#include "platform/files/picture_file.h"
+#include "platform/files/picture_size.h"
+#include "platform/files/png.h"
 #include "tests/program_run.h"
 
 namespace umo::testing {

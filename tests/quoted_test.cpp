@@ -1,12 +1,12 @@
 // Input quoted in messages: escaped so that it cannot steer the terminal, and cut when long.
 
-#include "platform/quoted.h"
+#include "platform/host/quoted.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/display_choice.h"
+#include "platform/displays/choice.h"
 #include "tests/program_run.h"
 
 namespace umo::testing {

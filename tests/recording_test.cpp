@@ -1,7 +1,7 @@
 // Recordings of the display: what the frames show and for how long, decoded again with giflib,
 // and how a recording ends with the program however it ends.
 
-#include "platform/recording.h"
+#include "platform/outputs/recording.h"
 
 #include <gif_lib.h>
 #include <gmock/gmock.h>
@@ -15,8 +15,8 @@
 #include <sstream>
 
 #include "graphics/umo.h"
-#include "platform/gif.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
+#include "platform/outputs/gif.h"
 #include "tests/program_run.h"
 #include "tools/umo-script/script.h"
 

@@ -1,12 +1,13 @@
 // Snapshots of the display, the skip marker's value from its text, and reading files.
 
-#include "platform/snapshot.h"
+#include "platform/outputs/snapshot.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 
-#include "platform/file_access.h"
+#include "platform/files/file_access.h"
+#include "platform/start/default_machine.h"
 #include "tests/fixture.h"
 #include "tests/program_run.h"
 

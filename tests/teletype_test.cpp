@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/font.h"
+#include "platform/machine/font.h"
 #include "tests/fixture.h"
 #include "tests/pixels.h"
 

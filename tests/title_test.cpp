@@ -10,7 +10,7 @@
 #include <optional>
 #include <set>
 
-#include "platform/font.h"
+#include "platform/machine/font.h"
 #include "tests/pixels.h"
 #include "tests/program_run.h"
 

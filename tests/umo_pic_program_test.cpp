@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <umo/version.hpp>
 
-#include "platform/adapter.h"
-#include "platform/picture_file.h"
-#include "platform/png.h"
+#include "platform/files/picture_file.h"
+#include "platform/files/png.h"
+#include "platform/machine/adapter.h"
 #include "tests/pixels.h"
 #include "tests/program_run.h"
 #include "tools/umo-pic/view.h"

@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/frame.h"
-#include "platform/picture_file.h"
-#include "platform/png.h"
+#include "platform/displays/frame.h"
+#include "platform/files/picture_file.h"
+#include "platform/files/picture_size.h"
+#include "platform/files/png.h"
 #include "tests/fixture.h"
 #include "tests/pixels.h"
 #include "tests/program_run.h"

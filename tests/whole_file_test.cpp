@@ -1,6 +1,6 @@
 // Files written whole or not at all, and the picture file's header.
 
-#include "platform/whole_file.h"
+#include "platform/files/whole_file.h"
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <set>
 
-#include "platform/picture_file.h"
+#include "platform/files/picture_file.h"
 #include "tests/fixture.h"
 #include "tests/program_run.h"
 

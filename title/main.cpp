@@ -11,9 +11,9 @@
 #include <umo/umo.hpp>
 #include <umo/version.hpp>
 
-#include "platform/file_access.h"
-#include "platform/machine.h"
-#include "platform/picture_file.h"
+#include "platform/files/file_access.h"
+#include "platform/files/picture_file.h"
+#include "platform/start/default_machine.h"
 
 namespace {
 

@@ -20,9 +20,10 @@
 #include <variant>
 #include <vector>
 
-#include "platform/display_browser.h"
-#include "platform/frame.h"
-#include "platform/picture_file.h"
+#include "platform/displays/browser.h"
+#include "platform/displays/frame.h"
+#include "platform/files/picture_file.h"
+#include "platform/files/picture_size.h"
 #include "tools/umo-script/script.h"
 
 // clang-format off

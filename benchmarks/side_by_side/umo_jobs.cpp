@@ -19,7 +19,7 @@
 #include "graphics/pictures.h"
 #include "graphics/sprite.h"
 #include "graphics/umo.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace umo::bench {
 

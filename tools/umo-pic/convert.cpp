@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/adapter.h"
-#include "platform/screen.h"
+#include "platform/machine/adapter.h"
+#include "platform/machine/screen.h"
 
 namespace umo::pic {
 

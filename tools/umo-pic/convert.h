@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/png.h"
-#include "platform/screen.h"
+#include "platform/files/png.h"
+#include "platform/machine/screen.h"
 #include "tools/umo-pic/view.h"
 
 namespace umo::pic {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/machine/screen.h"
 
 namespace umo::pic {
 

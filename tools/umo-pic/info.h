@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/picture_file.h"
+#include "platform/files/picture_file.h"
 
 namespace umo::pic {
 

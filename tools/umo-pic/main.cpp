@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "graphics/state.h"
-#include "platform/machine.h"
-#include "platform/picture_file.h"
-#include "platform/picture_size.h"
-#include "platform/png.h"
-#include "platform/quoted.h"
+#include "platform/files/picture_file.h"
+#include "platform/files/picture_size.h"
+#include "platform/files/png.h"
+#include "platform/host/quoted.h"
+#include "platform/start/default_machine.h"
 #include "tools/umo-pic/convert.h"
 #include "tools/umo-pic/info.h"
 #include "tools/umo-pic/view.h"

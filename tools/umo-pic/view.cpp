@@ -1,7 +1,7 @@
 #include "tools/umo-pic/view.h"
 
 #include "graphics/modes.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace umo::pic {
 

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "graphics/state.h"
-#include "platform/adapter.h"
-#include "platform/screen.h"
+#include "platform/machine/adapter.h"
+#include "platform/machine/screen.h"
 
 namespace umo::pic {
 

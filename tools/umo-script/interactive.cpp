@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/picture_file.h"
-#include "platform/picture_size.h"
-#include "platform/png.h"
-#include "platform/quoted.h"
-#include "platform/whole_file.h"
+#include "platform/files/picture_file.h"
+#include "platform/files/picture_size.h"
+#include "platform/files/png.h"
+#include "platform/files/whole_file.h"
+#include "platform/host/quoted.h"
 
 namespace umo::script {
 

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/settings.h"
+#include "platform/host/settings.h"
 #include "tools/umo-script/script.h"
 
 namespace umo::script {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/whole_file.h"
+#include "platform/files/whole_file.h"
 #include "tools/umo-script/interactive.h"
 
 namespace umo::script {

@@ -27,15 +27,16 @@
 #include <umo/version.hpp>
 #include <vector>
 
-#include "platform/display_choice.h"
-#include "platform/gif.h"
-#include "platform/picture_file.h"
-#include "platform/picture_size.h"
-#include "platform/png.h"
-#include "platform/quoted.h"
-#include "platform/recording.h"
-#include "platform/settings.h"
-#include "platform/whole_file.h"
+#include "platform/displays/choice.h"
+#include "platform/files/picture_file.h"
+#include "platform/files/picture_size.h"
+#include "platform/files/png.h"
+#include "platform/files/whole_file.h"
+#include "platform/host/quoted.h"
+#include "platform/host/settings.h"
+#include "platform/outputs/gif.h"
+#include "platform/outputs/recording.h"
+#include "platform/start/default_machine.h"
 #include "tools/umo-script/live.h"
 #include "tools/umo-script/script.h"
 

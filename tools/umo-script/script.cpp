@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <set>
 
-#include "platform/quoted.h"
+#include "platform/host/quoted.h"
 
 namespace umo::script {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/quoted.h"
+#include "platform/host/quoted.h"
 #include "tools/umo-script/script.h"
 
 namespace umo::script {

@@ -1,0 +1,130 @@
+#include "platform/machine/adapter.h"
+
+#include <cstring>
+
+#include "platform/machine/font.h"
+
+namespace umo::platform {
+
+void Adapter::SetMode(std::uint8_t mode) {
+  mode_ = mode;
+  ScreenImage& memory = *memory_;
+  if (InGraphicsMode()) {
+    memory.fill(0);
+  } else {
+    for (std::size_t i = 0; i < memory.size(); i += 2) {
+      memory[i] = ' ';
+      memory[i + 1] = 0x07;
+    }
+  }
+  colorSelect_ = mode == 6 ? 0x3F : 0x30;
+}
+
+int Adapter::Width() const {
+  return mode_ == 4 || mode_ == 5 || mode_ == 0 || mode_ == 1 ? 320 : 640;
+}
+
+std::uint8_t Adapter::ShownColor(std::uint8_t pixelValue) const {
+  const auto color = static_cast<std::uint8_t>(colorSelect_ & 0x0F);
+  if (mode_ == 6) return pixelValue ? color : 0;
+  if (pixelValue == 0) return color;
+  const std::uint8_t bright = (colorSelect_ & 0x10) ? 8 : 0;
+  static constexpr std::array<std::uint8_t, 4> palette0 = {0, 2, 4, 6};
+  static constexpr std::array<std::uint8_t, 4> palette1 = {0, 3, 5, 7};
+  static constexpr std::array<std::uint8_t, 4> burstOff = {0, 3, 4, 7};
+  const auto& table = mode_ == 5 ? burstOff : (colorSelect_ & 0x20) ? palette1 : palette0;
+  return static_cast<std::uint8_t>(table[pixelValue & 3] + bright);
+}
+
+namespace {
+
+// What each of the 256 values of a screen byte shows: its pixels from the high bits down, four
+// in the 320 by 200 modes and eight in the 640 by 200 mode.
+template <int pixelsPerByte>
+using ByteTable = std::array<std::array<std::uint32_t, pixelsPerByte>, 256>;
+
+// Built from the colours of the pixel values: the pixels of each half byte first, then each
+// byte from its two halves.
+template <int pixelsPerByte>
+void FillByteTable(const std::array<std::uint32_t, 4>& rgb, ByteTable<pixelsPerByte>& table) {
+  constexpr int bitsPerPixel = 8 / pixelsPerByte;
+  constexpr int perHalf = pixelsPerByte / 2;
+  constexpr unsigned pixelMask = (1U << bitsPerPixel) - 1;
+  std::array<std::array<std::uint32_t, perHalf>, 16> halves{};
+  for (unsigned half = 0; half < 16; ++half) {
+    for (int i = 0; i < perHalf; ++i) {
+      halves[half][static_cast<std::size_t>(i)] =
+          rgb[(half >> ((perHalf - 1 - i) * bitsPerPixel)) & pixelMask];
+    }
+  }
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    std::memcpy(table[byte].data(), halves[byte >> 4].data(), sizeof halves[0]);
+    std::memcpy(table[byte].data() + perHalf, halves[byte & 15].data(), sizeof halves[0]);
+  }
+}
+
+// Every shown row, each screen byte turned into its pixels by one look-up and one copy.
+template <int pixelsPerByte>
+void RenderGraphics(const ScreenImage& memory, const std::array<std::uint32_t, 4>& rgb,
+                    std::uint32_t* out) {
+  ByteTable<pixelsPerByte> table;
+  FillByteTable<pixelsPerByte>(rgb, table);
+  for (int row = 0; row < screenRows; ++row) {
+    const std::uint8_t* line = memory.data() + RowStart(row);
+    for (int i = 0; i < screenRowBytes; ++i) {
+      std::memcpy(out, table[line[i]].data(), sizeof table[0]);
+      out += pixelsPerByte;
+    }
+  }
+}
+
+}  // namespace
+
+RgbImage Adapter::Render() const {
+  RgbImage image;
+  Render(image);
+  return image;
+}
+
+void Adapter::Render(RgbImage& frame) const {
+  frame.width = Width();
+  frame.height = height;
+  frame.pixels.resize(static_cast<std::size_t>(frame.width) * height);
+  if (!InGraphicsMode()) {
+    RenderText(frame);
+    return;
+  }
+  std::array<std::uint32_t, 4> rgb{};
+  for (std::uint8_t v = 0; v < rgb.size(); ++v) rgb[v] = colorRgb[ShownColor(v)];
+  if (mode_ == 6) {
+    RenderGraphics<8>(*memory_, rgb, frame.pixels.data());
+  } else {
+    RenderGraphics<4>(*memory_, rgb, frame.pixels.data());
+  }
+}
+
+void Adapter::RenderText(RgbImage& image) const {
+  const int columns = image.width / 8;
+  const ScreenImage& memory = *memory_;
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const std::size_t cell = static_cast<std::size_t>(row * columns + column) * 2;
+      const Glyph& glyph = GlyphOf(memory[cell]);
+      const std::uint8_t attribute = memory[cell + 1];
+      const std::uint32_t foreground = colorRgb[attribute & 0x0F];
+      const std::uint32_t background = colorRgb[(attribute >> 4) & 0x07];
+      for (int line = 0; line < 8; ++line) {
+        const std::size_t start =
+            static_cast<std::size_t>(row * 8 + line) * static_cast<std::size_t>(image.width) +
+            static_cast<std::size_t>(column * 8);
+        const std::uint8_t bits = glyph[static_cast<std::size_t>(line)];
+        for (int x = 0; x < 8; ++x) {
+          image.pixels[start + static_cast<std::size_t>(x)] =
+              ((bits >> (7 - x)) & 1) ? foreground : background;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace umo::platform

@@ -1,0 +1,26 @@
+#pragma once
+// Animated GIF files of a recording. The frames are drawn one over the other, each into its own
+// rectangle, on a picture as large as the widest of them at the size asked for: at the screen's
+// own size 320 by 200, or 640 by 200 once a frame is 640 pixels across (the 320-pixel frames
+// then two pixels wide each); at 4:3 1600 by 1200 or 3200 by 2400, with whole blocks of pixels.
+// The colours that most frames are drawn in are the file's own; a frame in others carries them.
+// The animation plays again and again. The same frames always give the same bytes.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/files/picture_size.h"
+#include "platform/outputs/recording.h"
+
+namespace umo::platform {
+
+// Whether this build can write GIF files at all (it is made without giflib otherwise).
+bool GifAvailable();
+
+// Encodes the frames into `bytes`; returns false and says why in `why` if it cannot.
+bool EncodeGif(std::span<const RecordedFrame> frames, PictureSize size,
+               std::vector<std::uint8_t>& bytes, std::string& why);
+
+}  // namespace umo::platform

@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Holds the source tree to its arrows: programs and tools -> graphics -> platform, and inside
+platform/ each room using only the rooms below it.
+
+The rooms' order is the order platform/CMakeLists.txt adds them in, and the rooms each one uses
+are those its umo_room(...) call names; every "platform/ROOM/..." include of a room's files must
+be of its own room or of one it names, and those must come before it. The unit (graphics/)
+includes nothing of the platform but the screen's layout and Services. Prints every include
+that breaks a rule and exits 1 if there is one.
+
+    python3 tests/rooms_check.py [SOURCE_DIR]
+"""
+
+import pathlib
+import re
+import sys
+
+# Arrows still going up, each until the work named beside it moves it.
+KNOWN_UPWARD = {
+    # The console owns the recorder and the snapshots until they observe the machine's events.
+    ("platform/machine/console.h", "platform/outputs/recording.h"),
+    ("platform/machine/console.h", "platform/outputs/snapshot.h"),
+}
+
+# What of the platform the unit sees.
+UNIT_SEES = {"platform/machine/screen.h", "platform/machine/services.h"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"(platform/([a-z_]+)/[^"]+)"', re.MULTILINE)
+
+
+def sources(folder):
+    return sorted(p for p in folder.rglob("*") if p.suffix in (".h", ".cpp", ".hpp"))
+
+
+def main():
+    top = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parents[1])
+    platform = top / "platform"
+    order = re.findall(r"^add_subdirectory\((\w+)\)", (platform / "CMakeLists.txt").read_text(),
+                       re.MULTILINE)
+    problems = []
+    uses = {}
+    for index, room in enumerate(order):
+        call = re.search(r"umo_room\(umo_%s\b([^)]*)\)" % room,
+                         (platform / room / "CMakeLists.txt").read_text())
+        if call is None:
+            problems.append(f"platform/{room}/CMakeLists.txt: no umo_room(umo_{room} ...)")
+            continue
+        uses[room] = call.group(1).split()
+        for used in uses[room]:
+            if used not in order[:index]:
+                problems.append(f"platform/{room}: uses {used}, which is not below it")
+    for folder in sorted(p for p in platform.iterdir() if p.is_dir()):
+        if folder.name not in order:
+            problems.append(f"{folder.relative_to(top)}: a folder that is no room of the build")
+
+    for room in order:
+        for path in sources(platform / room):
+            name = path.relative_to(top).as_posix()
+            for header, other in INCLUDE.findall(path.read_text()):
+                if other == room or other in uses.get(room, []):
+                    continue
+                stem = name.rsplit(".", 1)[0]
+                if (stem + ".h", header) in KNOWN_UPWARD:
+                    continue
+                problems.append(f"{name}: includes {header}, of {other}, which {room} does not use")
+
+    for path in sources(top / "graphics"):
+        for header, _ in INCLUDE.findall(path.read_text()):
+            if header not in UNIT_SEES:
+                problems.append(f"{path.relative_to(top)}: the unit includes {header}")
+
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
