@@ -4,8 +4,6 @@
 // Frames are shown from the program's one thread: at every wait, and at the end of an
 // operation when the last frame is a frame interval old. This is the only file that knows SDL.
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 
 #include "platform/displays/frame.h"
 #include "platform/displays/paced.h"
+#include "platform/displays/sdl_library.h"
 #include "platform/files/picture_size.h"
 #include "platform/files/png.h"
 #include "platform/host/quoted.h"
@@ -163,7 +162,8 @@ class XWindow {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    if (Sdl().SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+      return;
     library_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (library_ == nullptr) return;
     getAttributes_ = reinterpret_cast<GetAttributes>(dlsym(library_, "XGetWindowAttributes"));
@@ -283,9 +283,9 @@ class WindowDisplay final : public PacedDisplay {
 
 bool WindowDisplay::Open(std::string& why) {
   // The program's signals are its own: SIGINT and SIGTERM must not turn into window events.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  Sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  Sdl().SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // Only a display server shows a window: without one SDL would settle for a driver that
   // draws nowhere. SDL_VIDEODRIVER, where set, is the person's own choice and stands.
   const Settings& settings = ProgramSettings();
@@ -301,18 +301,18 @@ bool WindowDisplay::Open(std::string& why) {
       why = "DISPLAY and WAYLAND_DISPLAY are not set";
       return false;
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    Sdl().SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    why = std::string("no display server reachable: ") + SDL_GetError();
-    SDL_Quit();
+  if (Sdl().SDL_Init(SDL_INIT_VIDEO) != 0) {
+    why = std::string("no display server reachable: ") + Sdl().SDL_GetError();
+    Sdl().SDL_Quit();
     return false;
   }
   initialized_ = true;
   int width = defaultWidth;
   int height = defaultHeight;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 &&
+  if (Sdl().SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 &&
       usable.h < defaultHeight + 40) {
     // A small screen: the largest 4:3 size that fits under its panels, in steps of 40 by 30.
     height = std::max(240, (usable.h - 40) / 30 * 30);
@@ -322,46 +322,47 @@ bool WindowDisplay::Open(std::string& why) {
   // too, whose frame goes through a texture) makes the window again with other settings, and a
   // window shown at once would flash up and vanish, taking with it whatever the desktop (or a
   // person closing it) did to it in that moment.
-  window_ = SDL_CreateWindow("umo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+  window_ =
+      Sdl().SDL_CreateWindow("umo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) {
-    why = SDL_GetError();
+    why = Sdl().SDL_GetError();
     Shut();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, 320, 240);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  Sdl().SDL_SetWindowMinimumSize(window_, 320, 240);
+  renderer_ = Sdl().SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) renderer_ = Sdl().SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
-    why = SDL_GetError();
+    why = Sdl().SDL_GetError();
     Shut();
     return false;
   }
   x_ = std::make_unique<XWindow>(window_);
-  SDL_ShowWindow(window_);
-  SDL_StartTextInput();
+  Sdl().SDL_ShowWindow(window_);
+  Sdl().SDL_StartTextInput();
   // The window is black until the program's first picture, never left undrawn.
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  Sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  Sdl().SDL_RenderClear(renderer_);
+  Sdl().SDL_RenderPresent(renderer_);
   return true;
 }
 
 void WindowDisplay::Shut() {
   x_.reset();
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
+  if (texture_) Sdl().SDL_DestroyTexture(texture_);
+  if (renderer_) Sdl().SDL_DestroyRenderer(renderer_);
+  if (window_) Sdl().SDL_DestroyWindow(window_);
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
-  if (initialized_) SDL_Quit();
+  if (initialized_) Sdl().SDL_Quit();
   initialized_ = false;
 }
 
 void WindowDisplay::PumpEvents(const Adapter& adapter) {
   SDL_Event event;
-  while (window_ && SDL_PollEvent(&event) == 1) Handle(event, adapter);
+  while (window_ && Sdl().SDL_PollEvent(&event) == 1) Handle(event, adapter);
   if (window_) CheckFullScreen();
   if (typing_) {
     // The key typed no text after all (an input method kept it): it still counts.
@@ -375,7 +376,8 @@ void WindowDisplay::AwaitInput(const Adapter& adapter, Clock::duration timeout) 
   SDL_Event event;
   if (timeoutMilliseconds.count() < 1) {
     std::this_thread::sleep_for(timeout);
-  } else if (SDL_WaitEventTimeout(&event, static_cast<int>(timeoutMilliseconds.count())) == 1) {
+  } else if (Sdl().SDL_WaitEventTimeout(&event, static_cast<int>(timeoutMilliseconds.count())) ==
+             1) {
     Handle(event, adapter);
   }
   PumpEvents(adapter);
@@ -460,33 +462,33 @@ void WindowDisplay::ToggleFullScreen() {
   checkFullScreen_.reset();
   if (fullByHand_) {
     fullByHand_ = false;
-    SDL_SetWindowBordered(window_, SDL_TRUE);
-    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
-    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    Sdl().SDL_SetWindowBordered(window_, SDL_TRUE);
+    Sdl().SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    Sdl().SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
     return;
   }
-  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-    SDL_SetWindowFullscreen(window_, 0);
+  if ((Sdl().SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    Sdl().SDL_SetWindowFullscreen(window_, 0);
     return;
   }
-  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
-  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  Sdl().SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  Sdl().SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
   if (!x_->WindowManagerRuns()) {
     FullScreenByHand();
     return;
   }
-  SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Sdl().SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   checkFullScreen_ = Clock::now() + std::chrono::seconds(1);
 }
 
 void WindowDisplay::FullScreenByHand() {
   SDL_Rect bounds;
-  const int screen = SDL_GetWindowDisplayIndex(window_);
-  if (SDL_GetDisplayBounds(screen < 0 ? 0 : screen, &bounds) != 0) return;
+  const int screen = Sdl().SDL_GetWindowDisplayIndex(window_);
+  if (Sdl().SDL_GetDisplayBounds(screen < 0 ? 0 : screen, &bounds) != 0) return;
   fullByHand_ = true;
-  SDL_SetWindowBordered(window_, SDL_FALSE);
-  SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-  SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  Sdl().SDL_SetWindowBordered(window_, SDL_FALSE);
+  Sdl().SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+  Sdl().SDL_SetWindowSize(window_, bounds.w, bounds.h);
 }
 
 void WindowDisplay::CheckFullScreen() {
@@ -496,12 +498,12 @@ void WindowDisplay::CheckFullScreen() {
   int height = 0;
   int realWidth = 0;
   int realHeight = 0;
-  SDL_GetWindowSize(window_, &width, &height);
+  Sdl().SDL_GetWindowSize(window_, &width, &height);
   if (!x_->RealSize(realWidth, realHeight) || (realWidth == width && realHeight == height)) return;
   // Refused: SDL's size is what it asked for, not what the window is. Back to the window as it
   // was, so that SDL knows its size again, then full screen by hand.
-  SDL_SetWindowFullscreen(window_, 0);
-  SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+  Sdl().SDL_SetWindowFullscreen(window_, 0);
+  Sdl().SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
   FullScreenByHand();
   redraw_ = true;
 }
@@ -529,24 +531,24 @@ void WindowDisplay::Show(const Adapter& adapter) {
   adapter.Render(frame_);
   const RgbImage& image = frame_;
   if (!texture_ || textureWidth_ != image.width) {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 image.width, image.height);
+    if (texture_) Sdl().SDL_DestroyTexture(texture_);
+    texture_ = Sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                       SDL_TEXTUREACCESS_STREAMING, image.width, image.height);
     if (!texture_) return;
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    Sdl().SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     textureWidth_ = image.width;
   }
-  SDL_UpdateTexture(texture_, nullptr, image.pixels.data(),
-                    image.width * static_cast<int>(sizeof(std::uint32_t)));
+  Sdl().SDL_UpdateTexture(texture_, nullptr, image.pixels.data(),
+                          image.width * static_cast<int>(sizeof(std::uint32_t)));
   int outputWidth = 0;
   int outputHeight = 0;
-  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  Sdl().SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
   const Rect box = LetterboxRect(outputWidth, outputHeight);
   const SDL_Rect target{box.x, box.y, box.width, box.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  SDL_RenderPresent(renderer_);
+  Sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  Sdl().SDL_RenderClear(renderer_);
+  Sdl().SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  Sdl().SDL_RenderPresent(renderer_);
   shown_.Remember(adapter);
   redraw_ = false;
   FrameFinished();
@@ -555,6 +557,7 @@ void WindowDisplay::Show(const Adapter& adapter) {
 }  // namespace
 
 std::unique_ptr<Display> MakeWindowDisplay(std::string& why) {
+  if (!LoadSdl(why)) return nullptr;
   auto display = std::make_unique<WindowDisplay>();
   if (!display->Open(why)) return nullptr;
   return display;
