@@ -409,8 +409,42 @@ bool IsIdentityMap(const ColorMapTable& map) {
   return std::memcmp(map.data(), identityMap.data(), map.size()) == 0;
 }
 
+#ifdef UMO_WASM_VECTORS
+// The same 16 bytes at a time, with WebAssembly's byte shuffle.
+std::size_t TranslateHalvesWasm(std::uint8_t* bytes, std::size_t count, const std::uint8_t* low,
+                                const std::uint8_t* high) {
+  const v128_t lowTable = wasm_v128_load(low);
+  const v128_t highTable = wasm_v128_load(high);
+  const v128_t halfMask = wasm_i8x16_splat(0x0F);
+  std::size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const v128_t v = wasm_v128_load(bytes + i);
+    const v128_t lowHalves = wasm_v128_and(v, halfMask);
+    // A shift of 16-bit lanes and a mask: the engines have no byte shift of their own.
+    const v128_t highHalves = wasm_v128_and(wasm_u16x8_shr(v, 4), halfMask);
+    wasm_v128_store(bytes + i, wasm_v128_or(wasm_i8x16_swizzle(lowTable, lowHalves),
+                                            wasm_i8x16_swizzle(highTable, highHalves)));
+  }
+  return i;
+}
+#endif
+
 void RunTranslator::TakeApart() {
   halves_ = Halves::no;
+#ifdef UMO_WASM_VECTORS
+  for (std::size_t h = 0; h < 16; ++h) high_[h] = static_cast<std::uint8_t>(map_[h << 4] & 0xF0);
+  for (std::size_t l = 0; l < 16; ++l) low_[l] = static_cast<std::uint8_t>(map_[l] & 0x0F);
+  // Row h of the map (entries 16h to 16h + 15) must be high_[h] joined with each of low_.
+  const v128_t low = wasm_v128_load(low_.data());
+  v128_t differ = wasm_i8x16_splat(0);
+  for (std::size_t h = 0; h < 16; ++h) {
+    const v128_t row = wasm_v128_load(&map_[h << 4]);
+    differ = wasm_v128_or(
+        differ, wasm_v128_xor(
+                    row, wasm_v128_or(wasm_i8x16_splat(static_cast<std::int8_t>(high_[h])), low)));
+  }
+  if (!wasm_v128_any_true(differ)) halves_ = Halves::yes;
+#endif
 #ifdef UMO_X86_VECTORS
   if (!HasAvx2()) return;
   for (std::size_t h = 0; h < 16; ++h) high_[h] = static_cast<std::uint8_t>(map_[h << 4] & 0xF0);
@@ -434,6 +468,9 @@ void RunTranslator::operator()(std::uint8_t* bytes, std::size_t count) {
     if (halves_ == Halves::unknown) TakeApart();
 #ifdef UMO_X86_VECTORS
     if (halves_ == Halves::yes) done = TranslateHalvesAvx2(bytes, count, low_.data(), high_.data());
+#endif
+#ifdef UMO_WASM_VECTORS
+    if (halves_ == Halves::yes) done = TranslateHalvesWasm(bytes, count, low_.data(), high_.data());
 #endif
   }
   TranslateByLookUp(map_, bytes + done, count - done);

@@ -12,6 +12,13 @@
 #include <immintrin.h>
 #endif
 
+// WebAssembly's 128-bit vectors, where the build has them (emscripten with -msimd128, as the
+// page is built): every engine that runs the page has them, so they need no choice at run time.
+#if defined(__wasm_simd128__) && !defined(UMO_NO_VECTORS)
+#define UMO_WASM_VECTORS 1
+#include <wasm_simd128.h>
+#endif
+
 namespace umo {
 
 // The vector units a fast path may ask for, each one including those before it: none beyond

@@ -2,10 +2,11 @@
 // the peer libraries in one process, repetitions interleaved at random, and printed as one
 // Markdown table of medians with the ratios the goals are written in.
 //
-//   umo_side_by_side [--peers-file=FILE] [--verbose] [Google Benchmark flags]
+//   umo_side_by_side [--peers-file=FILE]... [--verbose] [Google Benchmark flags]
 //
-// FILE holds results measured outside this process (pillow_jobs.py): lines of
-// "job who median_ns what it does", and "note TEXT" lines for the notes above the table.
+// Each FILE holds results measured outside this process (pillow_jobs.py, wasm_jobs.mjs): lines
+// of "job who median_ns what it does", "note TEXT" lines for the notes above the table, and
+// "screen JOB HASH" lines, the WebAssembly build's screen after a job's first repetition.
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -32,6 +33,7 @@
 #endif
 
 #include "benchmarks/side_by_side/jobs.h"
+#include "benchmarks/side_by_side/umo_work.h"
 
 namespace umo::bench {
 
@@ -225,6 +227,7 @@ class Results {
   explicit Results(std::map<std::string, Measured> measured) : measured_(std::move(measured)) {}
 
   void AddOutside(const std::string& name, double ns) { outside_[name] = ns; }
+  void TakeOutside(const Results& other) { outside_ = other.outside_; }
 
   std::optional<double> Median(const std::string& name) const {
     if (const auto o = outside_.find(name); o != outside_.end()) return o->second;
@@ -483,6 +486,19 @@ bool ReadPeersFile(const std::string& path, Results& results) {
       Note(line.substr(5));
       continue;
     }
+    if (line.rfind("screen ", 0) == 0) {
+      // The WebAssembly build's screen after a job's first repetition, against this build's.
+      std::istringstream fields(line.substr(7));
+      std::string job, hash;
+      fields >> job >> hash;
+      RepeatedJob native = PrepareJob(job);
+      if (!native.steps) continue;
+      native.steps(1);
+      char own[16];
+      std::snprintf(own, sizeof own, "%x", ScreenHash(native.bench->unit.screen));
+      if (hash != own) Fail(job + ": the WebAssembly build's screen differs from this build's");
+      continue;
+    }
     std::istringstream fields(line);
     std::string job, who;
     double ns = 0;
@@ -502,7 +518,7 @@ bool ReadPeersFile(const std::string& path, Results& results) {
 int Main(int argc, char** argv) {
   // The plain calls' unit (turtle-program) is the program's own: headless, whatever the desktop.
   setenv("UMO_DISPLAY", "headless", 1);
-  std::string peersFile;
+  std::vector<std::string> peersFiles;
   bool verbose = false;
   std::vector<char*> args;
   int repetitions = 15;
@@ -510,7 +526,7 @@ int Main(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     const std::string a = argv[i];
     if (a.rfind("--peers-file=", 0) == 0) {
-      peersFile = a.substr(13);
+      peersFiles.push_back(a.substr(13));
       continue;
     }
     if (a == "--verbose") {
@@ -545,6 +561,10 @@ int Main(int argc, char** argv) {
   RegisterSdlJobs();
 #endif
   ComparePictures();
+  Results outside({});
+  for (const std::string& file : peersFiles) {
+    if (!ReadPeersFile(file, outside)) return 1;
+  }
   if (!Failures().empty()) {
     for (const std::string& f : Failures()) std::cerr << "umo_side_by_side: " << f << '\n';
     return 1;
@@ -555,7 +575,7 @@ int Main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&table);
 
   Results results(std::move(measured));
-  if (!peersFile.empty() && !ReadPeersFile(peersFile, results)) return 1;
+  results.TakeOutside(outside);
   PrintTable(results, repetitions);
   benchmark::Shutdown();
   return 0;

@@ -15,6 +15,7 @@
 #include "benchmarks/side_by_side/inputs.h"
 #include "benchmarks/side_by_side/jobs.h"
 #include "benchmarks/side_by_side/spawn.h"
+#include "benchmarks/side_by_side/umo_work.h"
 #include "graphics/curves.h"
 #include "graphics/pictures.h"
 #include "graphics/sprite.h"
@@ -29,47 +30,6 @@ std::string Thousands(std::size_t n) {
   std::string digits = std::to_string(n);
   for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
   return digits;
-}
-
-std::int16_t S16(int value) {
-  return static_cast<std::int16_t>(value);
-}
-
-struct Bench {
-  platform::Machine machine;
-  Unit unit{machine};
-  explicit Bench(int mode = 4) {
-    if (mode == 6) {
-      EnterMode6(unit);
-    } else {
-      EnterMode4(unit);
-    }
-  }
-  // Every pixel as ReadDot sees it, rows from the top.
-  Picture Read() {
-    Picture picture(static_cast<std::size_t>(screenPixels));
-    for (int y = 0; y < screenHeight; ++y) {
-      for (int x = 0; x < screenWidth; ++x) {
-        picture[static_cast<std::size_t>(y * screenWidth + x)] =
-            static_cast<std::uint8_t>(ReadDot(unit, S16(x), S16(y)));
-      }
-    }
-    return picture;
-  }
-  // Screen bytes that are neither 0 nor all one colour, the same every run.
-  void Scramble() {
-    std::uint8_t v = 0x1B;
-    for (auto& byte : unit.screen) byte = v = static_cast<std::uint8_t>(v * 33 + 7);
-  }
-};
-
-void DrawLines(Unit& unit) {
-  for (const Line& l : RandomLines())
-    DrawSegment(unit, S16(l.x1), S16(l.y1), S16(l.x2), S16(l.y2), 1);
-}
-
-void DrawCircles(Unit& unit) {
-  for (int r = 1; r <= largestRadius; ++r) DrawCircle(unit, circleX, circleY, S16(r), 1);
 }
 
 // A line's points by its stepping rule: from the first end, one step at a time along the longer
@@ -206,15 +166,7 @@ void AddCircles() {
 // Each run fills the shape's background with 2 and the next one fills it back with 0, so
 // that no run needs the screen restored; the walls (1) stop both.
 void AddFlood(const std::string& job, const FloodShape& shape) {
-  auto draw = [&shape](Bench& b) {
-    for (int y = 0; y < screenHeight; ++y) {
-      for (int x = 0; x < screenWidth; ++x) {
-        if (shape.walls[static_cast<std::size_t>(y * screenWidth + x)]) {
-          PutDot(b.unit, S16(x), S16(y), 1);
-        }
-      }
-    }
-  };
+  auto draw = [&shape](Bench& b) { DrawWalls(b.unit, shape); };
   Bench once;
   draw(once);
   FloodFill(once.unit, S16(shape.seedX), S16(shape.seedY), 2, 1);
@@ -402,9 +354,7 @@ void AddTurtle(const std::string& job, bool shown) {
             : "TurtleForward(1), sprite hidden, wrap on, compass 37",
       [shown](benchmark::State& state) {
         Bench b;
-        EnableWrap(b.unit);
-        SetCompassHeading(b.unit, 37);
-        if (shown) RevealTurtle(b.unit);
+        SetUpTurtle(b.unit, shown);
         for (auto _ : state) {
           TurtleForward(b.unit, 1);
           benchmark::DoNotOptimize(b.unit.screen.data());
@@ -429,19 +379,16 @@ void AddProgramTurtle() {
       });
 }
 
-// The shown sprite in one place: a step forward and one back in turn from (x, y) (user
-// coordinates, the whole screen the viewport), so that every step draws the sprite there.
-void AddShownTurtle(const std::string& job, int x, int y, const std::string& where) {
-  SetWork(job, 1, "step");
-  Add(job, "umo", Role::umo,
-      "TurtleForward(1) and TurtleBackward(1) in turn, sprite shown " + where +
+// The shown sprite in one place: a step forward and one back in turn, so that every step
+// draws the sprite there.
+void AddShownTurtle(const SpritePlace& place) {
+  SetWork(place.job, 1, "step");
+  Add(place.job, "umo", Role::umo,
+      std::string("TurtleForward(1) and TurtleBackward(1) in turn, sprite shown ") + place.where +
           ", wrap on, compass 37",
-      [x, y](benchmark::State& state) {
+      [&place](benchmark::State& state) {
         Bench b;
-        EnableWrap(b.unit);
-        SetCompassHeading(b.unit, 37);
-        PlaceTurtle(b.unit, S16(x - 160), S16(100 - y));
-        RevealTurtle(b.unit);
+        SetUpTurtle(b.unit, true, &place);
         bool forward = true;
         for (auto _ : state) {
           if (forward) {
@@ -494,9 +441,7 @@ void RegisterUmoJobs() {
   AddTurtle("turtle-hidden", false);
   AddProgramTurtle();
   AddTurtle("turtle-shown", true);
-  AddShownTurtle("turtle-inside", 160, 100, "wholly inside the viewport");
-  AddShownTurtle("turtle-edge", 0, 100, "at the viewport's left edge");
-  AddShownTurtle("turtle-corner", 0, 0, "in the viewport's top-left corner");
+  for (const SpritePlace& place : spritePlaces) AddShownTurtle(place);
   AddTitle();
 }
 

@@ -25,11 +25,11 @@ Loading Load() {
     l.why = std::string("SDL2 cannot be loaded: ") + (error != nullptr ? error : "no reason given");
     return l;
   }
-#define UMO_SDL_LOOK_UP(name)                                                           \
+#define UMO_SDL_LOOK_UP(name)                                                         \
   functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(library, #name)); \
-  if (functions.name == nullptr) {                                                      \
-    l.why = "the SDL2 that was loaded has no " #name " (an SDL2 older than 2.0.12?)";   \
-    return l;                                                                           \
+  if (functions.name == nullptr) {                                                    \
+    l.why = "the SDL2 that was loaded has no " #name " (an SDL2 older than 2.0.12?)"; \
+    return l;                                                                         \
   }
   UMO_SDL_FUNCTIONS(UMO_SDL_LOOK_UP)
 #undef UMO_SDL_LOOK_UP
