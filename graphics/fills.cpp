@@ -1,6 +1,7 @@
 #include "graphics/fills.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -55,6 +56,17 @@ void PaintRectangle(Unit& unit, int fromX, int fromY, int toX, int toY, std::uin
   if (wholeBytes == screenRowBytes) {
     // No edge bytes: screen rows 199 - toY to 199 - fromY, each bank's share of them in one run.
     const int topRow = 199 - toY, bottomRow = 199 - fromY;
+    if (topRow == 0 && bottomRow == platform::screenRows - 1 && !write.Mapped()) {
+      // The whole screen in one direct colour: the two banks and the bytes between them,
+      // which belong to no row, in one store of 16,192 bytes, those bytes put back after.
+      constexpr std::size_t between = platform::bankBytes - platform::shownBankBytes;
+      std::array<std::uint8_t, between> kept;
+      std::uint8_t* const gap = screen.data() + platform::shownBankBytes;
+      std::memcpy(kept.data(), gap, between);
+      std::memset(screen.data(), write.Solid(), platform::bankBytes + platform::shownBankBytes);
+      std::memcpy(gap, kept.data(), between);
+      return;
+    }
     for (int bank = 0; bank < 2; ++bank) {
       const int first = topRow + ((topRow ^ bank) & 1);
       if (first > bottomRow) continue;
