@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "graphics/state.h"
+#include "graphics/vector_units.h"
 
 namespace umo {
 
@@ -104,9 +105,16 @@ using MaskedWriter = ColourRule<Mapping::either>;
 
 // A word's bytes in the other order on a little-endian processor, so that the first byte in
 // memory is the word's highest.
-constexpr std::uint64_t SwapBytesOnLittleEndian(std::uint64_t w) {
+inline std::uint64_t SwapBytesOnLittleEndian(std::uint64_t w) {
   if constexpr (std::endian::native == std::endian::little) {
-#if defined(__GNUC__) || defined(__clang__)
+#if defined(UMO_WASM_VECTORS)
+    // WebAssembly has no byte swap: the compiler's is a dozen shifts and masks, a byte
+    // shuffle is one instruction.
+    const v128_t swapped =
+        wasm_i8x16_swizzle(wasm_i64x2_splat(static_cast<std::int64_t>(w)),
+                           wasm_i8x16_const(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8));
+    w = static_cast<std::uint64_t>(wasm_i64x2_extract_lane(swapped, 0));
+#elif defined(__GNUC__) || defined(__clang__)
     w = __builtin_bswap64(w);
 #else
     std::uint64_t swapped = 0;

@@ -49,7 +49,7 @@ void PaintRectangle(Unit& unit, int fromX, int fromY, int toX, int toY, std::uin
     if (write.Mapped()) {
       translate(&screen[at], count);
     } else {
-      std::memset(&screen[at], write.Solid(), count);
+      FillRun(&screen[at], write.Solid(), count);
     }
   };
 
@@ -63,7 +63,7 @@ void PaintRectangle(Unit& unit, int fromX, int fromY, int toX, int toY, std::uin
       std::array<std::uint8_t, between> kept;
       std::uint8_t* const gap = screen.data() + platform::shownBankBytes;
       std::memcpy(kept.data(), gap, between);
-      std::memset(screen.data(), write.Solid(), platform::bankBytes + platform::shownBankBytes);
+      FillRun(screen.data(), write.Solid(), platform::bankBytes + platform::shownBankBytes);
       std::memcpy(gap, kept.data(), between);
       return;
     }

@@ -476,6 +476,19 @@ void RunTranslator::operator()(std::uint8_t* bytes, std::size_t count) {
   TranslateByLookUp(map_, bytes + done, count - done);
 }
 
+void FillRun(std::uint8_t* bytes, std::uint8_t value, std::size_t count) {
+#ifdef UMO_WASM_VECTORS
+  if (count >= 16) {
+    const v128_t all = wasm_i8x16_splat(static_cast<std::int8_t>(value));
+    const std::size_t last = count - 16;
+    for (std::size_t at = 0; at < last; at += 16) wasm_v128_store(bytes + at, all);
+    wasm_v128_store(bytes + last, all);
+    return;
+  }
+#endif
+  std::memset(bytes, value, count);
+}
+
 void TranslateByLookUp(const ColorMapTable& map, std::uint8_t* bytes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) bytes[i] = map[bytes[i]];
 }

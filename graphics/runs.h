@@ -41,6 +41,10 @@ class RunTranslator {
   std::array<std::uint8_t, 16> high_{};  // map[b] & 0xF0, by b >> 4
 };
 
+// count bytes of one value: memset, or where the C library's memset is a loop of narrow stores
+// (WebAssembly without its bulk memory instructions), 16 bytes a store.
+void FillRun(std::uint8_t* bytes, std::uint8_t value, std::size_t count);
+
 // The plain reading of RunTranslator: one look-up a byte.
 void TranslateByLookUp(const ColorMapTable& map, std::uint8_t* bytes, std::size_t count);
 

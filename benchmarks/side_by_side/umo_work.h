@@ -61,7 +61,8 @@ inline void DrawCircles(Unit& unit) {
 inline void DrawWalls(Unit& unit, const FloodShape& shape) {
   for (int y = 0; y < screenHeight; ++y) {
     for (int x = 0; x < screenWidth; ++x) {
-      if (shape.walls[static_cast<std::size_t>(y * screenWidth + x)]) PutDot(unit, S16(x), S16(y), 1);
+      if (shape.walls[static_cast<std::size_t>(y * screenWidth + x)])
+        PutDot(unit, S16(x), S16(y), 1);
     }
   }
 }
@@ -92,10 +93,10 @@ inline void SetUpTurtle(Unit& unit, bool shown, const SpritePlace* place = nullp
 // set-up and a loop of n repetitions, on a unit of its own (which steps keeps). Nothing for a
 // name that is not a job.
 inline constexpr std::string_view repeatedJobs[] = {
-    "lines",         "circles",        "flood-empty",   "flood-comb",   "flood-spiral",
-    "fill-direct",   "fill-mapped",    "pattern-box",   "copy-aligned", "copy-shifted",
-    "frame-4",       "frame-6",        "turtle-hidden", "turtle-shown", "turtle-inside",
-    "turtle-edge",   "turtle-corner",
+    "lines",       "circles",       "flood-empty",   "flood-comb",   "flood-spiral",
+    "fill-direct", "fill-mapped",   "pattern-box",   "copy-aligned", "copy-shifted",
+    "frame-4",     "frame-6",       "turtle-hidden", "turtle-shown", "turtle-inside",
+    "turtle-edge", "turtle-corner",
 };
 
 struct RepeatedJob {
