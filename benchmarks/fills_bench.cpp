@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "graphics/umo.h"
+#include "graphics/internals.h"
 #include "platform/machine/machine.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "graphics/umo.h"
+#include "graphics/internals.h"
 #include "platform/machine/machine.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "graphics/umo.h"
+#include "graphics/internals.h"
 #include "platform/machine/machine.h"
 #include "platform/outputs/gif.h"
 #include "platform/outputs/recording.h"

@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "graphics/umo.h"
+#include "graphics/internals.h"
 #include "platform/displays/terminal_painter.h"
 #include "platform/machine/machine.h"
 

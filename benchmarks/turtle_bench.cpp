@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "graphics/umo.h"
+#include "graphics/internals.h"
 #include "platform/machine/machine.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <new>
 
-#include "graphics/umo.h"
+#include "graphics/internals.h"
 #include "platform/machine/display.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/screen.h"

@@ -46,10 +46,10 @@ UMO_FUZZ_CHECK void CheckState(const GraphState& s, std::uint8_t mode) {
   Check(s.viewRight - s.viewLeft >= 1 && s.viewTop - s.viewBottom >= 1,
         "the viewport is smaller than 2 by 2");
   const bool two = mode == 6;
-  Check(s.screenMaxX == (two ? 639 : 319) && s.columnShift == (two ? 3 : 2) &&
+  Check(s.screenMaxX == (two ? 639 : 319) && StateCaches::ColumnShift(s) == (two ? 3 : 2) &&
             s.pixelInByteMask == (two ? 7 : 3) && s.bitsPerPixel == (two ? 1 : 2) &&
             s.colorMask == (two ? 1 : 3) &&
-            s.pixelClearMask == static_cast<std::uint8_t>(~s.colorMask),
+            StateCaches::PixelClearMask(s) == static_cast<std::uint8_t>(~s.colorMask),
         "the geometry is not the mode's");
   Check(s.heading >= 0 && s.heading < 360, "the heading is outside 0..359");
   GraphState fresh = s;

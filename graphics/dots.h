@@ -34,7 +34,7 @@ inline std::uint8_t PixelValue(const GraphState& s, std::uint8_t byte, std::uint
 inline void ApplyColorRule(const GraphState& s, ScreenImage& screen, ScreenPosition at) {
   std::uint8_t r = std::rotr(screen[at.offset], at.shift);
   const std::uint8_t v = IsMappedColor(s, s.inkColor) ? s.ColorMap[r] : s.inkColor;
-  r = Narrow<std::uint8_t>((r & s.pixelClearMask) | (v & s.colorMask));
+  r = Narrow<std::uint8_t>((r & StateCaches::PixelClearMask(s)) | (v & s.colorMask));
   screen[at.offset] = std::rotl(r, at.shift);
 }
 

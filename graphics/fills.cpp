@@ -31,8 +31,8 @@ void PaintRectangle(Unit& unit, int fromX, int fromY, int toX, int toY, std::uin
   const GraphState& s = unit.state;
   ScreenImage& screen = unit.screen;
   const MaskedWriter write(s, colour);
-  const int firstByte = fromX >> s.columnShift;
-  const int lastByte = toX >> s.columnShift;
+  const int firstByte = fromX >> StateCaches::ColumnShift(s);
+  const int lastByte = toX >> StateCaches::ColumnShift(s);
   std::uint8_t leftMask = LeftEdgeMask(s, fromX);
   std::uint8_t rightMask = RightEdgeMask(s, toX);
   if (firstByte == lastByte) leftMask = rightMask = LowByte(leftMask & rightMask);
@@ -148,13 +148,13 @@ void PatternBox(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     const std::uint8_t aligned = std::rotr(pattern[r], box.left & 7);
     for (int px = 0; px < 8; ++px) {
       if ((aligned & (0x80 >> px)) == 0) continue;
-      masks[r][static_cast<std::size_t>(px >> s.columnShift)] |=
+      masks[r][static_cast<std::size_t>(px >> StateCaches::ColumnShift(s))] |=
           Narrow<std::uint8_t>(s.colorMask << PixelShift(s, px));
     }
   }
 
-  const int firstByte = fromX >> s.columnShift;
-  const int lastByte = toX >> s.columnShift;
+  const int firstByte = fromX >> StateCaches::ColumnShift(s);
+  const int lastByte = toX >> StateCaches::ColumnShift(s);
   const std::uint8_t leftMask = LeftEdgeMask(s, fromX);
   const std::uint8_t rightMask = RightEdgeMask(s, toX);
   const auto group = [&](int b) { return static_cast<std::size_t>(b & (groupBytes - 1)); };

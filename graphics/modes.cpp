@@ -33,13 +33,13 @@ void EnterMode(Unit& unit, std::uint8_t mode) {
   const Geometry& g = machine.ReadLowMemory(platform::videoModeAddress) == 6 ? twoColor : fourColor;
   s.screenMaxX = g.screenMaxX;
   s.viewRight = g.screenMaxX;
-  s.columnShift = g.columnShift;
+  StateCaches::ColumnShift(s) = g.columnShift;
   s.pixelInByteMask = g.pixelInByteMask;
   s.bitsPerPixel = g.bitsPerPixel;
   s.colorMask = g.colorMask;
   s.colorSelect = g.colorSelect;
   s.inkColor = s.colorMask;
-  s.pixelClearMask = LowByte(~s.colorMask);
+  StateCaches::PixelClearMask(s) = LowByte(~s.colorMask);
   machine.SetColorPalette(0, s.colorSelect);
   s.ColorMap = GraphState::IdentityColorMap();
   s.patternRef = &solidPattern;

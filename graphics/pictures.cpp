@@ -60,7 +60,7 @@ void Grab(const RowMovers& movers, const GraphState& s, const ScreenImage& scree
   const int b = BitsBeforePixel(s, left);
   // The row's first pixel moves to the top bits of the block's first byte; the last byte's
   // low bits are the screen's pixels after the row.
-  const BlockRows lines{bottom, h, left >> s.columnShift, rowBytes, rowBytes};
+  const BlockRows lines{bottom, h, left >> StateCaches::ColumnShift(s), rowBytes, rowBytes};
   movers.grab(screen, lines, block.data() + headerBytes, b);
 }
 
@@ -87,14 +87,15 @@ void Stamp(const RowMovers& movers, const GraphState& s, ScreenImage& screen,
   }
 
   const int b = BitsBeforePixel(s, X);
+  const int shift = StateCaches::ColumnShift(s);
   const int right = std::min(X + width - 1, int{s.viewRight});
   const int left = std::max(X, int{s.viewLeft});
   // Whole source bytes that lie left of the viewport: from the byte of column X to the byte
   // of the viewport's left column, counted on the screen.
-  const int skip = X < s.viewLeft ? (s.viewLeft >> s.columnShift) - (X >> s.columnShift) : 0;
+  const int skip = X < s.viewLeft ? (s.viewLeft >> shift) - (X >> shift) : 0;
   const std::uint8_t leftMask = LeftEdgeMask(s, left);
   const std::uint8_t rightMask = RightEdgeMask(s, right);
-  const int inner = (right >> s.columnShift) - (left >> s.columnShift) - 1;
+  const int inner = (right >> shift) - (left >> shift) - 1;
   // Destination bytes of a row: the left edge byte, the inner ones, the right edge byte; with
   // both edges in one byte only that byte, under both masks.
   const int count = inner < 0 ? 1 : inner + 2;
@@ -119,7 +120,7 @@ void Stamp(const RowMovers& movers, const GraphState& s, ScreenImage& screen,
   // A partial edge byte t: destination-aligned from row bytes skip + t - 1 and skip + t (the
   // first one's bits fall out of the byte when b is 0). Bits from before the row's first byte
   // or after its last one lie outside the mask; they are taken as 0 and never read.
-  const int leftByte = left >> s.columnShift;
+  const int leftByte = left >> StateCaches::ColumnShift(s);
   auto edge = [&](int t, std::uint8_t mask) {
     auto inRow = [&](int n) { return static_cast<unsigned>(n) < rowBytes ? n : -1; };
     return StampEdge{leftByte + t, mask, inRow(skip + t - 1), inRow(skip + t)};

@@ -554,7 +554,7 @@ void DrawTurtleBy(Unit& unit, SpriteWay way) {
   const std::uint8_t chosen = shapeOfHeading[static_cast<std::size_t>(s.heading)];
   const int shape = chosen >> 3;
   const std::uint8_t flags = chosen & 7;
-  s.shapeRef = ShapeStart(shape);
+  StateCaches::ShapeRef(s) = ShapeStart(shape);
   s.shapeFlags = flags;
   const LaidOutShape& laid =
       laidOutShapes[static_cast<std::size_t>(shape)][static_cast<std::size_t>(flags)];
@@ -580,7 +580,7 @@ void EraseTurtleBy(Unit& unit, SpriteWay way) {
   GraphState& s = unit.state;
   if (!s.Flag(turtleVisible) || s.savedCount == 0) return;
   if (!CanRun(way)) way = SpriteWay::plain;
-  const int shape = ShapeAt(s.shapeRef);
+  const int shape = ShapeAt(StateCaches::ShapeRef(s));
   const int flags = s.shapeFlags & 7;
   if (shape >= 0) {
     const LaidOutShape& laid =
@@ -604,7 +604,7 @@ void EraseTurtleBy(Unit& unit, SpriteWay way) {
   }
   // A saved count or shape that DrawTurtle did not leave: the stored pairs, read as they lie.
   for (int i = s.savedCount - 1; i >= 0; --i) {
-    const Point p = ShapePoint(s, s.shapeRef + 2 * i);
+    const Point p = ShapePoint(s, StateCaches::ShapeRef(s) + 2 * i);
     const ScreenPosition at = LocatePixel(s, p.x, p.y);
     unit.screen[at.offset] = s.savedUnder[static_cast<std::size_t>(i)];
   }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <umo/unit.hpp>
 #include <utility>
 
@@ -55,6 +56,21 @@ inline constexpr std::uint8_t pointWrapped = 0x04;   // the last WrapPoint moved
 inline constexpr std::uint8_t turtleVisible = 0x08;  // the turtle sprite is shown
 inline constexpr std::uint8_t penLifted = 0x10;      // the pen is up
 
+// GraphState's caches, private to the unit: the shift from a column to its byte and the mask
+// that clears a byte's lowest pixel field (both set by mode entry from the mode's geometry),
+// and where the sprite's shape lies in the shape table.
+struct StateCaches {
+  static std::uint8_t& ColumnShift(GraphState& s) { return s.columnShift; }
+  static std::uint8_t ColumnShift(const GraphState& s) { return s.columnShift; }
+  static std::uint8_t& PixelClearMask(GraphState& s) { return s.pixelClearMask; }
+  static std::uint8_t PixelClearMask(const GraphState& s) { return s.pixelClearMask; }
+  static const std::uint8_t*& ShapeRef(GraphState& s) { return s.shapeRef; }
+  static const std::uint8_t* ShapeRef(const GraphState& s) { return s.shapeRef; }
+};
+
+// The screen bytes savedUnder can hold: one for each point of the largest shape.
+inline constexpr std::size_t savedUnderSize = std::tuple_size_v<decltype(GraphState::savedUnder)>;
+
 // The fields of GraphState as text, `name=value` for each in the record's order, separated by
 // spaces; a fixed-point position is written integer:fraction. `numbers` gives the fields that
 // are numbers (umo-script's State line); `all` adds the two references and the two tables in
@@ -92,7 +108,7 @@ inline ScreenPosition LocatePixel(const GraphState& s, std::int16_t x, std::int1
   // odd screen row, in bank 1.
   int offset = screenRowBytes / 2 * (r & ~1);
   if ((y & 1) == 0) offset += bankBytes;
-  offset += x >> s.columnShift;
+  offset += x >> StateCaches::ColumnShift(s);
   return {WrapU16(offset), Narrow<std::uint8_t>(PixelShift(s, x))};
 }
 

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/umo.h"
+#include "graphics/internals.h"
 #include "platform/start/default_machine.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "graphics/umo.h"
+#include "graphics/internals.h"
 #include "platform/machine/machine.h"
 
 namespace umo {

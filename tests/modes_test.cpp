@@ -19,11 +19,11 @@ GraphState TwoColourEntered() {
   GraphState s;
   s.turtleX = {0x8000, 319};
   s.viewRight = s.screenMaxX = 639;
-  s.columnShift = 3;
+  StateCaches::ColumnShift(s) = 3;
   s.pixelInByteMask = 7;
   s.bitsPerPixel = 1;
   s.colorMask = 1;
-  s.pixelClearMask = 0xFE;
+  StateCaches::PixelClearMask(s) = 0xFE;
   s.inkColor = 1;
   s.homeX = 319;
   s.colorSelect = 0x0F;
@@ -76,7 +76,7 @@ TEST_F(UnitTest, EveryModeEntryResetsTheState) {
     expected.shapeFlags = 5;
     expected.savedCount = 12;
     expected.savedUnder[3] = 0x42;
-    expected.shapeRef = state.shapeRef;
+    StateCaches::ShapeRef(expected) = StateCaches::ShapeRef(state);
     r.enter(unit);
     EXPECT_EQ(state, expected);
     EXPECT_EQ(Mode(), r.mode);

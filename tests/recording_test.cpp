@@ -14,7 +14,7 @@
 #include <set>
 #include <sstream>
 
-#include "graphics/umo.h"
+#include "graphics/internals.h"
 #include "platform/machine/machine.h"
 #include "platform/outputs/gif.h"
 #include "tests/program_run.h"

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Holds the source tree to its arrows: programs and tools -> graphics -> platform, and inside
-platform/ each room using only the rooms below it.
+"""Holds the source tree to its arrows: programs and tools -> plain calls -> graphics ->
+platform, and inside platform/ each room using only the rooms below it.
 
 The rooms' order is the order platform/CMakeLists.txt adds them in, and the rooms each one uses
 are those its umo_room(...) call names; every "platform/ROOM/..." include of a room's files must
@@ -25,6 +25,14 @@ KNOWN_UPWARD = {
 # What of the platform the unit sees.
 UNIT_SEES = {"platform/machine/screen.h", "platform/machine/services.h"}
 
+# The folders below each of the library's folders, the only ones its includes may name.
+BELOW = {
+    "platform": {"platform"},
+    "graphics": {"graphics", "platform"},
+    "plain_calls": {"plain_calls", "graphics", "platform"},
+}
+
+ANY_INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_-]+)/[^"]+"', re.MULTILINE)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(platform/([a-z_]+)/[^"]+)"', re.MULTILINE)
 
 
@@ -38,6 +46,7 @@ def main():
     order = re.findall(r"^add_subdirectory\((\w+)\)", (platform / "CMakeLists.txt").read_text(),
                        re.MULTILINE)
     problems = []
+    upward_seen = set()
     uses = {}
     for index, room in enumerate(order):
         call = re.search(r"umo_room\(umo_%s\b([^)]*)\)" % room,
@@ -61,8 +70,18 @@ def main():
                     continue
                 stem = name.rsplit(".", 1)[0]
                 if (stem + ".h", header) in KNOWN_UPWARD:
+                    upward_seen.add((stem + ".h", header))
                     continue
                 problems.append(f"{name}: includes {header}, of {other}, which {room} does not use")
+
+    for source, header in sorted(KNOWN_UPWARD - upward_seen):
+        problems.append(f"{source}: no longer includes {header}: take it out of KNOWN_UPWARD")
+
+    for folder, below in BELOW.items():
+        for path in sources(top / folder):
+            for other in ANY_INCLUDE.findall(path.read_text()):
+                if other not in below:
+                    problems.append(f"{path.relative_to(top)}: includes from {other}/, above {folder}/")
 
     for path in sources(top / "graphics"):
         for header, _ in INCLUDE.findall(path.read_text()):

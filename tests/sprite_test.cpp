@@ -132,7 +132,7 @@ TEST_F(UnitTest, RevealPaintsTheArrowheadAtHome) {
     RevealTurtle(unit);
     EXPECT_TRUE(TurtleShown(unit));
     EXPECT_EQ(state.savedCount, 41);
-    EXPECT_EQ(state.shapeRef, ShapeStart(0));
+    EXPECT_EQ(StateCaches::ShapeRef(state), ShapeStart(0));
     const ScreenImage expected =
         WithArrowUp(state, ScreenImage{}, state.homeX, 100, state.colorMask);
     EXPECT_TRUE(SameScreen(state, expected, screen));
@@ -236,7 +236,7 @@ TEST_F(Mode4Test, ShapeAndFlagsForAHeading) {
     SCOPED_TRACE(c.heading);
     ApplyHeading(state, c.heading);
     DrawTurtle(unit);
-    EXPECT_EQ(state.shapeRef, ShapeStart(c.shape));
+    EXPECT_EQ(StateCaches::ShapeRef(state), ShapeStart(c.shape));
     EXPECT_EQ(state.shapeFlags, c.flags);
     EXPECT_EQ(state.savedCount, ShapePointCount(ShapeStart(c.shape)));
     EraseTurtle(unit);
@@ -495,10 +495,11 @@ Point PlainShapePoint(GraphState& s, const std::uint8_t* pair) {
 // wrap-around off.
 void PlainDrawTurtle(GraphState& s, ScreenImage& screen) {
   const int shape = ChooseShape(s.heading);
-  s.shapeRef = ShapeStart(shape);
+  StateCaches::ShapeRef(s) = ShapeStart(shape);
   s.shapeFlags = octantFlags[static_cast<std::size_t>(s.heading / 45)];
   std::uint16_t count = 0;
-  for (const std::uint8_t* pair = s.shapeRef; *pair != shapeEndByte; pair += 2, ++count) {
+  for (const std::uint8_t* pair = StateCaches::ShapeRef(s); *pair != shapeEndByte;
+       pair += 2, ++count) {
     const Point p = PlainShapePoint(s, pair);
     const ScreenPosition at = LocatePixel(s, p.x, p.y);
     s.savedUnder[count] = screen[at.offset];
@@ -510,7 +511,7 @@ void PlainDrawTurtle(GraphState& s, ScreenImage& screen) {
 // EraseTurtle likewise: the saved bytes written back from the last point to the first.
 void PlainEraseTurtle(GraphState& s, ScreenImage& screen) {
   for (int i = s.savedCount - 1; i >= 0; --i) {
-    const std::uint8_t* pair = s.shapeRef + 2 * i;
+    const std::uint8_t* pair = StateCaches::ShapeRef(s) + 2 * i;
     const Point p = PlainShapePoint(s, pair);
     screen[LocatePixel(s, p.x, p.y).offset] = s.savedUnder[static_cast<std::size_t>(i)];
   }

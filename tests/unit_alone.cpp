@@ -32,6 +32,38 @@ class BareMachine final : public umo::platform::Services {
   std::uint8_t mode = 3;
 };
 
+// A program reads its unit's state, but not the caches the unit keeps for itself; nor do the
+// public headers name the unit's constants or the title program's byte in low memory (were
+// they to, the names below would be ambiguous and this file would not compile).
+template <typename State>
+concept SeesCaches = requires(State s) {
+  s.columnShift;
+}
+|| requires(State s) {
+  s.pixelClearMask;
+}
+|| requires(State s) {
+  s.shapeRef;
+};
+static_assert(!SeesCaches<umo::GraphState>);
+static_assert(requires(umo::GraphState s) {
+  s.turtleX.integer;
+  s.inkColor;
+  s.ColorMap[0];
+  s.savedUnder[0];
+});
+namespace mine {
+inline constexpr int savedUnderSize = 1;
+inline constexpr int skipMarkerAddress = 2;
+}  // namespace mine
+constexpr int OwnNames() {
+  using namespace umo;
+  using namespace umo::platform;
+  using namespace mine;
+  return savedUnderSize + skipMarkerAddress;
+}
+static_assert(OwnNames() == 3);
+
 int failures = 0;
 
 void Expect(bool ok, const char* what) {

@@ -17,9 +17,9 @@
 #include "benchmarks/side_by_side/spawn.h"
 #include "benchmarks/side_by_side/umo_work.h"
 #include "graphics/curves.h"
+#include "graphics/internals.h"
 #include "graphics/pictures.h"
 #include "graphics/sprite.h"
-#include "graphics/umo.h"
 #include "platform/machine/machine.h"
 
 namespace umo::bench {

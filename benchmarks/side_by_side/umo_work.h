@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "benchmarks/side_by_side/inputs.h"
-#include "graphics/umo.h"
+#include "graphics/internals.h"
 #include "platform/machine/machine.h"
 
 namespace umo::bench {

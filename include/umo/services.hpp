@@ -16,11 +16,11 @@ struct RealAddress {
   std::uint16_t offset;
 };
 
-// The equipment-list byte (mode entry selects the colour adapter in it), the current video
-// mode byte, and the low-memory byte that tells the title program to skip its picture.
+// The two bytes of the BIOS data area that the unit reads and writes: the equipment list (mode
+// entry selects the colour adapter in it) and the current video mode, which the video BIOS's
+// set-mode function stores and mode entry reads back.
 inline constexpr RealAddress equipmentListAddress{0x0040, 0x0010};
 inline constexpr RealAddress videoModeAddress{0x0040, 0x0049};
-inline constexpr RealAddress skipMarkerAddress{0x0000, 0x01C1};
 
 class Services {
  public:

@@ -39,12 +39,19 @@ struct Fixed16 {
 };
 static_assert(sizeof(Fixed16) == 4);
 
-inline constexpr std::size_t savedUnderSize = 43;
-
 // The unit's whole state, in its fixed order, with the values it starts with: the four-colour
 // geometry, the viewport on the whole screen, the turtle at home heading up, sprite hidden,
 // pen down, wrap off, ink 3, identity ColorMap. Coordinates here are internal: x the column
 // from the left, y the row counted up from the bottom scan line. Mode entry resets it.
+//
+// Fields are spelt in lower camel case, but for ColorMap: that is the colour translation
+// table's own name in the unit's definition, and programs read it as state.ColorMap.
+//
+// Three fields are caches that the unit keeps for itself, private in their place in the
+// order: columnShift and pixelClearMask (mode entry derives them from the mode's pixel
+// geometry, which bitsPerPixel and colorMask show) and shapeRef (where in the unit's own
+// shape table the sprite's shape lies; shapeFlags says which shape it is). Equality and
+// umo-script's State line take them as every other field.
 struct GraphState {
   Fixed16 turtleX{0x8000, 159};
   Fixed16 turtleY{0x8000, 100};
@@ -53,11 +60,19 @@ struct GraphState {
   std::int16_t viewRight = 319;
   std::int16_t viewTop = 199;
   std::int16_t screenMaxX = 319;
+
+ private:
   std::uint8_t columnShift = 2;
+
+ public:
   std::uint8_t pixelInByteMask = 3;
   std::uint8_t bitsPerPixel = 2;
   std::uint8_t colorMask = 3;
+
+ private:
   std::uint8_t pixelClearMask = 0xFC;
+
+ public:
   std::uint8_t inkColor = 3;
   std::uint8_t modeFlags = 0;  // turtle step, wrap, point wrapped, sprite shown, pen up
   const FillPattern* patternRef = &solidPattern;  // the caller's pattern, not a copy
@@ -70,10 +85,14 @@ struct GraphState {
   std::uint16_t stepDelay = 0;
   std::uint8_t colorSelect = 1;
   std::uint8_t shapeFlags = 0;
+
+ private:
   const std::uint8_t* shapeRef = nullptr;  // the sprite's shape as last drawn
+
+ public:
   std::uint16_t savedCount = 0;
   std::array<std::uint8_t, 256> ColorMap = IdentityColorMap();
-  std::array<std::uint8_t, savedUnderSize> savedUnder{};
+  std::array<std::uint8_t, 43> savedUnder{};  // screen bytes under the sprite, savedCount of them
 
   static constexpr std::array<std::uint8_t, 256> IdentityColorMap() {
     std::array<std::uint8_t, 256> map{};
@@ -85,6 +104,9 @@ struct GraphState {
     modeFlags = static_cast<std::uint8_t>(on ? (modeFlags | bit) : (modeFlags & ~bit));
   }
   friend bool operator==(const GraphState&, const GraphState&) = default;
+
+ private:
+  friend struct StateCaches;  // the unit's way to its caches (graphics/state.h)
 };
 
 // One graphics unit: its state and the machine it draws on, which must outlive it.

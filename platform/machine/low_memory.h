@@ -9,6 +9,10 @@
 
 namespace umo::platform {
 
+// The byte that tells the title program to skip its picture (7 skips it; UMO_SKIP_MARKER sets
+// it): in the interrupt vector table, the upper byte of the offset word of interrupt 70h.
+inline constexpr RealAddress skipMarkerAddress{0x0000, 0x01C1};
+
 class LowMemory {
  public:
   static constexpr std::uint32_t size = 0x500;

@@ -29,7 +29,7 @@
 #include <variant>
 #include <vector>
 
-#include "graphics/umo.h"
+#include "graphics/internals.h"
 #include "platform/machine/machine.h"
 
 namespace umo::script {
