@@ -106,7 +106,7 @@ class InsideCircle {
 // pass, started from the previous a, and plot gets every pair. For radii up to 32,767, a + q
 // stays in 16 bits.
 template <typename Plot>
-void WalkEighth(std::uint16_t r, Plot&& plot) {
+constexpr void WalkEighth(std::uint16_t r, Plot&& plot) {
   const std::uint32_t rSquared = std::uint32_t{r} * r;
   std::uint16_t a = r;
   std::uint16_t b = 0;
@@ -118,6 +118,54 @@ void WalkEighth(std::uint16_t r, Plot&& plot) {
     if (2 * (n % a) > a) ++q;
     a = Narrow<std::uint16_t>((a + q) / 2);
   } while (a >= b);
+}
+
+// WalkEighth's larger offsets for the radii up to tabledRadii, worked out at compile time by
+// WalkEighth itself: a circle of such a radius takes pass b's a from the table instead of a
+// division (about 6 KB for the radii that most drawings use).
+constexpr int tabledRadii = 127;
+
+constexpr std::size_t EighthPasses(int r) {
+  std::size_t passes = 0;
+  WalkEighth(static_cast<std::uint16_t>(r), [&](std::uint16_t, std::uint16_t) { ++passes; });
+  return passes;
+}
+
+constexpr std::size_t tabledPasses = [] {
+  std::size_t passes = 0;
+  for (int r = 1; r <= tabledRadii; ++r) passes += EighthPasses(r);
+  return passes;
+}();
+
+struct EighthTable {
+  // Radius r's passes are a[first[r]] to a[first[r + 1] - 1], pass b at a[first[r] + b].
+  std::array<std::uint16_t, tabledRadii + 2> first{};
+  std::array<std::uint8_t, tabledPasses> a{};
+};
+
+constexpr EighthTable eighths = [] {
+  EighthTable t;
+  std::size_t at = 0;
+  for (int r = 1; r <= tabledRadii; ++r) {
+    t.first[static_cast<std::size_t>(r)] = static_cast<std::uint16_t>(at);
+    WalkEighth(static_cast<std::uint16_t>(r),
+               [&](std::uint16_t a, std::uint16_t) { t.a[at++] = static_cast<std::uint8_t>(a); });
+  }
+  t.first[tabledRadii + 1] = static_cast<std::uint16_t>(at);
+  return t;
+}();
+static_assert(tabledRadii <= 255, "the table holds each a in a byte");
+
+// WalkEighth's pairs, from the table where it has the radius.
+template <typename Plot>
+void EighthPairs(std::uint16_t r, Plot&& plot) {
+  if (r > tabledRadii) {
+    WalkEighth(r, plot);
+    return;
+  }
+  const std::uint8_t* const a = eighths.a.data() + eighths.first[r];
+  const int passes = eighths.first[r + 1u] - eighths.first[r];
+  for (int b = 0; b < passes; ++b) plot(std::uint16_t{a[b]}, static_cast<std::uint16_t>(b));
 }
 
 // --- Arcs ---------------------------------------------------------------------------------
@@ -259,8 +307,8 @@ void DrawCircle(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t radius,
   WithPixelLayout(s, [&](auto layout) {
     WithInkRule(s, [&](auto ink) {
       const InsideCircle<decltype(layout), decltype(ink)> circle(screen, centre, ink);
-      WalkEighth(Narrow<std::uint16_t>(r),
-                 [&](std::uint16_t a, std::uint16_t b) { circle.Points(a, b); });
+      EighthPairs(Narrow<std::uint16_t>(r),
+                  [&](std::uint16_t a, std::uint16_t b) { circle.Points(a, b); });
     });
   });
 }
