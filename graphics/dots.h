@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "graphics/state.h"
-#include "graphics/vector_units.h"
+#include "platform/host/vector_units.h"
 
 namespace umo {
 

@@ -25,7 +25,7 @@
 #include <utility>
 
 #include "graphics/state.h"
-#include "graphics/vector_units.h"
+#include "platform/host/vector_units.h"
 
 namespace umo {
 

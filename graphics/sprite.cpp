@@ -27,8 +27,8 @@
 #include <utility>
 
 #include "graphics/dots.h"
-#include "graphics/vector_units.h"
 #include "graphics/viewport.h"
+#include "platform/host/vector_units.h"
 
 namespace umo {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "graphics/dots.h"
-#include "graphics/vector_units.h"
+#include "platform/host/vector_units.h"
 #include "tests/fixture.h"
 
 namespace umo::testing {
