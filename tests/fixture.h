@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "graphics/internals.h"
+#include "graphics/runs.h"
 #include "platform/machine/machine.h"
 
 namespace umo {
@@ -92,5 +94,14 @@ class Mode6Test : public UnitTest {
  protected:
   void SetUp() override { EnterMode6(unit); }
 };
+
+// A set of row movers as a test's name: the letters and digits of its own.
+inline std::string MoversName(const ::testing::TestParamInfo<const RowMovers*>& movers) {
+  std::string name;
+  for (const char c : std::string(movers.param->name)) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  }
+  return name;
+}
 
 }  // namespace umo::testing

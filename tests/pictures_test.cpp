@@ -456,13 +456,6 @@ class PictureGroups : public UnitTest, public ::testing::WithParamInterface<cons
  protected:
   const RowMovers& Movers() const { return *GetParam(); }
 };
-std::string MoversName(const ::testing::TestParamInfo<const RowMovers*>& movers) {
-  std::string name;
-  for (const char c : std::string(movers.param->name)) {
-    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-  }
-  return name;
-}
 INSTANTIATE_TEST_SUITE_P(Movers, PictureGroups, ::testing::ValuesIn(RunnableRows()), MoversName);
 
 // A rectangle grabbed from one screen and stamped onto another at the lower-left corner of

@@ -94,13 +94,6 @@ TEST(RunTranslator, IdentityIsKnownOnlyForTheIdentity) {
 
 // Every way of moving rows that the processor can run, by name.
 class Runs : public ::testing::TestWithParam<const RowMovers*> {};
-std::string MoversName(const ::testing::TestParamInfo<const RowMovers*>& movers) {
-  std::string name;
-  for (const char c : std::string(movers.param->name)) {
-    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-  }
-  return name;
-}
 INSTANTIATE_TEST_SUITE_P(Movers, Runs, ::testing::ValuesIn(RunnableRows()), MoversName);
 
 // The widest groups that the processor has and UMO_VECTORS allows.
