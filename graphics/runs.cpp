@@ -48,10 +48,11 @@ std::size_t LineAt(const BlockRows& r, int i) {
 // bit stream shifted right by bits, through map.
 [[gnu::always_inline]] inline void StampEdgeByte(std::uint8_t* line, const std::uint8_t* row,
                                                  const StampEdge e, int bits,
-                                                 const ColorMapTable& map) {
+                                                 const ColorMapTable& map, bool identity) {
   const unsigned before = e.before < 0 ? 0u : row[e.before];
   const unsigned here = e.at < 0 ? 0u : row[e.at];
-  const std::uint8_t v = map[(((before << 8) | here) >> bits) & 0xFFu];
+  const std::uint8_t shifted = LowByte(((before << 8) | here) >> bits);
+  const std::uint8_t v = identity ? shifted : map[shifted];
   std::uint8_t& out = line[e.column];
   out = static_cast<std::uint8_t>((v & e.mask) | (out & ~e.mask));
 }
@@ -308,8 +309,8 @@ struct StampedRowsOf {
       std::uint8_t* const line = lines + LineStart(w, i);
       if (edges != 0) {
         const std::uint8_t* const row = block + Row(w, i);
-        StampEdgeByte(line, row, first, bits, map);
-        if (edges == 2) StampEdgeByte(line, row, second, bits, map);
+        StampEdgeByte(line, row, first, bits, map, !translated);
+        if (edges == 2) StampEdgeByte(line, row, second, bits, map, !translated);
       }
       if (w.count == 0) continue;
       std::uint8_t* const to = line + w.column;
