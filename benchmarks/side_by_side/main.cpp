@@ -118,6 +118,8 @@ const std::vector<JobInfo>& JobTable() {
        "",
        {{Goal::nanoseconds, 300, ""}}},
       {"title", "title program, start to end, headless", "title/true", {{Goal::limit, 3, ""}}},
+      {"start-script", "umo-script, start to end, headless", "title/true", {{Goal::limit, 3, ""}}},
+      {"start-pic", "umo-pic show, start to end, headless", "title/true", {{Goal::limit, 3, ""}}},
   };
   return jobs;
 }

@@ -419,6 +419,20 @@ void AddTitle() {
       });
 }
 
+// The other programs' starts, headless as the title's: umo-script running a script of one
+// line on the display, umo-pic showing the title picture.
+void AddStart(const std::string& job, std::vector<std::string> command, const std::string& does) {
+  SetWork(job, 1, "run");
+  Add(job, "umo", Role::umo, does, [command = std::move(command)](benchmark::State& state) {
+    for (auto _ : state) {
+      if (!RunCommand(command, UMO_ASSETS_DIR)) {
+        state.SkipWithError("the program did not end with exit code 0");
+        break;
+      }
+    }
+  });
+}
+
 }  // namespace
 
 void RegisterUmoJobs() {
@@ -443,6 +457,10 @@ void RegisterUmoJobs() {
   AddTurtle("turtle-shown", true);
   for (const SpritePlace& place : spritePlaces) AddShownTurtle(place);
   AddTitle();
+  AddStart("start-script", {UMO_SCRIPT_PROGRAM, "--show", "--no-hold", UMO_START_SCRIPT},
+           "umo-script --show --no-hold on a script of one line (EnterMode4), headless");
+  AddStart("start-pic", {UMO_PIC_PROGRAM, "show", "umo.pic"},
+           "umo-pic show umo.pic, headless: the key read returns at once");
 }
 
 }  // namespace umo::bench
