@@ -1,6 +1,6 @@
 // The program's unit: the forty operations as a ported program calls them, on one unit over
-// the machine that the environment picks (platform::DefaultMachine), and the console calls a
-// program needs. Each plain call runs the operation's Unit& form and then lets the display
+// the machine that the environment picks (platform::DefaultMachine), and the console and screen
+// calls a program needs. Each plain call runs the operation's Unit& form and then lets the display
 // show a frame if one is due.
 
 #include <umo/umo.hpp>
@@ -182,13 +182,50 @@ void RevealTurtle() {
 
 // --- The console ----------------------------------------------------------------------------
 
-char ReadKey() {
-  const platform::Key key = platform::DefaultMachine().GetConsole().ReadKey();
-  return static_cast<char>(key.ascii);
+void WriteText(std::string_view text) {
+  OnActiveUnit([=](Unit& u) { WriteText(u, text); });
+}
+void MoveCursor(std::int16_t column, std::int16_t row) {
+  OnActiveUnit([=](Unit& u) { MoveCursor(u, column, row); });
+}
+std::int16_t CursorColumn() {
+  return OnActiveUnit([](Unit& u) { return CursorColumn(u); });
+}
+std::int16_t CursorRow() {
+  return OnActiveUnit([](Unit& u) { return CursorRow(u); });
+}
+void SetTextColour(std::int16_t colour) {
+  OnActiveUnit([=](Unit& u) { SetTextColour(u, colour); });
+}
+void ClearText() {
+  OnActiveUnit([](Unit& u) { ClearText(u); });
+}
+bool KeyWaiting() {
+  return OnActiveUnit([](Unit& u) { return KeyWaiting(u); });
 }
 
+// A key read and a wait are the console's own moments: the display and a recording see them
+// as such, not as the end of an operation.
+char ReadKey() {
+  return ReadKey(ActiveUnit());
+}
 void WaitMilliseconds(std::uint16_t milliseconds) {
-  platform::DefaultMachine().GetConsole().WaitMilliseconds(milliseconds);
+  WaitMilliseconds(ActiveUnit(), milliseconds);
+}
+
+// --- The screen -----------------------------------------------------------------------------
+
+void SaveScreen(std::string_view path, std::string_view size) {
+  SaveScreen(ActiveUnit(), path, size);
+}
+void SavePicture(std::string_view path) {
+  SavePicture(ActiveUnit(), path);
+}
+ScreenMemoryView ScreenMemory() {
+  return ScreenMemory(ActiveUnit());
+}
+int ShownFrame(std::span<std::uint32_t> frame) {
+  return ShownFrame(ActiveUnit(), frame);
 }
 
 }  // namespace umo

@@ -23,21 +23,29 @@ TEST(Font, CaretAndC) {
 }
 
 // Every printable character has a glyph of its own that keeps clear of the cell's left column
-// and its two right columns; space and everything outside printable ASCII are empty.
+// and its two right columns; space and code 0 are empty, and every other code shows the
+// replacement glyph, which is none of the characters'.
 TEST(Font, PrintableGlyphsAreDistinctAndKeepTheirGap) {
   std::set<platform::Glyph> seen;
+  const platform::Glyph& replacement = platform::ReplacementGlyph();
   for (int code = 0; code < 256; ++code) {
     SCOPED_TRACE(code);
     const platform::Glyph& glyph = GlyphOf(static_cast<std::uint8_t>(code));
     const bool blank = std::all_of(glyph.begin(), glyph.end(), [](auto row) { return row == 0; });
-    if (code <= 0x20 || code >= 0x7F) {
+    if (code == 0 || code == 0x20) {
       EXPECT_TRUE(blank);
+      continue;
+    }
+    if (code < 0x20 || code >= 0x7F) {
+      EXPECT_EQ(glyph, replacement);
       continue;
     }
     EXPECT_FALSE(blank);
     EXPECT_TRUE(seen.insert(glyph).second) << "same glyph as another character";
     for (auto row : glyph) EXPECT_EQ(row & 0b1'00000'11, 0);
   }
+  EXPECT_FALSE(seen.contains(replacement));
+  for (auto row : replacement) EXPECT_EQ(row & 0b1'00000'11, 0);
 }
 
 // The four-colour cell as the BIOS draws it: each glyph bit as a two-bit pixel of `color`.

@@ -4,11 +4,12 @@
 
 #include <cstdio>
 #include <umo/unit.hpp>
+#include <vector>
 
 namespace {
 
 // Just enough machine for the unit: screen memory, and a video mode byte that follows the
-// mode set.
+// mode set. Its console is the one Services gives by default.
 class BareMachine final : public umo::platform::Services {
  public:
   umo::ScreenImage& ScreenMemory() override { return memory; }
@@ -93,6 +94,16 @@ int main() {
   umo::DrawSegment(unit, 8, 199, 15, 199, 1);  // the bottom row's second byte
   Expect(machine.memory[8192 + 99 * 80 + 1] == 0xFF, "mode 6 line along the bottom row");
   Expect(umo::TurtleXPos(unit) == 0 && umo::TurtleYPos(unit) == 0, "turtle at home");
+
+  // Console text by the defaults: the BIOS draws the glyph of 'I' (its stem in column 3) at
+  // the top-left; this machine keeps no cursor, so every character goes there.
+  umo::EnterMode4(unit);
+  umo::WriteText(unit, "I");
+  Expect(machine.memory[1 * 8192] == 0b00'00'00'11, "console text drawn by the BIOS defaults");
+  Expect(!umo::KeyWaiting(unit) && umo::ReadKey(unit) == ' ', "no key waits on this machine");
+  std::vector<std::uint32_t> frame(umo::shownFramePixels);
+  Expect(umo::ShownFrame(unit, frame) == 320 && frame[3] == 0xAA5500 && frame[7] == 0,
+         "the frame as shown");
 
   if (failures == 0) std::puts("unit alone: drawn as laid out");
   return failures == 0 ? 0 : 1;

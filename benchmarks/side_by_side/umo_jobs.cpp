@@ -305,17 +305,18 @@ void AddCopy(const std::string& job, int left, const std::string& does,
 }
 
 // The frame pixel by pixel: each pixel's value from its byte, its colour from the adapter.
-bool FrameIsPlain(const platform::Adapter& adapter, const platform::RgbImage& frame) {
-  const int width = adapter.Width();
+bool FrameIsPlain(const platform::Adapter& adapter, const std::vector<std::uint32_t>& frame,
+                  int width) {
   const int bits = width == 640 ? 1 : 2;
-  if (frame.width != width || frame.height != 200) return false;
+  if (width != adapter.Width()) return false;
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < width; ++x) {
       const std::uint8_t byte =
           adapter.Memory()[platform::RowStart(y) + static_cast<std::size_t>(x * bits / 8)];
       const int shift = 8 - bits - (x * bits) % 8;
       const auto value = static_cast<std::uint8_t>((byte >> shift) & ((1 << bits) - 1));
-      if (frame.At(x, y) != platform::colorRgb[adapter.ShownColor(value)]) return false;
+      const std::uint32_t shown = frame[static_cast<std::size_t>(y * width + x)];
+      if (shown != platform::colorRgb[adapter.ShownColor(value)]) return false;
     }
   }
   return true;
@@ -326,22 +327,19 @@ void AddFrame(const std::string& job, int mode) {
     Bench once(mode);
     SetBackdrop(once.unit, 1);
     once.Scramble();
-    platform::RgbImage frame;
-    once.machine.GetAdapter().Render(frame);
-    Check(job, FrameIsPlain(once.machine.GetAdapter(), frame), "every pixel's colour");
+    std::vector<std::uint32_t> frame(shownFramePixels);
+    const int width = ShownFrame(once.unit, frame);
+    Check(job, FrameIsPlain(once.machine.GetAdapter(), frame, width), "every pixel's colour");
   }
   SetWork(job, mode == 6 ? 512000 : 256000, "B");
-  Add(job, "umo", Role::umo,
-      "Adapter::Render into the frame the window keeps, as the window does for every frame",
+  Add(job, "umo", Role::umo, "ShownFrame into a frame kept from one call to the next",
       [mode](benchmark::State& state) {
         Bench b(mode);
         SetBackdrop(b.unit, 1);
         b.Scramble();
-        const platform::Adapter& adapter = b.machine.GetAdapter();
-        platform::RgbImage frame;
+        std::vector<std::uint32_t> frame(shownFramePixels);
         for (auto _ : state) {
-          adapter.Render(frame);
-          benchmark::DoNotOptimize(frame.pixels.data());
+          benchmark::DoNotOptimize(ShownFrame(b.unit, frame));
           benchmark::ClobberMemory();
         }
       });

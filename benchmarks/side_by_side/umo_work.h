@@ -165,8 +165,8 @@ inline RepeatedJob PrepareJob(std::string_view job) {
   } else if (job == "frame-4" || job == "frame-6") {
     SetBackdrop(unit, 1);
     b->Scramble();
-    steps = [b, frame = std::make_shared<platform::RgbImage>()](int n) {
-      for (int i = 0; i < n; ++i) b->machine.GetAdapter().Render(*frame);
+    steps = [&unit, frame = std::vector<std::uint32_t>(shownFramePixels)](int n) mutable {
+      for (int i = 0; i < n; ++i) ShownFrame(unit, frame);
     };
   } else if (job == "turtle-hidden" || job == "turtle-shown") {
     SetUpTurtle(unit, job == "turtle-shown");

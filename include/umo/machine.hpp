@@ -26,7 +26,7 @@ class HeadlessMachine final : public platform::Services {
   // is entered), the colour-select register, and the colour number (0 to 15) that a pixel
   // value shows in.
   std::uint8_t VideoMode() const;
-  std::uint8_t ColorSelect() const;
+  std::uint8_t ColorSelect() const override;
   std::uint8_t ShownColor(std::uint8_t pixelValue) const;
 
   ScreenImage& ScreenMemory() override;
@@ -37,6 +37,12 @@ class HeadlessMachine final : public platform::Services {
   void SetDirectVideo(bool on) override;
   void WaitMilliseconds(std::uint16_t milliseconds) override;
   void OperationEnded() override;
+  // Its console: text on its screen, and a keyboard where no key is ever pressed.
+  void WriteText(std::string_view text) override;
+  void SetTextColour(std::uint8_t colour) override;
+  void ClearText() override;
+  bool KeyWaiting() override;
+  std::uint8_t ReadKey() override;
 
  private:
   std::unique_ptr<platform::Machine> machine_;

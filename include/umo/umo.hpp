@@ -1,5 +1,6 @@
 #pragma once
-// umo: the graphics unit's forty operations for a program, as plain calls.
+// umo: the graphics unit's forty operations for a program, as plain calls, and the console of
+// its run time (text, keys, waits) and its screen (saved as a PNG or a picture file, read).
 //
 //   #include <umo/umo.hpp>
 //   int main() {
@@ -27,6 +28,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <umo/version.hpp>
 
 namespace umo {
@@ -133,12 +137,88 @@ void RevealTurtle();
 
 // --- The console ----------------------------------------------------------------------------
 
-// Waits for one key and gives its character (0 for a key without one). Ctrl-Break (Ctrl+C in
-// the terminal, closing the window) ends the program with exit code 255. Headless, the keys
-// come from UMO_KEYS, and with none left a key read returns at once as if space was pressed.
+// The console of the program's run time: text on the screen in every mode, keys and waits.
+// Console text stands in 25 rows of cells of 8 by 8 pixels, 40 columns in modes 4 and 5 and
+// 80 in mode 6 and in text mode 3 (the mode before any mode entry), row 0 at the top and
+// column 0 at the left. In the graphics modes the BIOS character service draws each character
+// into screen memory: its glyph in the text colour over the whole cell, the rest of the cell
+// pixel value 0. The cursor moves on after each character, to the next row after the last
+// column; carriage return, line feed, backspace and bell act as on a teletype, and a line
+// feed on the last row scrolls the whole screen up one row of cells (8 pixel rows), the new
+// row cleared to 0. In text mode 3 the characters go into the 80 by 25 cells with the text
+// colour as their attribute. Bytes the font has no glyph for show as a hollow box. Console
+// text is not a drawing operation: it ignores the viewport, and a shown turtle sprite puts
+// back what it covered when it next moves, as with any write to screen memory.
+
+// Writes text at the cursor.
+void WriteText(std::string_view text);
+// Moves the cursor; a column or row off the screen is taken as the nearest one on it.
+void MoveCursor(std::int16_t column, std::int16_t row);
+std::int16_t CursorColumn();  // 0 to 39 (79 in mode 6 and text mode 3)
+std::int16_t CursorRow();     // 0 to 24
+// The text colour, low 8 bits. In the graphics modes a pixel value (0 to 3, 0 or 1 in mode 6);
+// with bit 7 set (0x80 + value) the glyph is combined with what is there by exclusive or, so
+// writing the same text twice takes it away. In text mode an attribute: bits 0-3 the
+// foreground, 4-6 the background. 7, the start value, is the highest pixel value and light grey
+// on black.
+void SetTextColour(std::int16_t colour);
+// Clears the screen (pixel value 0; in text mode blanks in the text colour) and puts the
+// cursor at the top-left.
+void ClearText();
+
+// Whether a key waits to be read, without waiting and without taking it: a loop that draws
+// and asks KeyWaiting goes on until a key comes. Headless, the keys come from UMO_KEYS.
+bool KeyWaiting();
+// Waits for one key and gives its character. A key without one (an arrow, a function key,
+// Home, End, Page Up, Page Down, Insert, Delete, Alt with a letter) gives 0, and the next
+// ReadKey then gives its scan code at once (the arrows: 72 up, 80 down, 75 left, 77 right;
+// codes from 128, such as F12's 134, come as negative chars: cast to unsigned char). Ctrl-Break
+// (Ctrl+Pause in the window, Ctrl+C in the terminal, or closing the window) ends the program
+// with exit code 255. Headless, with no keys left in UMO_KEYS, a key read returns at once as if
+// space was pressed.
 char ReadKey();
 
 // Waits about this many milliseconds, keeping the display alive meanwhile.
 void WaitMilliseconds(std::uint16_t milliseconds);
+
+// --- The screen -----------------------------------------------------------------------------
+
+// What SaveScreen and SavePicture throw when the file cannot be written: what() names the file
+// and the reason ("cannot write 'out/x.png': it is a folder"). The file is written whole or not
+// at all, so an old file of that name is left as it was; a folder, a device or a pipe at the
+// name is refused, and a link there is replaced, never written through.
+class FileError : public std::runtime_error {
+ public:
+  FileError(std::string path, const std::string& message)
+      : std::runtime_error(message), path_(std::move(path)) {}
+  const std::string& path() const noexcept { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The screen as a PNG file, in the colours the adapter shows. `size` is "screen" (one PNG
+// pixel per screen pixel, 320 or 640 by 200, with the pixel aspect recorded so that viewers
+// which honour it show 4:3), "4:3" (1600 by 1200, 3200 by 2400 in mode 6 and text mode 3,
+// every screen pixel a whole block) or "WxH" (W by H pixels, 1 to 4,096 each); any other text
+// throws std::invalid_argument. Pixels stay sharp at every size.
+void SaveScreen(std::string_view path, std::string_view size = "screen");
+// The screen as a picture file that umo-title shows: the 7-byte header of a screen dump and the
+// 16,384 bytes of screen memory.
+void SavePicture(std::string_view path);
+// The 16,384 bytes of screen memory, read-only: they change as the program draws. Bank 0
+// (offsets 0 to 8,191) holds the even screen rows and bank 1 the odd ones, 80 bytes a row from
+// the top, the leftmost pixel in the high bits; in text mode 3 two bytes a cell (character,
+// attribute), row after row.
+using ScreenMemoryView = std::span<const std::uint8_t, 16384>;
+ScreenMemoryView ScreenMemory();
+
+// A frame of the screen as the monitor shows it: one 0xRRGGBB value per pixel, rows from the
+// top, 320 by 200 in modes 4 and 5, 640 by 200 in mode 6 and text mode 3. This many pixels hold
+// it in every mode.
+inline constexpr std::size_t shownFramePixels = 640 * 200;
+// Fills the start of `frame` with the screen as shown and gives its width (320 or 640). A frame
+// of fewer than width x 200 pixels throws std::length_error and is left as it was.
+int ShownFrame(std::span<std::uint32_t> frame);
 
 }  // namespace umo

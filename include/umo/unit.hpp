@@ -1,7 +1,8 @@
 #pragma once
 // The graphics unit as a value of a program's own: its state record, a Unit over a machine,
-// and the forty operations in the form that takes the Unit first. For programs and tests that
-// run several units, draw without any display, or show the screen their own way:
+// and the forty operations and the console calls in the form that takes the Unit first. For
+// programs and tests that run several units, draw without any display, or show the screen their own
+// way:
 //
 //   #include <umo/unit.hpp>
 //   umo::HeadlessMachine machine;
@@ -203,5 +204,29 @@ void DisableWrap(Unit& unit);
 bool TurtleShown(const Unit& unit);
 void ConcealTurtle(Unit& unit);
 void RevealTurtle(Unit& unit);
+
+// --- The console --------------------------------------------------------------------------
+
+// The console layer of the unit's machine (platform::Services): its text, its cursor in the
+// BIOS data area, its keys and its wait.
+void WriteText(Unit& unit, std::string_view text);
+void MoveCursor(Unit& unit, std::int16_t column, std::int16_t row);
+std::int16_t CursorColumn(const Unit& unit);
+std::int16_t CursorRow(const Unit& unit);
+void SetTextColour(Unit& unit, std::int16_t colour);
+void ClearText(Unit& unit);
+bool KeyWaiting(Unit& unit);
+char ReadKey(Unit& unit);
+void WaitMilliseconds(Unit& unit, std::uint16_t milliseconds);
+
+// --- The screen ---------------------------------------------------------------------------
+
+// SaveScreen and SavePicture write files, so they come with umo::umo (the emulated machine's
+// file writers), not with umo::graphics alone.
+void SaveScreen(const Unit& unit, std::string_view path, std::string_view size = "screen");
+void SavePicture(const Unit& unit, std::string_view path);
+ScreenMemoryView ScreenMemory(const Unit& unit);
+// In the colours that the machine's ColorSelect() reports.
+int ShownFrame(const Unit& unit, std::span<std::uint32_t> frame);
 
 }  // namespace umo

@@ -120,6 +120,11 @@ void BrowserDisplay::Wait(const Adapter& adapter, Keyboard& keyboard, std::uint1
   Deliver(keyboard);
 }
 
+void BrowserDisplay::TakeKeys(const Adapter&, Keyboard& keyboard) {
+  TakeInput();
+  Deliver(keyboard);
+}
+
 void BrowserDisplay::TakeInput() {
   for (int key = umo_page_take_key(); key != pageNoKey; key = umo_page_take_key()) {
     if (key == pageBreakKey) {

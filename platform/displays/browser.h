@@ -39,6 +39,7 @@ class BrowserDisplay final : public Display {
   void FrameDue(const Adapter& adapter) override;
   void WaitForKey(const Adapter& adapter, Keyboard& keyboard) override;
   void Wait(const Adapter& adapter, Keyboard& keyboard, std::uint16_t milliseconds) override;
+  void TakeKeys(const Adapter& adapter, Keyboard& keyboard) override;
   // Shows the picture as the run left it.
   void ShowFinal(const Adapter& adapter) { Show(adapter); }
   std::uint64_t FramesShown() const override { return frames_; }

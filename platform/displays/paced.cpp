@@ -57,6 +57,11 @@ void PacedDisplay::Wait(const Adapter& adapter, Keyboard& keyboard, std::uint16_
   Deliver(keyboard);
 }
 
+void PacedDisplay::TakeKeys(const Adapter& adapter, Keyboard& keyboard) {
+  if (IsOpen()) TakeInput(adapter);
+  Deliver(keyboard);
+}
+
 void PacedDisplay::Break() {
   if (inKeyRead_) {
     Queue(breakKey);

@@ -19,6 +19,7 @@ class PacedDisplay : public Display {
   void FrameDue(const Adapter& adapter) final;
   void WaitForKey(const Adapter& adapter, Keyboard& keyboard) final;
   void Wait(const Adapter& adapter, Keyboard& keyboard, std::uint16_t milliseconds) final;
+  void TakeKeys(const Adapter& adapter, Keyboard& keyboard) final;
   std::uint64_t FramesShown() const final { return frames_; }
 
  protected:

@@ -126,6 +126,13 @@ bool WriteFileWhole(const std::string& path, const FileWriter& write, std::strin
   return true;
 }
 
+bool NoLinkAt(const std::string& path, std::string& error) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+  error = "cannot write " + QuotedPath(path) + ": it is a link";
+  return false;
+}
+
 bool WriteFileWhole(const std::string& path, std::span<const std::uint8_t> bytes,
                     std::string& error) {
   return WriteFileWhole(

@@ -23,4 +23,9 @@ bool WriteFileWhole(const std::string& path, const FileWriter& write, std::strin
 bool WriteFileWhole(const std::string& path, std::span<const std::uint8_t> bytes,
                     std::string& error);
 
+// For the writers that refuse a link at the target instead of replacing it (a program's own
+// SaveScreen and SavePicture, where a link is most likely the person's own): false, with
+// "cannot write 'x.png': it is a link" in `error`, when the name is a symbolic link.
+bool NoLinkAt(const std::string& path, std::string& error);
+
 }  // namespace umo::platform

@@ -21,20 +21,28 @@ void Adapter::SetMode(std::uint8_t mode) {
   colorSelect_ = mode == 6 ? 0x3F : 0x30;
 }
 
-int Adapter::Width() const {
-  return mode_ == 4 || mode_ == 5 || mode_ == 0 || mode_ == 1 ? 320 : 640;
+int ShownWidth(std::uint8_t mode) {
+  return mode == 4 || mode == 5 || mode == 0 || mode == 1 ? 320 : 640;
 }
 
-std::uint8_t Adapter::ShownColor(std::uint8_t pixelValue) const {
-  const auto color = static_cast<std::uint8_t>(colorSelect_ & 0x0F);
-  if (mode_ == 6) return pixelValue ? color : 0;
+std::uint8_t ShownColor(std::uint8_t mode, std::uint8_t colorSelect, std::uint8_t pixelValue) {
+  const auto color = static_cast<std::uint8_t>(colorSelect & 0x0F);
+  if (mode == 6) return pixelValue ? color : 0;
   if (pixelValue == 0) return color;
-  const std::uint8_t bright = (colorSelect_ & 0x10) ? 8 : 0;
+  const std::uint8_t bright = (colorSelect & 0x10) ? 8 : 0;
   static constexpr std::array<std::uint8_t, 4> palette0 = {0, 2, 4, 6};
   static constexpr std::array<std::uint8_t, 4> palette1 = {0, 3, 5, 7};
   static constexpr std::array<std::uint8_t, 4> burstOff = {0, 3, 4, 7};
-  const auto& table = mode_ == 5 ? burstOff : (colorSelect_ & 0x20) ? palette1 : palette0;
+  const auto& table = mode == 5 ? burstOff : (colorSelect & 0x20) ? palette1 : palette0;
   return static_cast<std::uint8_t>(table[pixelValue & 3] + bright);
+}
+
+int Adapter::Width() const {
+  return ShownWidth(mode_);
+}
+
+std::uint8_t Adapter::ShownColor(std::uint8_t pixelValue) const {
+  return platform::ShownColor(mode_, colorSelect_, pixelValue);
 }
 
 namespace {
@@ -109,7 +117,53 @@ __attribute__((target("avx2"))) void RenderGraphicsAvx2(const ScreenImage& memor
 }
 #endif
 
+// The text modes cell by cell: each character's glyph in its attribute's colours.
+void RenderText(const ScreenImage& memory, int width, std::uint32_t* out) {
+  const int columns = width / 8;
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const std::size_t cell = static_cast<std::size_t>(row * columns + column) * 2;
+      const Glyph& glyph = GlyphOf(memory[cell]);
+      const std::uint8_t attribute = memory[cell + 1];
+      const std::uint32_t foreground = colorRgb[attribute & 0x0F];
+      const std::uint32_t background = colorRgb[(attribute >> 4) & 0x07];
+      for (int line = 0; line < 8; ++line) {
+        std::uint32_t* pixel =
+            out + static_cast<std::size_t>(row * 8 + line) * static_cast<std::size_t>(width) +
+            static_cast<std::size_t>(column * 8);
+        const std::uint8_t bits = glyph[static_cast<std::size_t>(line)];
+        for (int x = 0; x < 8; ++x) pixel[x] = ((bits >> (7 - x)) & 1) ? foreground : background;
+      }
+    }
+  }
+}
+
 }  // namespace
+
+void RenderScreen(const ScreenImage& memory, std::uint8_t mode, std::uint8_t colorSelect,
+                  std::uint32_t* out) {
+  if (mode < 4 || mode > 6) {
+    RenderText(memory, ShownWidth(mode), out);
+    return;
+  }
+  std::array<std::uint32_t, 4> rgb{};
+  for (std::uint8_t v = 0; v < rgb.size(); ++v) rgb[v] = colorRgb[ShownColor(mode, colorSelect, v)];
+#ifdef UMO_X86_VECTORS
+  if (HasAvx2()) {
+    if (mode == 6) {
+      RenderGraphicsAvx2<8>(memory, rgb, out);
+    } else {
+      RenderGraphicsAvx2<4>(memory, rgb, out);
+    }
+    return;
+  }
+#endif
+  if (mode == 6) {
+    RenderGraphics<8>(memory, rgb, out);
+  } else {
+    RenderGraphics<4>(memory, rgb, out);
+  }
+}
 
 RgbImage Adapter::Render() const {
   RgbImage image;
@@ -121,51 +175,7 @@ void Adapter::Render(RgbImage& frame) const {
   frame.width = Width();
   frame.height = height;
   frame.pixels.resize(static_cast<std::size_t>(frame.width) * height);
-  if (!InGraphicsMode()) {
-    RenderText(frame);
-    return;
-  }
-  std::array<std::uint32_t, 4> rgb{};
-  for (std::uint8_t v = 0; v < rgb.size(); ++v) rgb[v] = colorRgb[ShownColor(v)];
-#ifdef UMO_X86_VECTORS
-  if (HasAvx2()) {
-    if (mode_ == 6) {
-      RenderGraphicsAvx2<8>(*memory_, rgb, frame.pixels.data());
-    } else {
-      RenderGraphicsAvx2<4>(*memory_, rgb, frame.pixels.data());
-    }
-    return;
-  }
-#endif
-  if (mode_ == 6) {
-    RenderGraphics<8>(*memory_, rgb, frame.pixels.data());
-  } else {
-    RenderGraphics<4>(*memory_, rgb, frame.pixels.data());
-  }
-}
-
-void Adapter::RenderText(RgbImage& image) const {
-  const int columns = image.width / 8;
-  const ScreenImage& memory = *memory_;
-  for (int row = 0; row < 25; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      const std::size_t cell = static_cast<std::size_t>(row * columns + column) * 2;
-      const Glyph& glyph = GlyphOf(memory[cell]);
-      const std::uint8_t attribute = memory[cell + 1];
-      const std::uint32_t foreground = colorRgb[attribute & 0x0F];
-      const std::uint32_t background = colorRgb[(attribute >> 4) & 0x07];
-      for (int line = 0; line < 8; ++line) {
-        const std::size_t start =
-            static_cast<std::size_t>(row * 8 + line) * static_cast<std::size_t>(image.width) +
-            static_cast<std::size_t>(column * 8);
-        const std::uint8_t bits = glyph[static_cast<std::size_t>(line)];
-        for (int x = 0; x < 8; ++x) {
-          image.pixels[start + static_cast<std::size_t>(x)] =
-              ((bits >> (7 - x)) & 1) ? foreground : background;
-        }
-      }
-    }
-  }
+  RenderScreen(*memory_, mode_, colorSelect_, frame.pixels.data());
 }
 
 }  // namespace umo::platform

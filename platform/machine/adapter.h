@@ -33,6 +33,19 @@ struct RgbImage {
   }
 };
 
+// Pixels across the screen in a mode: 640 in mode 6 and in the 80-column text modes, 320
+// otherwise. Every mode has 200 rows.
+int ShownWidth(std::uint8_t mode);
+// The colour number the monitor shows for a pixel value in a graphics mode, with the
+// colour-select register holding `colorSelect`.
+std::uint8_t ShownColor(std::uint8_t mode, std::uint8_t colorSelect, std::uint8_t pixelValue);
+// The display as shown, ShownWidth(mode) by 200 pixels of 0xRRGGBB into `out`, rows from the
+// top: graphics modes pixel by pixel, each screen byte by one look-up; text modes cell by cell,
+// 25 rows of 8 by 8 characters in the BIOS font, each in its attribute's colours (bits 0-3 the
+// foreground, bits 4-6 the background; bit 7, blinking, is shown as steady).
+void RenderScreen(const ScreenImage& memory, std::uint8_t mode, std::uint8_t colorSelect,
+                  std::uint32_t* out);
+
 class Adapter {
  public:
   Adapter() = default;
@@ -69,17 +82,13 @@ class Adapter {
 
   // The colour number the monitor shows for a pixel value in the mode in force.
   std::uint8_t ShownColor(std::uint8_t pixelValue) const;
-  // The display as shown: graphics modes pixel by pixel; text modes cell by cell, 25 rows of
-  // 8 by 8 characters in the BIOS font, each in its attribute's colours (bits 0-3 the
-  // foreground, bits 4-6 the background; bit 7, blinking, is shown as steady).
+  // The display as shown (RenderScreen).
   RgbImage Render() const;
   // The same picture drawn into a frame the caller keeps from one frame to the next: every
   // pixel of it is written, and its storage is used again when the size stays.
   void Render(RgbImage& frame) const;
 
  private:
-  void RenderText(RgbImage& image) const;
-
   alignas(64) ScreenImage own_{};
   ScreenImage* memory_ = &own_;
   std::uint8_t mode_ = 3;

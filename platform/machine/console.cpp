@@ -30,8 +30,26 @@ Key Console::ReadKey() {
   }
 }
 
+std::uint8_t Console::ReadCharacter() {
+  if (pendingScan_) {
+    const std::uint8_t scan = *pendingScan_;
+    pendingScan_.reset();
+    return scan;
+  }
+  const Key key = ReadKey();
+  if (key.ascii == 0) pendingScan_ = key.scan;
+  return key.ascii;
+}
+
+bool Console::KeyWaiting() {
+  if (pendingScan_) return true;
+  display_.TakeKeys(adapter_, keyboard_);
+  return !keyboard_.Empty();
+}
+
 void Console::Break() {
   keyboard_.Flush();
+  pendingScan_.reset();
   Write("^C\r\n");
   Exit(255);
 }
@@ -118,41 +136,17 @@ void Console::Exit(int code) {
 }
 
 void Console::Write(std::string_view text) {
-  // The highest pixel value of the mode: 1 in the two-colour mode, 3 in the four-colour ones.
-  const std::uint8_t color = adapter_.Mode() == 6 ? 1 : 3;
+  CursorPosition cursor = bios_.Cursor();
   for (const char c : text) {
-    const auto character = static_cast<std::uint8_t>(c);
-    if (directVideo_) {
-      WriteDirect(character);
-    } else {
-      bios_.WriteTeletype(character, color);
-    }
+    ConsoleWrite(adapter_.Memory(), adapter_.Mode(), cursor, static_cast<std::uint8_t>(c),
+                 textAttribute_, directVideo_);
   }
+  bios_.SetCursor(cursor);
 }
 
-// Stores character and attribute straight into the cell at the BIOS cursor, the way text mode
-// lays its cells out, and lets the BIOS move the cursor and scroll.
-void Console::WriteDirect(std::uint8_t character) {
-  if (character == '\a' || character == '\b' || character == '\r' || character == '\n') {
-    bios_.WriteTeletype(character, 0);
-    return;
-  }
-  const int columns = bios_.TextColumns();
-  CursorPosition cursor = bios_.Cursor();
-  if (cursor.column >= columns) cursor.column = static_cast<std::uint8_t>(columns - 1);
-  if (cursor.row >= VideoBios::textRows) cursor.row = VideoBios::textRows - 1;
-  const std::size_t cell =
-      (std::size_t{cursor.row} * static_cast<std::size_t>(columns) + cursor.column) * 2;
-  ScreenImage& memory = adapter_.Memory();
-  memory[cell] = character;
-  memory[cell + 1] = textAttribute_;
-  if (cursor.column + 1 < columns) {
-    ++cursor.column;
-    bios_.SetCursor(cursor);
-  } else {
-    bios_.SetCursor({cursor.row, 0});
-    bios_.WriteTeletype('\n', 0);
-  }
+void Console::ClearText() {
+  ClearCells(adapter_.Memory(), adapter_.Mode(), textAttribute_);
+  bios_.SetCursor({});
 }
 
 void Console::TakeSnapshot(std::string_view suffix) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/machine/adapter.h"
@@ -37,6 +38,12 @@ class Console {
   // Waits until a key is available and removes it from the keyboard buffer. A break request
   // found there is taken as Break.
   Key ReadKey();
+  // A program's key read: the key's character, or for a key without one 0, and then at the
+  // next read its scan code without waiting, as PC programs of the time read them.
+  std::uint8_t ReadCharacter();
+  // Whether a key waits to be read (the scan code of the last one read included), without
+  // waiting or taking it; the display takes in the keys that have arrived.
+  bool KeyWaiting();
 
   // A break request, during a key read or at any other time: empties the keyboard buffer, echoes
   // the break as a caret, the letter C and a line break, and ends the program with exit code 255,
@@ -45,11 +52,15 @@ class Console {
 
   // Console text at the cursor. With direct video on, characters are stored into the text
   // cells in the text colour; with it off (the graphics modes) they go through the BIOS
-  // teletype, which draws them in the mode's highest colour. Carriage return, line feed,
-  // backspace and bell act as on a terminal.
+  // teletype, which draws them with the text colour as the pixel value (the default, 7, is the
+  // mode's highest; bit 7 combines by exclusive or). Carriage return, line feed, backspace and
+  // bell act as on a terminal.
   void Write(std::string_view text);
   std::uint8_t TextAttribute() const { return textAttribute_; }
   void SetTextAttribute(std::uint8_t attribute) { textAttribute_ = attribute; }
+  // Clears the window (the whole screen: pixel value 0, or blanks in the text colour) and puts
+  // the cursor at its top-left.
+  void ClearText();
 
   // Mode 3: 80 by 25 colour text, cleared; text colour light grey on black; direct video on
   // again.
@@ -111,12 +122,13 @@ class Console {
   bool waitsFree_ = false;
   std::function<bool()> waitInterrupted_;
 
-  void WriteDirect(std::uint8_t character);
   void TakeSnapshot(std::string_view suffix);
   void StopIfRecordingFull();
   void Pause(std::uint16_t milliseconds);
 
   std::uint8_t textAttribute_ = 0x07;
+  // The scan code that the next key read gives, after the 0 of a key without a character.
+  std::optional<std::uint8_t> pendingScan_;
   std::unique_ptr<Snapshot> snapshot_;
   bool snapshotFailureNoted_ = false;
   bool endSnapshotTaken_ = false;

@@ -33,6 +33,13 @@ class Display {
   // Waits about this many milliseconds, keeping the display alive meanwhile.
   virtual void Wait(const Adapter& adapter, Keyboard& keyboard, std::uint16_t milliseconds) = 0;
 
+  // Takes in the keys that have arrived, without waiting, and puts them into the keyboard
+  // buffer: a key check (KeyWaiting) sees every key pressed so far.
+  virtual void TakeKeys(const Adapter& adapter, Keyboard& keyboard) {
+    (void)adapter;
+    Deliver(keyboard);
+  }
+
   // How many frames the back end has put in front of the person so far.
   virtual std::uint64_t FramesShown() const { return 0; }
 

@@ -108,18 +108,20 @@ constexpr std::string_view fontArt[] = {
     ".####... ..####.. .#...... .....#.. ..#..#.. .#..##.. ..#.#... .#.#.#..",
     ".#...... .....#.. .#...... .####... ...##... ..##.#.. ...#.... ..#.#...",
     ".#...... .....#.. ........ ........ ........ ........ ........ ........",
-    // x        y        z        {        |        }        ~
-    "........ ........ ........ ....##.. ...#.... .##..... ........",
-    "........ ........ ........ ...#.... ...#.... ...#.... ........",
-    ".#...#.. .#...#.. .#####.. ...#.... ...#.... ...#.... ..#.....",
-    "..#.#... .#...#.. ....#... ..#..... ...#.... ....#... .#.#.#..",
-    "...#.... .#...#.. ...#.... ...#.... ...#.... ...#.... ....#...",
-    "..#.#... ..####.. ..#..... ...#.... ...#.... ...#.... ........",
-    ".#...#.. .....#.. .#####.. ....##.. ...#.... .##..... ........",
-    "........ ..###... ........ ........ ........ ........ ........",
+    // x        y        z        {        |        }        ~        (replacement)
+    "........ ........ ........ ....##.. ...#.... .##..... ........ .#####..",
+    "........ ........ ........ ...#.... ...#.... ...#.... ........ .#...#..",
+    ".#...#.. .#...#.. .#####.. ...#.... ...#.... ...#.... ..#..... .#...#..",
+    "..#.#... .#...#.. ....#... ..#..... ...#.... ....#... .#.#.#.. .#...#..",
+    "...#.... .#...#.. ...#.... ...#.... ...#.... ...#.... ....#... .#...#..",
+    "..#.#... ..####.. ..#..... ...#.... ...#.... ...#.... ........ .#...#..",
+    ".#...#.. .....#.. .#####.. ....##.. ...#.... .##..... ........ .#####..",
+    "........ ..###... ........ ........ ........ ........ ........ ........",
 };
 
-constexpr std::size_t glyphCount = lastGlyphCode - firstGlyphCode + 1;
+// The printable characters, then the replacement glyph.
+constexpr std::size_t glyphCount = lastGlyphCode - firstGlyphCode + 2;
+constexpr std::size_t replacement = glyphCount - 1;
 constexpr std::size_t cellsPerBand = 8;
 static_assert(std::size(fontArt) == (glyphCount + cellsPerBand - 1) / cellsPerBand * 8);
 
@@ -150,8 +152,13 @@ constexpr Glyph emptyCell{};
 }  // namespace
 
 const Glyph& GlyphOf(std::uint8_t character) {
-  if (character < firstGlyphCode || character > lastGlyphCode) return emptyCell;
+  if (character == 0) return emptyCell;
+  if (character < firstGlyphCode || character > lastGlyphCode) return glyphs[replacement];
   return glyphs[character - firstGlyphCode];
+}
+
+const Glyph& ReplacementGlyph() {
+  return glyphs[replacement];
 }
 
 }  // namespace umo::platform

@@ -45,5 +45,20 @@ void HeadlessMachine::WaitMilliseconds(std::uint16_t milliseconds) {
 void HeadlessMachine::OperationEnded() {
   machine_->OperationEnded();
 }
+void HeadlessMachine::WriteText(std::string_view text) {
+  machine_->WriteText(text);
+}
+void HeadlessMachine::SetTextColour(std::uint8_t colour) {
+  machine_->SetTextColour(colour);
+}
+void HeadlessMachine::ClearText() {
+  machine_->ClearText();
+}
+bool HeadlessMachine::KeyWaiting() {
+  return machine_->KeyWaiting();
+}
+std::uint8_t HeadlessMachine::ReadKey() {
+  return machine_->ReadKey();
+}
 
 }  // namespace umo

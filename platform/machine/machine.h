@@ -56,6 +56,12 @@ class Machine final : public Services {
     console_.WaitMilliseconds(milliseconds);
   }
   void OperationEnded() override { console_.OperationEnded(); }
+  void WriteText(std::string_view text) override { console_.Write(text); }
+  void SetTextColour(std::uint8_t colour) override { console_.SetTextAttribute(colour); }
+  void ClearText() override { console_.ClearText(); }
+  bool KeyWaiting() override { return console_.KeyWaiting(); }
+  std::uint8_t ReadKey() override { return console_.ReadCharacter(); }
+  std::uint8_t ColorSelect() const override { return adapter_.ColorSelect(); }
 
  private:
   void HandleBreaks();

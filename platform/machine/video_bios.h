@@ -5,26 +5,20 @@
 
 #include "platform/machine/adapter.h"
 #include "platform/machine/low_memory.h"
+#include "platform/machine/teletype.h"
 
 namespace umo::platform {
 
-// The cursor of display page 0, kept where the BIOS keeps it: the column at 0040:0050 and the
-// row at 0040:0051. Setting a video mode puts it at the top-left.
-inline constexpr RealAddress cursorColumnAddress{0x0040, 0x0050};
-inline constexpr RealAddress cursorRowAddress{0x0040, 0x0051};
-
-struct CursorPosition {
-  std::uint8_t row = 0;
-  std::uint8_t column = 0;
-  friend bool operator==(const CursorPosition&, const CursorPosition&) = default;
-};
+// The cursor of display page 0 is kept where the BIOS keeps it: the column at 0040:0050 and the
+// row at 0040:0051 (cursorColumnAddress, cursorRowAddress). Setting a video mode puts it at the
+// top-left. The BIOS also keeps its copy of the colour-select register at 0040:0066.
 
 class VideoBios {
  public:
   VideoBios(Adapter& adapter, LowMemory& lowMemory) : adapter_(adapter), lowMemory_(lowMemory) {}
 
   // Function 00h. Modes 0 to 6 are the adapter's; any other number is ignored. Clears screen
-  // memory, records the mode at 0040:0049 and loads the colour-select register.
+  // memory, records the mode at 0040:0049 and loads the colour-select register (and its copy).
   void SetVideoMode(std::uint8_t mode);
 
   // Function 0Bh. BH = 0, set colour: register bits 0-4 := BL bits 0-4, the palette bit kept.
@@ -37,17 +31,9 @@ class VideoBios {
   void SetCursor(CursorPosition position);
   CursorPosition Cursor() const;
 
-  // Function 0Eh, teletype output: the character at the cursor, then the cursor one cell on,
-  // to the next line after the last column, and the screen scrolled up a line below the last
-  // row. Carriage return, line feed and backspace only move the cursor, and the bell does
-  // nothing. In the graphics modes the glyph replaces the whole cell, its pixels in `color`
-  // (masked to the mode's colours) and the rest in pixel value 0; in the text modes only the
-  // character byte changes and the cell keeps its attribute.
+  // Function 0Eh, teletype output at the cursor of page 0 (Teletype in platform/teletype.h):
+  // in the graphics modes the glyph in `color`, bit 7 combining it by exclusive or.
   void WriteTeletype(std::uint8_t character, std::uint8_t color);
-
-  // Character cells across the screen in the mode in force (40 or 80) and down (always 25).
-  int TextColumns() const { return adapter_.Width() / 8; }
-  static constexpr int textRows = 25;
 
   // The last BL values passed to select palette and to set colour (0 before any call).
   std::uint8_t LastPalette() const { return lastPalette_; }
@@ -56,9 +42,6 @@ class VideoBios {
  private:
   Adapter& adapter_;
   LowMemory& lowMemory_;
-  void DrawGlyph(CursorPosition cell, std::uint8_t character, std::uint8_t color);
-  void LineFeed(CursorPosition& cursor);
-  void ScrollUp();
 
   std::uint8_t lastPalette_ = 0;
   std::uint8_t lastColor_ = 0;
