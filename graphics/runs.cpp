@@ -21,6 +21,7 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 #include <umo/unit.hpp>
 #include <utility>
 
@@ -202,13 +203,16 @@ struct AnyCopy {
   std::size_t count;
 };
 
-struct AnyShift {
-  explicit AnyShift(RunShape shape) : run(shape) {}
+// fixedBits, when not 0, is the run's shift known at compile time (see WithMover).
+template <int fixedBits = 0>
+struct AnyShiftBy {
+  explicit AnyShiftBy(RunShape shape) : run(shape) {}
   [[gnu::always_inline]] void operator()(std::uint8_t* to, const std::uint8_t* from) const {
-    ShiftLoop(to, from, run.count, run.bits);
+    ShiftLoop(to, from, run.count, fixedBits != 0 ? fixedBits : run.bits);
   }
   RunShape run;
 };
+using AnyShift = AnyShiftBy<>;
 
 // The plain reading: a byte at a time.
 struct PlainRun {
@@ -230,6 +234,18 @@ struct LookUpEach {
   }
   const ColorMapTable& map;
 };
+
+// Calls f with std::integral_constant<int, value> for a value from low to high.
+template <int low, int high, typename F>
+[[gnu::always_inline]] inline void WithConstant(int value, const F& f) {
+  if constexpr (low <= high) {
+    if (value == low) {
+      f(std::integral_constant<int, low>{});
+    } else {
+      WithConstant<low + 1, high>(value, f);
+    }
+  }
+}
 
 // Calls use with the mover made for the run's number of groups (1 to n, n groups filling
 // longestGrouped), or with Any.
@@ -255,8 +271,17 @@ template <typename Group, typename Use>
     ChooseMover<Group16, GroupedCopy, AnyCopy>(
         run, use, std::make_integer_sequence<int, longestGrouped / sizeof(Group16)>{});
   } else if constexpr (std::endian::native == std::endian::little) {
+#ifdef UMO_WASM_VECTORS
+    // The WebAssembly compiler (LLVM 14) shifts a vector lane by lane, through scalars, in a
+    // loop whose shift count is not a constant (the shifted copies took 4.4 times the native
+    // time): so there each count from 1 to 7 has a loop of 16-byte groups of its own, whose
+    // shifts are constants (a mover for each number of groups as well would make the page
+    // about 140 KB larger).
+    WithConstant<1, 7>(run.bits, [&](auto fixed) { use(AnyShiftBy<decltype(fixed)::value>(run)); });
+#else
     ChooseMover<Group, GroupedShift, AnyShift>(
         run, use, std::make_integer_sequence<int, longestGrouped / sizeof(Group)>{});
+#endif
   } else {
     use(AnyShift(run));
   }
