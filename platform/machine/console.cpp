@@ -94,7 +94,9 @@ void Console::OperationEnded() {
 }
 
 void Console::EndIfAsked() {
-  if (const auto code = events_.EndAsked()) Exit(*code);
+  if (events_.Watched()) {
+    if (const auto code = events_.EndAsked()) Exit(*code);
+  }
   if (EndSignalCaught() && !endSignalTaken_) {
     endSignalTaken_ = true;
     Break();

@@ -8,7 +8,7 @@ void RunEvents::Attach(std::unique_ptr<RunObserver> observer) {
   observers_.push_back(std::move(observer));
 }
 
-void RunEvents::OperationEnded(const Adapter& adapter) {
+void RunEvents::TellOperationEnded(const Adapter& adapter) {
   for (const auto& observer : observers_) observer->OperationEnded(adapter);
 }
 
