@@ -443,6 +443,7 @@ std::size_t TranslateHalvesWasm(std::uint8_t* bytes, std::size_t count, const st
   const v128_t highTable = wasm_v128_load(high);
   const v128_t halfMask = wasm_i8x16_splat(0x0F);
   std::size_t i = 0;
+#pragma clang loop unroll_count(4)
   for (; i + 16 <= count; i += 16) {
     const v128_t v = wasm_v128_load(bytes + i);
     const v128_t lowHalves = wasm_v128_and(v, halfMask);
