@@ -39,6 +39,9 @@ class RunObserver {
 class RunEvents {
  public:
   void Attach(std::unique_ptr<RunObserver> observer);
+  // Takes an observer off before the run ends (an output that a program starts and stops
+  // itself); nothing if it is not attached.
+  std::unique_ptr<RunObserver> Detach(const RunObserver* observer);
 
   // Every operation of a program ends here: with nothing attached (no snapshot, no recording)
   // it costs a test, inline.
