@@ -10,6 +10,9 @@ and tmux tells whether the alternate screen is still on and the cursor shown. Ch
 
   key        the picture: half blocks in 24-bit colour, 4:3, centred, in the adapter's colours;
              a key ends the program with code 0 and the terminal is as it was
+  keys       keys checked for as a game loop does (KeyWaiting, then ReadKey): none waits at
+             first; the terminal's escape sequences for the up arrow, F5 and Ctrl with the left
+             arrow are read as 0 and 72, 0 and 63, 0 and 115
   break      Ctrl+C ends the key read with code 255, the terminal as it was
   break-drawing  Ctrl+C while the program draws, outside any key read, ends it with 255 too
   interrupt  SIGINT during the key read ends it with 255, the terminal as it was
@@ -231,6 +234,17 @@ def check_key(p):
         raise CheckFailed(f"not the terminal display, or the key not read as 'a': {output}")
 
 
+def check_keys(p):
+    p.start(arguments=["--keys"])
+    p.shows_picture()
+    wait_for("no key waiting at first", lambda: "waiting 0" in p.probe_output())
+    expect(p, p.ended(keys=["Up", "F5", "C-Left"]), 0)
+    output = p.probe_output()
+    read = re.findall(r"^key .*$", output, re.M)
+    if "waiting 1" not in output or read != ["key 0 72", "key 0 63", "key 0 115"]:
+        raise CheckFailed(f"the keys were not seen waiting or not read as 0 and their codes: {output}")
+
+
 def check_break(p):
     p.start()
     p.shows_picture()
@@ -269,6 +283,7 @@ def check_resize(p):
 
 CHECKS = {
     "key": check_key,
+    "keys": check_keys,
     "break": check_break,
     "break-drawing": check_break_drawing,
     "interrupt": check_interrupt,

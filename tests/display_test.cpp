@@ -12,6 +12,7 @@
 
 #include "platform/displays/choice.h"
 #include "platform/displays/frame.h"
+#include "platform/displays/terminal_keys.h"
 #include "platform/displays/terminal_painter.h"
 #include "platform/files/picture_size.h"
 #include "platform/machine/key_interrupt.h"
@@ -530,6 +531,37 @@ class BreakingDisplay final : public Display {
   void Wait(const Adapter&, Keyboard& keyboard, std::uint16_t) override { Deliver(keyboard); }
   void Type(Key key) { Queue(key); }
 };
+
+// The terminals' escape sequences for the keys without a character, with the modifiers they
+// carry, as the PC reads those keys; Alt with a key; a sequence of no key the PC has is 0 and 0.
+TEST(Terminal, EscapeSequencesAreTheKeysWithoutACharacter) {
+  struct Case {
+    const char* sequence;
+    std::uint8_t scan;
+  };
+  const Case cases[] = {
+      {"[A", 0x48},    {"[B", 0x50},    {"[C", 0x4D},     {"[D", 0x4B},    {"OA", 0x48},
+      {"OD", 0x4B},    {"[H", 0x47},    {"[F", 0x4F},     {"OH", 0x47},    {"[1~", 0x47},
+      {"[7~", 0x47},   {"[4~", 0x4F},   {"[8~", 0x4F},    {"[2~", 0x52},   {"[3~", 0x53},
+      {"[5~", 0x49},   {"[6~", 0x51},   {"OP", 0x3B},     {"OS", 0x3E},    {"[11~", 0x3B},
+      {"[15~", 0x3F},  {"[17~", 0x40},  {"[21~", 0x44},   {"[23~", 0x85},  {"[24~", 0x86},
+      {"[[A", 0x3B},   {"[[E", 0x3F},   {"[Z", 0x0F},     {"[1;5D", 0x73}, {"[1;5C", 0x74},
+      {"[1;5H", 0x77}, {"[5;5~", 0x84}, {"[6;5~", 0x76},  {"[1;2P", 0x54}, {"[15;5~", 0x62},
+      {"[1;3Q", 0x69}, {"O5P", 0x5E},   {"[24;2~", 0x88}, {"[1;2A", 0x48}, {"x", 0x2D},
+      {"7", 0x7E},     {"[200~", 0},    {"[1;5X", 0},     {"[99~", 0},     {"[x;5A", 0},
+      {"!", 0},        {"Oz", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sequence);
+    EXPECT_TRUE(platform::EndsEscapeSequence(c.sequence) ||
+                std::string_view(c.sequence).size() == 1);
+    EXPECT_EQ(platform::KeyOfEscapeSequence(c.sequence), platform::ExtendedKey(c.scan));
+  }
+  EXPECT_FALSE(platform::KeyOfEscapeSequence(""));
+  for (const char* open : {"[", "[1;", "[[", "O", "[15"}) {
+    EXPECT_FALSE(platform::EndsEscapeSequence(open)) << open;
+  }
+}
 
 TEST(DisplayBreak, OutsideAKeyReadEndsTheProgramThroughTheConsole) {
   Machine machine(std::make_unique<BreakingDisplay>());

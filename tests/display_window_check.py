@@ -12,6 +12,8 @@ back with xwd and drives it with xdotool. Checks:
   key           the window opens at 4:3, once (no other window flashes up before it), and
                 shows the bands in the adapter's colours with sharp pixels; a key ends the
                 program with code 0 and is read as its character
+  keys          keys checked for as a game loop does (KeyWaiting, then ReadKey): none waits at
+                first; the up arrow is read as 0 and 72, Ctrl with the left arrow as 0 and 115
   break         Ctrl+Pause ends the key read with code 255
   close         closing the window (the window manager's close request) ends it with 255
   close-drawing  so does closing it while the program draws, outside any key read
@@ -413,6 +415,20 @@ def check_key(s):
         raise CheckFailed(f"not the window display: {s.probe_output()}")
 
 
+def check_keys(s):
+    s.run_probe("--keys")
+    s.window()
+    s.shows(MODE4)
+    wait_for("no key waiting at first", lambda: "waiting 0" in s.probe_output())
+    # Pressed again until read: a press before the window has the keyboard's focus is lost.
+    wait_for("the up arrow read", lambda: s.press("Up") or "key 0 72" in s.probe_output(),
+             every=0.5)
+    expect_code(s, s.exit_code(keys=["ctrl+Left"]), 0)
+    output = s.probe_output()
+    if "waiting 1" not in output or "key 0 115" not in output:
+        raise CheckFailed(f"the keys were not seen waiting or not read as 0 and their codes: {output}")
+
+
 def check_break(s):
     s.run_probe()
     s.window()
@@ -659,6 +675,7 @@ def check_title(s, picture_file):
 
 CHECKS = {
     "key": check_key,
+    "keys": check_keys,
     "break": check_break,
     "close": check_close,
     "close-drawing": check_close_drawing,

@@ -22,6 +22,7 @@
 
 #include "platform/displays/frame.h"
 #include "platform/displays/paced.h"
+#include "platform/displays/terminal_keys.h"
 #include "platform/displays/terminal_painter.h"
 #include "platform/host/settings.h"
 
@@ -31,8 +32,10 @@ namespace {
 
 // A terminal takes longer to draw than a window; 30 frames a second keep a slow link usable.
 constexpr std::chrono::milliseconds terminalFrameInterval{33};
-// How long the rest of an escape sequence may take to arrive after its ESC.
+// How long the rest of an escape sequence may take to arrive after its ESC, and the most of it
+// that is read (the longest a key sends is about eight bytes).
 constexpr int escapeSequenceMilliseconds = 30;
+constexpr std::size_t maxSequenceBytes = 32;
 // How often a key read or a long wait looks at the terminal's size while nothing is typed.
 constexpr std::chrono::milliseconds keyReadPoll{50};
 
@@ -231,14 +234,17 @@ void TerminalDisplay::ReadKeys() {
           Queue(Key{false, 0x1B});
           break;
         }
+        // Alt with a key, or a key without a character: for CSI and SS3 its parameters, then
+        // one final byte from @ to ~.
+        std::string sequence(1, static_cast<char>(*next));
         if (*next == '[' || *next == 'O') {
-          // A cursor or function key: parameters, then one final byte from @ to ~.
-          while (auto part = NextByte(escapeSequenceMilliseconds)) {
-            if (*part >= 0x40 && *part <= 0x7E && !(*next == '[' && *part == '[')) break;
+          while (sequence.size() < maxSequenceBytes && !EndsEscapeSequence(sequence)) {
+            auto part = NextByte(escapeSequenceMilliseconds);
+            if (!part) break;
+            sequence += static_cast<char>(*part);
           }
         }
-        // Alt with a key, or a key without a character.
-        Queue(Key{false, 0});
+        if (auto key = KeyOfEscapeSequence(sequence)) Queue(*key);
         break;
       }
       case 0x7F:

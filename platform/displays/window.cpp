@@ -128,8 +128,8 @@ bool TypesText(SDL_Keycode sym, Uint16 mod) {
   }
 }
 
-// The character of a key that gives no text: control characters, and 0 for the keys that
-// have none (function keys, arrows, Alt combinations).
+// The character of a key that gives no text: control characters, and 0 for a key that has
+// none and no scan code of its own here (read as 0 and then 0).
 std::uint8_t ControlCharacter(SDL_Keycode sym, Uint16 mod) {
   if ((mod & KMOD_ALT) != 0) return 0;
   if ((mod & KMOD_CTRL) != 0) {
@@ -151,6 +151,91 @@ std::uint8_t ControlCharacter(SDL_Keycode sym, Uint16 mod) {
     default:
       return 0;
   }
+}
+
+// A key without a character, as the PC reads it: 0 and then its scan code. The grey keys and
+// the keypad's keys with Num Lock off give the arrows, Home, End, Page Up, Page Down, Insert and
+// Delete; F1 to F10 (F11 and F12 belong to the window); Shift with Tab; Alt with a letter or a
+// digit. Shift, Ctrl and Alt give the codes the PC gives with them.
+std::optional<Key> KeyWithoutCharacter(SDL_Scancode code, SDL_Keycode sym, Uint16 mod) {
+  const Modifiers modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0};
+  const bool keypadKeys = (mod & KMOD_NUM) == 0;
+  std::uint8_t scanCode = 0;
+  switch (code) {
+    case SDL_SCANCODE_UP:
+      scanCode = scan::up;
+      break;
+    case SDL_SCANCODE_DOWN:
+      scanCode = scan::down;
+      break;
+    case SDL_SCANCODE_LEFT:
+      scanCode = scan::left;
+      break;
+    case SDL_SCANCODE_RIGHT:
+      scanCode = scan::right;
+      break;
+    case SDL_SCANCODE_HOME:
+      scanCode = scan::home;
+      break;
+    case SDL_SCANCODE_END:
+      scanCode = scan::end;
+      break;
+    case SDL_SCANCODE_PAGEUP:
+      scanCode = scan::pageUp;
+      break;
+    case SDL_SCANCODE_PAGEDOWN:
+      scanCode = scan::pageDown;
+      break;
+    case SDL_SCANCODE_INSERT:
+      scanCode = scan::insert;
+      break;
+    case SDL_SCANCODE_DELETE:
+      scanCode = scan::del;
+      break;
+    case SDL_SCANCODE_KP_8:
+      if (keypadKeys) scanCode = scan::up;
+      break;
+    case SDL_SCANCODE_KP_2:
+      if (keypadKeys) scanCode = scan::down;
+      break;
+    case SDL_SCANCODE_KP_4:
+      if (keypadKeys) scanCode = scan::left;
+      break;
+    case SDL_SCANCODE_KP_6:
+      if (keypadKeys) scanCode = scan::right;
+      break;
+    case SDL_SCANCODE_KP_7:
+      if (keypadKeys) scanCode = scan::home;
+      break;
+    case SDL_SCANCODE_KP_1:
+      if (keypadKeys) scanCode = scan::end;
+      break;
+    case SDL_SCANCODE_KP_9:
+      if (keypadKeys) scanCode = scan::pageUp;
+      break;
+    case SDL_SCANCODE_KP_3:
+      if (keypadKeys) scanCode = scan::pageDown;
+      break;
+    case SDL_SCANCODE_KP_0:
+      if (keypadKeys) scanCode = scan::insert;
+      break;
+    case SDL_SCANCODE_KP_PERIOD:
+      if (keypadKeys) scanCode = scan::del;
+      break;
+    case SDL_SCANCODE_TAB:
+      if (modifiers.shift && !modifiers.ctrl && !modifiers.alt) scanCode = scan::shiftTab;
+      break;
+    default:
+      if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F10) {
+        scanCode = static_cast<std::uint8_t>(scan::f1 + (code - SDL_SCANCODE_F1));
+      }
+      break;
+  }
+  if (scanCode != 0) return ExtendedKey(ModifiedScan(scanCode, modifiers));
+  if (modifiers.alt && !modifiers.ctrl && sym >= 0x20 && sym < 0x7F) {
+    return AltKey(static_cast<std::uint8_t>(sym));
+  }
+  return std::nullopt;
 }
 
 // The X server's own view of a window, for what SDL only assumes: SDL takes a full-screen
@@ -443,6 +528,10 @@ void WindowDisplay::KeyDown(const SDL_KeyboardEvent& key, const Adapter& adapter
     return;
   }
   if (IsModifierOnly(code)) return;
+  if (auto without = KeyWithoutCharacter(code, sym, mod)) {
+    Queue(*without);
+    return;
+  }
   if (TypesText(sym, mod)) {
     typing_ = TypedCharacter(sym, mod);
     return;
