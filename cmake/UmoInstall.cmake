@@ -59,5 +59,5 @@ configure_file(cmake/umo.pc.in ${PROJECT_BINARY_DIR}/umo.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/umo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 install(FILES README.md docs/reference.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES examples/bounce.cpp examples/circles.cpp examples/star.cpp
+install(FILES examples/bounce.cpp examples/circles.cpp examples/snake.cpp examples/star.cpp
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

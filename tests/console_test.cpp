@@ -234,9 +234,15 @@ TEST(Keyboard, NamesOfTheKeysWithoutACharacter) {
     ASSERT_TRUE(keys) << bad;
     EXPECT_EQ(*keys, std::vector<Key>{platform::ExtendedKey(c.scan)});
   }
-  for (const char* wrong :
-       {"f0", "f13", "f1x", "alt-", "alt-!", "ctrl-x", "shift-shift-tab", "up-", "UP"}) {
-    std::string bad;
+  // NAME*N: the key N times.
+  std::string bad;
+  const auto repeated = platform::ParseKeyNames("right*3 a*1 esc", bad);
+  ASSERT_TRUE(repeated) << bad;
+  const Key right = platform::ExtendedKey(platform::scan::right);
+  EXPECT_EQ(*repeated, (std::vector<Key>{right, right, right, Key{false, 'a'}, Key{false, 0x1B}}));
+  EXPECT_EQ(platform::ParseKeyNames("up*9999", bad)->size(), 9999u);
+  for (const char* wrong : {"f0", "f13", "f1x", "alt-", "alt-!", "ctrl-x", "shift-shift-tab", "up-",
+                            "UP", "a*0", "a*", "a*10000", "*3", "a*x", "a*01", "a**2"}) {
     EXPECT_FALSE(platform::ParseKeyNames(wrong, bad)) << wrong;
     EXPECT_EQ(bad, wrong);
   }

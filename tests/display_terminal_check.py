@@ -13,6 +13,8 @@ and tmux tells whether the alternate screen is still on and the cursor shown. Ch
   keys       keys checked for as a game loop does (KeyWaiting, then ReadKey): none waits at
              first; the terminal's escape sequences for the up arrow, F5 and Ctrl with the left
              arrow are read as 0 and 72, 0 and 63, 0 and 115
+  game       the snake example (GAME for PROBE) plays in the terminal: its title, then Space
+             starts it, Esc ends it, and a key at its end screen ends it with code 0
   break      Ctrl+C ends the key read with code 255, the terminal as it was
   break-drawing  Ctrl+C while the program draws, outside any key read, ends it with 255 too
   interrupt  SIGINT during the key read ends it with 255, the terminal as it was
@@ -245,6 +247,21 @@ def check_keys(p):
         raise CheckFailed(f"the keys were not seen waiting or not read as 0 and their codes: {output}")
 
 
+def check_game(p):
+    p.start()
+    wait_for("the game's title", lambda: "38;2;255;255;85" in p.capture() and HALF_BLOCK in p.capture())
+
+    # Sent again and again: Space starts the game, Esc ends it, and any of them ends the end
+    # screen once it waits.
+    def ended():
+        if "umo-exit=" in p.capture():
+            return True
+        p.tmux("send-keys", "-t", "check", "Space", "Escape", "Enter")
+        return False
+    wait_for("the game to end", ended, seconds=30, every=0.5)
+    expect(p, p.ended(), 0)
+
+
 def check_break(p):
     p.start()
     p.shows_picture()
@@ -284,6 +301,7 @@ def check_resize(p):
 CHECKS = {
     "key": check_key,
     "keys": check_keys,
+    "game": check_game,
     "break": check_break,
     "break-drawing": check_break_drawing,
     "interrupt": check_interrupt,
