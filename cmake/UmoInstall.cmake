@@ -1,6 +1,6 @@
 # What `cmake --install` puts in place: the public headers, the four libraries, the programs,
-# a CMake package (find_package(umo), umo::umo) and umo.pc for pkg-config, and the reference
-# with the examples.
+# a CMake package (find_package(umo), umo::umo) and umo.pc for pkg-config, and the
+# documentation with the examples.
 
 include(CMakePackageConfigHelpers)
 
@@ -58,6 +58,17 @@ endif()
 configure_file(cmake/umo.pc.in ${PROJECT_BINARY_DIR}/umo.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/umo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-install(FILES README.md docs/reference.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The documentation lies in one folder there: the README's links into docs/ are made to point
+# beside it, and everything they point to comes along.
+file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+string(REPLACE "[docs/" "[" readme "${readme}")
+string(REPLACE "](docs/" "](" readme "${readme}")
+string(REPLACE "src=\"docs/" "src=\"" readme "${readme}")
+file(WRITE ${PROJECT_BINARY_DIR}/doc/README.md "${readme}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+file(GLOB documents CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md
+     ${PROJECT_SOURCE_DIR}/docs/*.png ${PROJECT_SOURCE_DIR}/docs/*.gif)
+install(FILES ${PROJECT_BINARY_DIR}/doc/README.md CONTRIBUTING.md ${documents}
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES examples/bounce.cpp examples/circles.cpp examples/snake.cpp examples/star.cpp
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

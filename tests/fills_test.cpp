@@ -234,6 +234,7 @@ constexpr FillPattern ragged = {0b1011'0001, 0b0110'1100, 0b1111'0000, 0b0000'00
 
 constexpr FillPattern solidBottom = {0b1011'0001, 0b0110'1100, 0b1111'0000, 0b0000'0001,
                                      0b1000'0000, 0xFF,        0xFF,        0xFF};
+constexpr FillPattern solidButTop = {0b0110'1001, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 struct BoxCase {
   int mode;
@@ -266,6 +267,7 @@ TEST_F(UnitTest, PatternBoxMatchesThePixelWalk) {
       {4, &solidBottom, 0, 0, 319, 199, 9, 50, 200, 48, 3, "rows using only bytes 7 to 5"},
       {4, &solidBottom, 0, 0, 319, 199, 9, 50, 200, 47, 3, "a fourth row uses byte 4"},
       {4, &solidBottom, 0, 10, 319, 199, 9, 1, 200, -1, 1, "the rows left in the viewport"},
+      {4, &solidButTop, 0, 0, 319, 199, 9, 50, 200, 43, 3, "the eighth row up uses byte 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,10 +1,11 @@
 // The interactive session of umo-script without a terminal: lines taken one at a time, the
 // session's commands, what :script writes and :load reads, stopping a drawing, completion, and
-// where the history goes.
+// the history: where it goes, what it keeps and what it leaves alone.
 
 #include "tools/umo-script/interactive.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -137,6 +138,11 @@ TEST(Interactive, HelpListsEveryOperationAndCommandAndTellsMoreOfOne) {
     t.Type({name});
     EXPECT_EQ(t.out.str().rfind(":save FILE.png", 0), 0u) << name << ": " << t.out.str();
   }
+  // Wrap-around off clips the tracks; it does not stop the turtle.
+  t.Type({":help DisableWrap"});
+  EXPECT_EQ(
+      t.out.str(),
+      "DisableWrap\n  tracks clipped at the viewport's edges; the turtle goes on past them\n");
   t.Type({":help drawcircle", ":help A B"});
   EXPECT_EQ(t.err.str(),
             "no help on 'drawcircle'; did you mean DrawCircle?\n:help takes one NAME at most\n");
@@ -187,6 +193,12 @@ TEST(Interactive, TheScriptOfASessionDoesItAllAgain) {
           "GrabPicture g 0 0 40 30", "StampPicture g 200 100", "ShowBlock q", "TurtleXPos",
           "RevealTurtle", "TurtleForward 30", "ReadDot 159 70"});
   const std::string typedOut = t.out.str();
+  const std::string misnamed = (t.dir.Path() / "typed.png").string();
+  t.Type({":script " + misnamed});
+  EXPECT_EQ(t.err.str(), ":script: '" + misnamed +
+                             "' is named as a PNG picture, but what is written is a script: name "
+                             "it .script\n");
+  EXPECT_FALSE(std::filesystem::exists(misnamed));
   const std::string path = (t.dir.Path() / "typed.script").string();
   t.Type({":script " + path});
   EXPECT_EQ(t.err.str(), "wrote 11 lines to " + path + "\n");
@@ -241,7 +253,8 @@ TEST(Interactive, AStoppedLoadKnowsOnlyTheNamesOfTheLinesThatRan) {
   stop = false;
   EXPECT_TRUE(t.Type({"ShowBlock a", "ShowBlock b", "SetPattern p"}));
   EXPECT_EQ(t.out.str(), "Block a: 01\n");
-  EXPECT_EQ(t.err.str(), "unknown block 'b'\nunknown pattern 'p'\n");
+  EXPECT_EQ(t.err.str(),
+            "unknown block 'b'\nunknown pattern 'p' (Pattern NAME b0..b7 makes one)\n");
   EXPECT_EQ(t.interactive.Ran(), (std::vector<std::string>{"Block a 1", "ShowBlock a"}));
 }
 
@@ -277,7 +290,8 @@ TEST(Interactive, ResetStartsAgainOnTheSameDisplay) {
   EXPECT_EQ(&t.session.GetMachine().GetDisplay(), shown);
   EXPECT_EQ(t.out.str(),
             "Adapter mode=3 palette=0 color=0\n" + script::FormatState(GraphState{}) + "\n");
-  EXPECT_EQ(t.err.str(), "unknown block 'b'\nunknown pattern 'p'\n");
+  EXPECT_EQ(t.err.str(),
+            "unknown block 'b'\nunknown pattern 'p' (Pattern NAME b0..b7 makes one)\n");
   EXPECT_EQ(t.interactive.Ran(), (std::vector<std::string>{"Adapter", "State"}));
   EXPECT_EQ(t.session.Screen(), ScreenImage{});
 }
@@ -327,6 +341,57 @@ TEST(Interactive, TheHistoryGoesIntoTheStateFolder) {
   EXPECT_EQ(script::HistoryPath(s), std::filesystem::path("/home/ada/.local/state/umo/history"));
   s.stateHome = "/var/ada";
   EXPECT_EQ(script::HistoryPath(s), std::filesystem::path("/var/ada/umo/history"));
+}
+
+TEST(Interactive, TheHistoryKeepsTheLastLinesTyped) {
+  TempDir dir;
+  const std::filesystem::path path = dir / "state/umo/history";
+  std::ostringstream err;
+  {
+    script::History history(path, err);  // none yet: the first line makes it, folder and all
+    EXPECT_TRUE(history.Add("EnterMode4"));
+    EXPECT_FALSE(history.Add("EnterMode4"));  // not the same line twice running
+    EXPECT_FALSE(history.Add("  \t"));
+    EXPECT_TRUE(history.Add("PutDot 1 2 3"));
+  }
+  EXPECT_EQ(ReadText(path), "EnterMode4\nPutDot 1 2 3\n");
+  std::string many;
+  for (int i = 0; i <= 1000; ++i) many += "TurtleForward " + std::to_string(i) + "\n";
+  std::ofstream(path, std::ios::binary) << many;
+  script::History history(path, err);
+  ASSERT_EQ(history.Lines().size(), script::History::historyLines);
+  EXPECT_EQ(history.Lines().front(), "TurtleForward 1");
+  EXPECT_EQ(err.str(), "");
+}
+
+// Something at the history's path that cannot be read (a pipe, which is never opened and so
+// cannot hold the session up; a folder; a file longer than a history may be) is left as it is,
+// and the session says once that it keeps no history.
+TEST(Interactive, AHistoryThatCannotBeReadIsLeftAsItIs) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder");
+  std::ofstream(dir / "long") << "EnterMode4\n";
+  std::filesystem::resize_file(dir / "long", script::mostScriptBytes + 1);
+  const std::pair<const char*, const char*> cases[] = {
+      {"pipe", "not a regular file"},
+      {"folder", "it is a folder"},
+      {"long", "67108865 bytes, longer than 67108864 bytes (64 MiB), the most a script may have"},
+  };
+  for (const auto& [name, why] : cases) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path path = dir / name;
+    const auto type = std::filesystem::status(path).type();
+    std::ostringstream err;
+    script::History history(path, err);
+    EXPECT_TRUE(history.Lines().empty());
+    EXPECT_TRUE(history.Add("EnterMode4"));
+    EXPECT_TRUE(history.Add("PutDot 1 2 3"));
+    EXPECT_EQ(err.str(), "umo-script: no history in this session: cannot read '" + path.string() +
+                             "': " + why + "\n");
+    EXPECT_EQ(std::filesystem::status(path).type(), type);
+  }
+  EXPECT_EQ(std::filesystem::file_size(dir / "long"), script::mostScriptBytes + 1);
 }
 
 }  // namespace

@@ -37,9 +37,31 @@ run_programs() {  # FORTY OWN_UNIT EXAMPLE SCORE
   bash "$source/tests/run-example.sh" "$4" "$user/score.screen" "$work/screens"
 }
 
+# Every link between the installed documents leads to an installed file.
+check_documents() {
+  python3 - "$prefix" <<'PY'
+import glob, os, re, sys
+readme = glob.glob(os.path.join(sys.argv[1], "share/doc/*/README.md"))
+assert readme, "no README.md installed"
+folder = os.path.dirname(readme[0])
+for doc in ("umo-script.md", "reference.md"):
+    assert os.path.isfile(os.path.join(folder, doc)), f"{doc} not installed beside README.md"
+for path in glob.glob(os.path.join(folder, "*.md")):
+    text = open(path, encoding="utf-8").read()
+    for target in re.findall(r'\]\(([^)#\s]+)[^)]*\)|src="([^"]+)"', text):
+        target = target[0] or target[1]
+        if "://" in target:
+            continue
+        assert os.path.exists(os.path.join(folder, target)), \
+            f"{os.path.basename(path)} links to {target}, which is not installed"
+print(f"the installed documents' links all lead to installed files ({folder})")
+PY
+}
+
 case $how in
   find-package)
     install_umo
+    check_documents
     cmake -S "$user" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
       -DUMO_EXAMPLE="$source/examples/$example.cpp" >"$work/configure.log"
     cmake --build "$work/build" >"$work/build.log"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/displays/choice.h"
+#include "platform/files/picture_file.h"
 #include "tests/program_run.h"
 
 namespace umo::testing {
@@ -37,12 +38,41 @@ TEST(Quoted, EscapesEveryByteThatIsNotPrintableAscii) {
 TEST(Quoted, CutsLongTextWithAMarker) {
   EXPECT_EQ(platform::Quoted(std::string(64, 'x')), "'" + std::string(64, 'x') + "'");
   EXPECT_EQ(platform::Quoted(std::string(65, 'x')), "'" + std::string(64, 'x') + "'... (65 bytes)");
+  EXPECT_EQ(platform::Escaped(std::string(64, 'x')), std::string(64, 'x'));
+  EXPECT_EQ(platform::Escaped(std::string(65, 'x')), std::string(64, 'x') + "...(65 bytes)");
   EXPECT_EQ(platform::Escaped(std::string(120000, '9')),
             std::string(64, '9') + "...(120000 bytes)");
   // The cut counts the text's bytes, not the escapes: 64 bytes of escape become 256 characters.
   EXPECT_EQ(platform::Quoted(std::string(100, '\x1b')).size(), 2 + 64 * 4 + 15u);
   EXPECT_EQ(platform::Quoted("abcdef", 3), "'abc'... (6 bytes)");
   EXPECT_EQ(platform::QuotedPath(std::string(300, 'p')), "'" + std::string(300, 'p') + "'");
+}
+
+// A name that a program's output holds is kept as given where it is printable, and escaped
+// whole (never cut) where it is not.
+TEST(Quoted, NamesInOutputAreKeptWherePrintable) {
+  EXPECT_EQ(platform::ShownName("back\\slash it's"), "back\\slash it's");
+  EXPECT_EQ(platform::ShownName(std::string(600, 'n')), std::string(600, 'n'));
+  EXPECT_EQ(platform::ShownName("a\\b\x1b]2;t\x07"), "a\\\\b\\x1b]2;t\\x07");
+  EXPECT_EQ(platform::ShownName(std::string(100, '\x1b')).size(), 400u);
+}
+
+// What the programs print of names from outside cannot steer the terminal either: umo-pic
+// info's file name, ShowBlock's block name.
+TEST(Quoted, ProgramsShowNamesInTheirOutputEscaped) {
+  TempDir dir;
+  const std::string name = "t\x1b]2;owned\x07\x1b[2J.pic";
+  WriteBytes(dir / name, std::vector<std::uint8_t>(platform::pictureFileBytes, 0));
+  const ProgramResult info = RunProgram(UMO_PIC_PROGRAM, {{"info", name}, {}, dir.Path()});
+  EXPECT_EQ(info.exitCode, 0) << info.standardError;
+  EXPECT_EQ(info.standardOutput.rfind("t\\x1b]2;owned\\x07\\x1b[2J.pic: 16,391 bytes\n", 0), 0u)
+      << info.standardOutput;
+
+  const std::string script = "Block a\\b 1\nShowBlock a\\b\nBlock \x1b[2Jb 2\nShowBlock \x1b[2Jb\n";
+  WriteBytes(dir / "names.script", std::vector<std::uint8_t>(script.begin(), script.end()));
+  const ProgramResult shown = RunProgram(UMO_SCRIPT_PROGRAM, {{"names.script"}, {}, dir.Path()});
+  EXPECT_EQ(shown.exitCode, 0) << shown.standardError;
+  EXPECT_EQ(shown.standardOutput, "Block a\\b: 01\nBlock \\x1b[2Jb: 02\n");
 }
 
 // The notes of the emulated machine quote the environment's values the same way.

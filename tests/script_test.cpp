@@ -120,6 +120,8 @@ TEST(ScriptCheck, UnknownNamesGetTheNearestKnownOnes) {
       {"Pattern bricks 1 2 3 4 5 6 7 8\nSetPattern brick", 2,
        "unknown pattern 'brick'; did you mean bricks?"},
       {"Block b 1\nSetPattern b", 2, "unknown pattern 'b' (b is a block)"},
+      // Nothing near, and no block of that name: how a pattern is made.
+      {"SetPattern p", 1, "unknown pattern 'p' (Pattern NAME b0..b7 makes one)"},
   };
   ExpectErrors(table);
 }
@@ -652,6 +654,34 @@ TEST_F(ScriptProgram, FailedStandardOutputSaysSo) {
   EXPECT_TRUE(Exists("s.png"));
 }
 
+// What every program prints on standard output is an output too: where it cannot be written,
+// the program says so and fails, --help and --version included.
+TEST_F(ScriptProgram, EveryProgramFailsWhereItsStandardOutputCannotBeWritten) {
+  const std::string s = Write("ok.script", "EnterMode4\n");
+  ASSERT_EQ(Shell("\"$U\" --pic " + Path("p.pic") + " " + s), 0);
+  ASSERT_EQ(Shell("\"$U\" --png " + Path("p.png") + " " + s), 0);
+  const std::pair<const char*, std::string> runs[] = {
+      {UMO_TITLE_PROGRAM, "--help"},
+      {UMO_TITLE_PROGRAM, "--version"},
+      {UMO_SCRIPT_PROGRAM, "--help"},
+      {UMO_SCRIPT_PROGRAM, "--version"},
+      {UMO_SCRIPT_PROGRAM, "--list"},
+      {UMO_SCRIPT_PROGRAM, "-i <<< Adapter"},
+      {UMO_PIC_PROGRAM, "--help"},
+      {UMO_PIC_PROGRAM, "--version"},
+      {UMO_PIC_PROGRAM, "info " + Path("p.pic")},
+      {UMO_PIC_PROGRAM, "make " + Path("p.png") + " " + Path("q.pic") + " --backdrop auto"},
+  };
+  for (const auto& [program, args] : runs) {
+    const std::string name = std::filesystem::path(program).filename().string();
+    SCOPED_TRACE(name + " " + args);
+    EXPECT_EQ(Shell("UMO_DISPLAY=headless bash -c \"'" + std::string(program) + "' " + args +
+                    " >/dev/full\""),
+              1);
+    EXPECT_EQ(err_, name + ": cannot write standard output: No space left on device\n");
+  }
+}
+
 // Memory that runs out is one line and exit code 1, never an abort: here a copy of the program
 // whose allocations past 4 MB fail, reading a 5 MB script from a file and from a pipe.
 TEST_F(ScriptProgram, MemoryThatRunsOutIsAMessage) {
@@ -778,12 +808,27 @@ TEST_F(ScriptProgram, AnInteractiveSessionFromAPipeGoesOnAfterABadLine) {
 }
 
 TEST_F(ScriptProgram, BadCommandLinesExitTwo) {
+  const std::string s = Write("ok.script", "EnterMode4\n");
+  // An output named as another format than the one written is refused before anything runs.
+  const std::string misnamed[] = {"--png " + Path("x.jpg"), "--record " + Path("x.png"),
+                                  "--screen " + Path("x.png"), "--pic=" + Path("x.screen")};
+  for (const std::string& args : misnamed) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(Shell("\"$U\" " + args + " " + s), 2);
+    EXPECT_NE(err_.find("named as"), std::string::npos) << err_;
+    EXPECT_FALSE(Exists("x.jpg") || Exists("x.png") || Exists("x.screen"));
+  }
   for (const char* args : {"--frobnicate", "--screen", "a.script b.script", "-x", "--no-hold",
                            "-i a.script", "--show=yes", "--size", "--size big"}) {
     SCOPED_TRACE(args);
     EXPECT_EQ(Shell(std::string("\"$U\" ") + args + " </dev/null"), 2);
+    // The problem and where help is, in one line.
     EXPECT_EQ(err_.rfind("umo-script: ", 0), 0u);
+    EXPECT_EQ(err_.find('\n'), err_.size() - 1) << err_;
+    EXPECT_TRUE(err_.ends_with(" (umo-script --help tells more)\n")) << err_;
   }
+  EXPECT_EQ(Shell("\"$U\" --frobnicate"), 2);
+  EXPECT_EQ(err_, "umo-script: unknown option '--frobnicate' (umo-script --help tells more)\n");
   EXPECT_EQ(Shell("\"$U\" --help"), 0);
   EXPECT_EQ(out_.rfind("usage: umo-script", 0), 0u);
   EXPECT_NE(out_.find("--list"), std::string::npos);

@@ -228,6 +228,10 @@ TEST_F(PicRun, UsageErrors) {
       {"make", "in.png", "out.pic", "--dither", "random"},
       {"make", "in.png", "out.pic", "--backdrop", "Auto"},
       {"make", "in.png", "out.pic", "--palette="},
+      // An output named as another format than the one written.
+      {"png", "p.pic", "out.jpg"},
+      {"png", "p.pic", "out.pic"},
+      {"make", "in.png", "out.png"},
   };
   for (const auto& args : cases) {
     std::string line;
@@ -238,6 +242,7 @@ TEST_F(PicRun, UsageErrors) {
     ExpectOneErrorLine(result);
     EXPECT_FALSE(fs::exists(dir / "out.png"));
     EXPECT_FALSE(fs::exists(dir / "out.pic"));
+    EXPECT_FALSE(fs::exists(dir / "out.jpg"));
   }
 }
 

@@ -121,6 +121,20 @@ TEST(PicView, RendersTheBytesInTheModesLayout) {
   }
 }
 
+// A photograph-like image: hue and lightness changing smoothly in both directions.
+RgbaImage Gradient(int width, int height) {
+  RgbaImage image{width, height, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto r = static_cast<std::uint32_t>(255 * x / (width - 1));
+      const auto g = static_cast<std::uint32_t>(255 * y / (height - 1));
+      const auto b = static_cast<std::uint32_t>(127.5 + 127 * std::sin(x / 45.0 + y / 35.0));
+      image.pixels.push_back(0xFF000000u | r << 16 | g << 8 | b);
+    }
+  }
+  return image;
+}
+
 // --- What info tells --------------------------------------------------------------------------
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -291,6 +305,47 @@ TEST(PicInfo, GuessesTheModeADrawingWasMadeIn) {
       << error;
   EXPECT_EQ(pic::GuessMode(title).mode, Mode::fourColor) << pic::GuessMode(title).reason;
 
+  // The same four-colour drawing saved with 128 bytes more than the screen (the header says
+  // 16,512): the screen and some bytes after it, not another adapter's mode.
+  {
+    TempDir dir;
+    std::vector<std::uint8_t> file = {0xFD, 0x00, 0xB8, 0x00, 0x00, 0x80, 0x40};
+    file.insert(file.end(), four.screen.begin(), four.screen.end());
+    file.resize(file.size() + 128, 0x5A);
+    WriteBytes(dir / "longer.pic", file);
+    PictureRead longer;
+    ASSERT_TRUE(platform::ReadPictureFile((dir / "longer.pic").string(), longer, error,
+                                          pic::infoAfterBytes))
+        << error;
+    EXPECT_EQ(pic::GuessMode(longer).mode, Mode::fourColor) << pic::GuessMode(longer).reason;
+  }
+
+  // Dithers made by umo-pic itself: a two-colour one has as many fringes as mirror images, and
+  // is told by its bits; four-colour ones of every kind of palette are not taken for it.
+  struct Made {
+    ViewSettings view;
+    Dither dither;
+    Mode mode;
+  };
+  const Made dithers[] = {
+      {ViewSettings::Defaults(6), Dither::diffusion, Mode::twoColor},
+      {{6, 10, std::nullopt}, Dither::diffusion, Mode::twoColor},
+      {ViewSettings::Title(), Dither::diffusion, Mode::fourColor},
+      {ViewSettings::Title(), Dither::ordered, Mode::fourColor},
+      {{4, 0, 3}, Dither::diffusion, Mode::fourColor},
+      {{4, 0, 0}, Dither::diffusion, Mode::fourColor},
+      {ViewSettings::Defaults(5), Dither::diffusion, Mode::fourColor},
+  };
+  const RgbaImage gradient = Gradient(400, 300);
+  for (const Made& m : dithers) {
+    SCOPED_TRACE(Describe(m.view) + " dither " + std::to_string(static_cast<int>(m.dither)));
+    pic::MakeOptions options;
+    options.view = m.view;
+    options.dither = m.dither;
+    const pic::ModeGuess made = guess(pic::MakePicture(gradient, options).screen);
+    EXPECT_EQ(made.mode, m.mode) << made.reason;
+  }
+
   EXPECT_EQ(guess(platform::ScreenImage{}).mode, Mode::any);
   // Whole pairs of lit pixels only: both modes show the same shapes.
   platform::ScreenImage blocks{};
@@ -401,20 +456,6 @@ TEST(PicMake, ScreenshotGivesTheScreenItWasTakenOf) {
   }
 }
 
-// A photograph-like image: hue and lightness changing smoothly in both directions.
-RgbaImage Gradient(int width, int height) {
-  RgbaImage image{width, height, {}};
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const auto r = static_cast<std::uint32_t>(255 * x / (width - 1));
-      const auto g = static_cast<std::uint32_t>(255 * y / (height - 1));
-      const auto b = static_cast<std::uint32_t>(127.5 + 127 * std::sin(x / 45.0 + y / 35.0));
-      image.pixels.push_back(0xFF000000u | r << 16 | g << 8 | b);
-    }
-  }
-  return image;
-}
-
 TEST(PicMake, GradientInEveryDitherGivesOnlyTheModesColours) {
   const RgbaImage gradient = Gradient(400, 300);
   for (const ViewSettings& view :
@@ -508,6 +549,44 @@ TEST(PicMake, TransparentPartsShowPixelValueZero) {
         shown += PixelAt(screen, bits, x, 50) != 0;
       }
       EXPECT_GT(shown, 0);
+    }
+  }
+}
+
+// A drawing in one colour on a transparent image, with `auto`: the transparency is the
+// backdrop, so the backdrop is never made the drawing's colour, which would leave nothing of
+// the drawing on the screen, even where that colour is the title program's backdrop.
+TEST(PicMake, AutoKeepsADrawingOnTransparencyApartFromIt) {
+  for (const std::uint32_t colour : {0x0000AAu, 0x555555u, 0x000000u, 0x123456u, 0xAA0000u}) {
+    RgbaImage image{320, 200, std::vector<std::uint32_t>(320 * 200, 0)};
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        if ((x - 160) * (x - 160) + (y - 100) * (y - 100) < 50 * 50) {
+          image.pixels[static_cast<std::size_t>(y * 320 + x)] = 0xFF000000u | colour;
+        }
+      }
+    }
+    for (const Dither dither : {Dither::none, Dither::ordered, Dither::diffusion}) {
+      SCOPED_TRACE(std::to_string(colour) + " dither " + std::to_string(static_cast<int>(dither)));
+      pic::MakeOptions options;
+      options.autoBackdrop = options.autoPalette = true;
+      options.dither = dither;
+      const pic::MadePicture made = pic::MakePicture(image, options);
+      const RgbImage shown = pic::RenderPicture(made.screen, made.view);
+      const std::uint32_t backdrop = shown.At(0, 0);
+      int circle = 0;
+      int inside = 0;
+      int outside = 0;
+      for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+          const bool in = (x - 160) * (x - 160) + (y - 100) * (y - 100) < 50 * 50;
+          circle += in;
+          (in ? inside : outside) += shown.At(x, y) != backdrop;
+        }
+      }
+      EXPECT_EQ(outside, 0) << Describe(made.view);
+      // Dithered, the circle may be a mix with the backdrop's colour; it never vanishes in it.
+      EXPECT_GE(3 * inside, circle) << inside << " of " << circle << ", " << Describe(made.view);
     }
   }
 }

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <tuple>
 
+#include "platform/files/output_name.h"
 #include "platform/files/picture_file.h"
 #include "tests/fixture.h"
 #include "tests/program_run.h"
@@ -375,6 +377,40 @@ TEST(WholeFile, FullDiskKeepsTheOldFiles) {
       << result.standardError;
   EXPECT_EQ(ReadBytes(d / "s.screen"), oldScreen);
   EXPECT_EQ(FileNames(d).size(), 5u);
+}
+
+// An output's name, where its extension names a format, names the one written.
+TEST(OutputName, AnExtensionThatNamesAFormatNamesTheOneWritten) {
+  using platform::OutputFormat;
+  const std::tuple<const char*, OutputFormat, const char*> cases[] = {
+      {"x.png", OutputFormat::png, nullptr},
+      {"out/X.PNG", OutputFormat::png, nullptr},
+      {"shots.jpg/x", OutputFormat::png, nullptr},  // a folder's name says nothing
+      {"x", OutputFormat::png, nullptr},
+      {"x.", OutputFormat::gif, nullptr},
+      {".png", OutputFormat::gif, nullptr},  // a hidden file's name, not an extension
+      {"s.bin", OutputFormat::screen, nullptr},
+      {"a.screen", OutputFormat::screen, nullptr},
+      {"t.pic", OutputFormat::picture, nullptr},
+      {"r.gif", OutputFormat::gif, nullptr},
+      {"x.jpg", OutputFormat::png,
+       "'x.jpg' is named as a JPEG picture, but what is written is a PNG picture: name it .png"},
+      {"x.png", OutputFormat::gif,
+       "'x.png' is named as a PNG picture, but what is written is a GIF: name it .gif"},
+      {"s.pic", OutputFormat::screen,
+       "'s.pic' is named as a picture file, but what is written is the screen's 16,384 bytes: "
+       "name it .screen"},
+      {"t.Screen", OutputFormat::picture,
+       "'t.Screen' is named as the screen's 16,384 bytes, but what is written is a picture file: "
+       "name it .pic"},
+      {"typed.png", OutputFormat::script,
+       "'typed.png' is named as a PNG picture, but what is written is a script: name it .script"},
+  };
+  for (const auto& [path, format, problem] : cases) {
+    SCOPED_TRACE(path);
+    const auto mismatch = platform::NameMismatch(path, format);
+    EXPECT_EQ(mismatch.value_or("none"), problem ? problem : "none");
+  }
 }
 
 TEST(PictureFile, HeaderFieldsAndBytes) {

@@ -7,12 +7,14 @@
 #include <array>
 #include <cstdint>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <umo/umo.hpp>
 #include <umo/version.hpp>
 
 #include "platform/files/file_access.h"
 #include "platform/files/picture_file.h"
+#include "platform/files/standard_output.h"
 #include "platform/start/default_machine.h"
 
 namespace {
@@ -36,13 +38,16 @@ int main(int argc, char** argv) {
   using namespace umo;
   if (argc == 2) {
     const std::string_view arg = argv[1];
-    if (arg == "--help" || arg == "-h") {
-      std::cout << usage;
-      return 0;
-    }
-    if (arg == "--version") {
-      std::cout << "umo-title " << version << '\n';
-      return 0;
+    if (arg == "--help" || arg == "-h" || arg == "--version") {
+      if (arg == "--version") {
+        std::cout << "umo-title " << version << '\n';
+      } else {
+        std::cout << usage;
+      }
+      std::string error;
+      if (platform::FlushStandardOutput(error)) return 0;
+      std::cerr << "umo-title: " << error << '\n';
+      return 1;
     }
   }
   platform::Machine& machine = platform::DefaultMachine();

@@ -1,8 +1,15 @@
 #include "platform/host/quoted.h"
 
+#include <algorithm>
+
 namespace umo::platform {
 
 namespace {
+
+bool Printable(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte < 0x7F;
+}
 
 void AppendEscaped(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
@@ -11,7 +18,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
     if (c == '\\') {
       out += '\\';
       out += c;
-    } else if (byte >= 0x20 && byte < 0x7F) {
+    } else if (Printable(c)) {
       out += c;
     } else {
       out += "\\x";
@@ -38,6 +45,11 @@ std::string Escaped(std::string_view text, std::size_t most) {
     out += Marker(text.size());
   }
   return out;
+}
+
+std::string ShownName(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), Printable) ? std::string(name)
+                                                          : Escaped(name, name.size());
 }
 
 std::string Quoted(std::string_view text, std::size_t most) {

@@ -26,4 +26,10 @@ inline std::string QuotedPath(std::string_view path) {
   return Quoted(path, shownPathBytes);
 }
 
+// A name from outside that is part of a program's output rather than of a message (a script's
+// block name after ShowBlock, a file name in umo-pic info's report): as it is where every byte
+// is printable ASCII, so that the output holds the name as it was given, and otherwise escaped
+// whole, never cut, so that no byte of it reaches the terminal raw.
+std::string ShownName(std::string_view name);
+
 }  // namespace umo::platform

@@ -416,19 +416,42 @@ std::vector<LikePixels> GroupLikePixels(const std::vector<Light>& light) {
   return list;
 }
 
-double CostOf(const std::vector<LikePixels>& groups, const Palette& p, Dither dither) {
+// What a candidate's colours cost for the whole image, and whether anything drawn (not fully
+// transparent) would show mostly in a colour other than the backdrop's.
+struct Cost {
   double cost = 0;
+  bool drawingShown = false;
+};
+
+// The colour that most of a mix's pixels show.
+std::uint8_t MostOf(const Mix& mix) {
+  std::size_t most = 0;
+  for (std::size_t i = 1; i < static_cast<std::size_t>(mix.count); ++i) {
+    if (mix.amounts[i] > mix.amounts[most]) most = i;
+  }
+  return mix.values[most];
+}
+
+Cost CostOf(const std::vector<LikePixels>& groups, const Palette& p, Dither dither) {
+  Cost cost;
   for (const LikePixels& group : groups) {
     const float n = static_cast<float>(group.count);
     const Light mean{group.sum.r / n, group.sum.g / n, group.sum.b / n, group.sum.alpha / n};
     const Rgb c = Composed(mean, p.rgb[0]);
     float d = 0;
+    std::uint8_t value = 0;
     if (dither == Dither::none) {
-      Nearest(p, LabOf(c), &d);
+      value = Nearest(p, LabOf(c), &d);
     } else {
-      d = BestMix(p, c).cost;
+      const Mix mix = BestMix(p, c);
+      d = mix.cost;
+      // The threshold pattern shows the mix as it is. The spread error shows it too where the
+      // colour lies among the mode's colours, but beyond them (a colour darker than any) it
+      // keeps to the nearest one: the error that would lead elsewhere is cut off.
+      value = dither == Dither::ordered ? MostOf(mix) : NearestLight(p, c);
     }
-    cost += static_cast<double>(d) * group.count;
+    cost.cost += static_cast<double>(d) * group.count;
+    if (group.sum.alpha > 0 && p.numbers[value] != p.numbers[0]) cost.drawingShown = true;
   }
   return cost;
 }
@@ -458,9 +481,26 @@ ViewSettings ChooseSettings(const std::vector<Light>& light, const MakeOptions& 
       Candidates(options.autoPalette, options.view.palette,
                  mode == 6 ? std::optional<std::uint8_t>(0) : usual.palette, mode == 6 ? 1 : 4);
   const std::vector<LikePixels> groups = GroupLikePixels(light);
+  // Fully transparent parts are pixel value 0 whatever the choice, so they cost nothing under
+  // any backdrop. Where the image has them, a choice under which everything drawn shows mostly
+  // in the backdrop's colour (the backdrop made the colour of a drawing in one colour) leaves
+  // the drawing lost in them: such a choice is taken only where no other shows it either.
+  const bool transparent =
+      std::any_of(light.begin(), light.end(), [](const Light& l) { return l.alpha <= 0; });
 
-  ViewSettings best = options.view;
-  double bestCost = std::numeric_limits<double>::infinity();
+  struct Best {
+    ViewSettings view;
+    double cost = std::numeric_limits<double>::infinity();
+    void Offer(const ViewSettings& candidate, double offered) {
+      // Equal within rounding counts as no better.
+      if (offered < cost * (1 - 1e-6) || cost == std::numeric_limits<double>::infinity()) {
+        view = candidate;
+        cost = offered;
+      }
+    }
+  };
+  Best best{options.view};
+  Best showing{options.view};
   std::vector<std::array<std::uint8_t, 4>> tried;
   for (const auto& backdrop : backdrops) {
     for (const auto& palette : palettes) {
@@ -468,15 +508,13 @@ ViewSettings ChooseSettings(const std::vector<Light>& light, const MakeOptions& 
       const Palette p = PaletteOf(candidate);
       if (std::find(tried.begin(), tried.end(), p.numbers) != tried.end()) continue;
       tried.push_back(p.numbers);
-      const double cost = CostOf(groups, p, options.dither);
-      // Equal within rounding counts as no better.
-      if (cost < bestCost * (1 - 1e-6) || bestCost == std::numeric_limits<double>::infinity()) {
-        best = candidate;
-        bestCost = cost;
-      }
+      const Cost cost = CostOf(groups, p, options.dither);
+      best.Offer(candidate, cost.cost);
+      if (cost.drawingShown) showing.Offer(candidate, cost.cost);
     }
   }
-  return best;
+  const bool anyShowing = showing.cost != std::numeric_limits<double>::infinity();
+  return transparent && anyShowing ? showing.view : best.view;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/host/quoted.h"
 #include "platform/machine/screen.h"
 
 namespace umo::pic {
@@ -59,6 +60,60 @@ EdgeCount CountEdges(const platform::ScreenImage& screen) {
     }
   }
   return count;
+}
+
+// How the bits of the shown rows look read as the 640-pixel mode. That mode's shapes and
+// dithers begin and end at any pixel alike, so the six-bit stretches that start at even pixels
+// and those that start at odd ones come in the same shares; a four-colour picture's bits come
+// in pairs, the two halves of one colour number, and its stretches differ with where they
+// start. Its pixels being less than half as wide as tall, a picture of the 640-pixel mode
+// changes across a row hardly more often than down a column (a dither about as often), where
+// the two halves of four-colour numbers change at random.
+struct BitCount {
+  std::array<std::array<std::uint64_t, 64>, 2> windows{};  // by start (even, odd) and bits
+  std::array<std::uint64_t, 2> lit{};                      // the stretches with a bit set
+  std::uint64_t across = 0;                                // neighbours in a row that differ
+  std::uint64_t down = 0;                                  // neighbours in a column that differ
+};
+
+constexpr std::size_t windowBits = 6;
+
+BitCount CountBits(const platform::ScreenImage& screen) {
+  BitCount count;
+  std::array<std::uint8_t, 640> row{};
+  std::array<std::uint8_t, 640> above{};
+  for (int y = 0; y < platform::screenRows; ++y) {
+    const std::size_t start = platform::RowStart(y);
+    for (std::size_t x = 0; x < row.size(); ++x) {
+      row[x] = static_cast<std::uint8_t>((screen[start + x / 8] >> (7 - x % 8)) & 1);
+      if (y > 0) count.down += row[x] != above[x];
+      if (x > 0) count.across += row[x] != row[x - 1];
+    }
+    // As many stretches from even as from odd starts.
+    for (std::size_t x = 0; x + windowBits + 1 <= row.size(); ++x) {
+      unsigned window = 0;
+      for (std::size_t i = 0; i < windowBits; ++i) window = window << 1 | row[x + i];
+      if (window == 0) continue;
+      ++count.windows[x % 2][window];
+      ++count.lit[x % 2];
+    }
+    above = row;
+  }
+  return count;
+}
+
+// How far apart the shares of the stretches from even and from odd starts are, in percent of
+// all (half the sum of the differences of each kind's share).
+std::uint64_t PhaseDifference(const BitCount& count) {
+  const std::uint64_t even = count.lit[0];
+  const std::uint64_t odd = count.lit[1];
+  std::uint64_t apart = 0;
+  for (std::size_t w = 0; w < 64; ++w) {
+    const std::uint64_t a = count.windows[0][w] * odd;
+    const std::uint64_t b = count.windows[1][w] * even;
+    apart += a > b ? a - b : b - a;
+  }
+  return apart * 100 / (2 * even * odd);
 }
 
 std::string Address(const PictureHeader& h) {
@@ -150,7 +205,9 @@ ModeGuess GuessMode(const PictureRead& picture) {
     return {Mode::none, "the header says " + Bytes(h.length) + " were saved from " + Address(h) +
                             ", not from the screen at B800:0000"};
   }
-  if (h.length > screenBytes) {
+  // A save a little longer than the screen holds the screen and some bytes after it; one of
+  // another adapter's modes needs room for more colours or more pixels.
+  if (h.length >= otherModeBytes) {
     return {Mode::none, "the header says " + Bytes(h.length) + " were saved from " + Address(h) +
                             ", more than the adapter's " + Grouped(screenBytes) +
                             "-byte screen holds: another adapter's mode"};
@@ -178,6 +235,23 @@ ModeGuess GuessMode(const PictureRead& picture) {
                                  " occur: in the 640-pixel mode every second pixel across "
                                  "would always be dark"};
   }
+  const BitCount bits = CountBits(picture.screen);
+  constexpr std::uint64_t fewestStretches = 256;
+  constexpr std::uint64_t mostPhaseDifference = 5;  // percent
+  if (bits.lit[0] >= fewestStretches && bits.lit[1] >= fewestStretches) {
+    const std::uint64_t apart = PhaseDifference(bits);
+    // At most half as often again across as down. Across a row: 639 neighbours in each of
+    // 200 rows; down a column: 640 in each of 199.
+    const bool hardlyBusierAcross = 2 * bits.across * 640 * 199 <= 3 * bits.down * 639 * 200;
+    if (apart <= mostPhaseDifference && hardlyBusierAcross) {
+      return {Mode::twoColor,
+              "read as the 640-pixel mode, its bits look the same from even and from odd pixels "
+              "on (" +
+                  std::to_string(apart) +
+                  "% apart) and change across hardly more often than down, as that mode's "
+                  "dithers and drawings do; four colours come in pairs of bits"};
+    }
+  }
   if (count.edges < 16) {
     return {Mode::fourColor,
             "too little is drawn to tell; four colours are what the title program shows"};
@@ -189,7 +263,7 @@ ModeGuess GuessMode(const PictureRead& picture) {
 }
 
 std::string DescribePicture(const std::string& name, const PictureRead& picture) {
-  std::string text = name + ": " + Bytes(picture.fileBytes) + "\n";
+  std::string text = platform::ShownName(name) + ": " + Bytes(picture.fileBytes) + "\n";
 
   const auto bytes = picture.header.Bytes();
   const std::size_t headerRead = std::min(picture.bytesRead, pictureHeaderBytes);

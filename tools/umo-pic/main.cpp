@@ -20,9 +20,11 @@
 #include <vector>
 
 #include "graphics/state.h"
+#include "platform/files/output_name.h"
 #include "platform/files/picture_file.h"
 #include "platform/files/picture_size.h"
 #include "platform/files/png.h"
+#include "platform/files/standard_output.h"
 #include "platform/host/quoted.h"
 #include "platform/start/default_machine.h"
 #include "tools/umo-pic/convert.h"
@@ -77,6 +79,13 @@ int FileError(const std::string& message) {
   return 1;
 }
 
+// `code` once what was printed on standard output is out, or 1, with the reason, where it could
+// not be written.
+int Printed(int code = 0) {
+  std::string error;
+  return platform::FlushStandardOutput(error) ? code : FileError(error);
+}
+
 struct CommandLine {
   std::string command;
   std::vector<std::string> files;
@@ -97,11 +106,11 @@ std::optional<int> Parse(int argc, char** argv, CommandLine& line) {
   for (std::string_view arg : args) {
     if (arg == "--help" || arg == "-h") {
       std::cout << help;
-      return 0;
+      return Printed();
     }
     if (arg == "--version") {
       std::cout << "umo-pic " << umo::version << '\n';
-      return 0;
+      return Printed();
     }
   }
   if (args.empty()) return UsageError("no command: info, show, png or make");
@@ -241,8 +250,7 @@ int Info(const CommandLine& line) {
     first = false;
     std::cout << pic::DescribePicture(path, picture);
   }
-  std::cout.flush();
-  return std::cout ? code : 1;
+  return Printed(code);
 }
 
 int Show(const CommandLine& line) {
@@ -267,6 +275,9 @@ int Png(const CommandLine& line) {
   pic::ViewSettings view;
   if (auto code = ExpectFiles(line, 2, "FILE and OUT.png")) return *code;
   if (auto code = ParseView(line, view, false)) return *code;
+  if (auto mismatch = platform::NameMismatch(line.files[1], platform::OutputFormat::png)) {
+    return UsageError(*mismatch);
+  }
   platform::PictureSize size;
   if (const auto it = line.options.find("size"); it != line.options.end()) {
     std::string why;
@@ -287,6 +298,9 @@ int Png(const CommandLine& line) {
 int Make(const CommandLine& line) {
   pic::MakeOptions options;
   if (auto code = ExpectFiles(line, 2, "IN.png and OUT.pic")) return *code;
+  if (auto mismatch = platform::NameMismatch(line.files[1], platform::OutputFormat::picture)) {
+    return UsageError(*mismatch);
+  }
   if (auto code =
           ParseView(line, options.view, true, &options.autoBackdrop, &options.autoPalette)) {
     return *code;
@@ -313,13 +327,13 @@ int Make(const CommandLine& line) {
     if (made.view.backdrop) std::cout << "SetBackdrop " << int{*made.view.backdrop} << '\n';
     if (made.view.palette) std::cout << "SelectPalette " << int{*made.view.palette} << '\n';
   }
-  std::cout.flush();
-  return std::cout ? 0 : 1;
+  return Printed();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::TakeStandardOutput();
   CommandLine line;
   if (auto code = Parse(argc, argv, line)) return *code;
   if (line.command == "info") return Info(line);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/files/output_name.h"
 #include "platform/files/picture_file.h"
 #include "platform/files/picture_size.h"
 #include "platform/files/png.h"
@@ -99,6 +100,63 @@ std::optional<std::filesystem::path> HistoryPath(const platform::Settings& setti
   }
   if (settings.home) return std::filesystem::path(*settings.home) / ".local/state/umo/history";
   return std::nullopt;
+}
+
+History::History(std::optional<std::filesystem::path> path, std::ostream& err)
+    : path_(std::move(path)), err_(err) {
+  if (!path_) return;
+  std::string text;
+  std::string why;
+  switch (ReadRegularFile(path_->string(), text, why)) {
+    case FileRead::read:
+      break;
+    case FileRead::missing:
+      return;  // none yet: the first line makes it
+    case FileRead::refused:
+      failed_ = true;
+      err_ << "umo-script: no history in this session: " << why << '\n';
+      return;
+  }
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) lines_.emplace_back(text, start, end - start);
+    start = end + 1;
+  }
+  if (lines_.size() > historyLines) {
+    lines_.erase(lines_.begin(), lines_.end() - static_cast<std::ptrdiff_t>(historyLines));
+  }
+}
+
+bool History::Add(const std::string& line) {
+  if (line.find_first_not_of(" \t") == std::string::npos) return false;
+  if (!lines_.empty() && lines_.back() == line) return false;
+  lines_.push_back(line);
+  if (lines_.size() > historyLines) lines_.erase(lines_.begin());
+  Save();
+  return true;
+}
+
+void History::Save() {
+  if (!path_ || failed_) return;
+  std::error_code error;
+  const std::filesystem::path folder = path_->parent_path();
+  // A state folder made here is the person's alone.
+  if (std::filesystem::create_directories(folder, error)) {
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+  }
+  std::string text;
+  for (const std::string& line : lines_) {
+    text += line;
+    text += '\n';
+  }
+  std::string why;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  if (!platform::WriteFileWhole(path_->string(), std::span(bytes, text.size()), why)) {
+    failed_ = true;  // said once
+    err_ << "umo-script: history not kept: " << why << '\n';
+  }
 }
 
 Interactive::Interactive(Session& session, std::ostream& out, std::ostream& err, bool numbered)
@@ -273,12 +331,16 @@ void Interactive::WriteScript(std::span<const std::string_view> args) {
     Problem(":script takes one FILE");
     return;
   }
+  const std::string path(args[0]);
+  if (auto mismatch = platform::NameMismatch(path, platform::OutputFormat::script)) {
+    Problem(":script: " + *mismatch);
+    return;
+  }
   std::string text = "# typed in umo-script: the lines that ran, in order\n";
   for (const std::string& line : ran_) {
     text += line;
     text += '\n';
   }
-  const std::string path(args[0]);
   std::string error;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   if (!platform::WriteFileWhole(path, std::span(bytes, text.size()), error)) {

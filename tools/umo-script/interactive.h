@@ -42,6 +42,31 @@ std::span<const SessionCommand> SessionCommands();
 // (XDG_STATE_HOME counts only as an absolute path).
 std::optional<std::filesystem::path> HistoryPath(const platform::Settings& settings);
 
+// The lines typed at the prompt, kept in the history file and written whole after every new
+// one, the last historyLines of them. Only a regular file is read, opened without waiting, so
+// that a pipe or a device at the path cannot hold the session up; where something is at the
+// path but cannot be read (a pipe, a folder, a file too long or not readable), it is left as it
+// is and `err` is told once that the session keeps no history.
+class History {
+ public:
+  static constexpr std::size_t historyLines = 1000;
+
+  History(std::optional<std::filesystem::path> path, std::ostream& err);
+
+  const std::vector<std::string>& Lines() const { return lines_; }
+
+  // Keeps a line (not a blank one, nor the one just before again); true if it was kept.
+  bool Add(const std::string& line);
+
+ private:
+  void Save();
+
+  std::optional<std::filesystem::path> path_;
+  std::ostream& err_;
+  std::vector<std::string> lines_;
+  bool failed_ = false;  // nothing more is written, and nothing more said
+};
+
 class Interactive {
  public:
   // Results go to `out`, messages to `err`. `numbered`: messages name the line they are about

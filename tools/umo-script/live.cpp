@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/whole_file.h"
 #include "tools/umo-script/interactive.h"
 
 namespace umo::script {
@@ -29,8 +28,6 @@ namespace {
 constexpr char prompt[] = "umo> ";
 // How long a wait for input lasts before the display gets its turn.
 constexpr int inputSliceMilliseconds = 20;
-// The history keeps this many lines.
-constexpr std::size_t historyLines = 1000;
 
 // SIGINT (Ctrl+C in the terminal) only sets this; the loops and the running session look at it.
 volatile std::sig_atomic_t interrupted = 0;
@@ -60,65 +57,6 @@ class InterruptFlag {
  private:
   struct sigaction previous_ {};
   bool installed_ = false;
-};
-
-// The lines typed before, kept in the history file, written whole after every line.
-class History {
- public:
-  explicit History(std::optional<std::filesystem::path> path) : path_(std::move(path)) {
-    if (!path_) return;
-    std::string text;
-    std::string ignored;
-    if (!ReadScriptFile(path_->string(), text, ignored)) return;  // none yet
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      if (end > start) lines_.emplace_back(text, start, end - start);
-      start = end + 1;
-    }
-    if (lines_.size() > historyLines) {
-      lines_.erase(lines_.begin(), lines_.end() - static_cast<std::ptrdiff_t>(historyLines));
-    }
-  }
-
-  const std::vector<std::string>& Lines() const { return lines_; }
-
-  // Keeps a line (not a blank one, nor the one just before again).
-  bool Add(const std::string& line) {
-    if (line.find_first_not_of(" \t") == std::string::npos) return false;
-    if (!lines_.empty() && lines_.back() == line) return false;
-    lines_.push_back(line);
-    if (lines_.size() > historyLines) lines_.erase(lines_.begin());
-    Save();
-    return true;
-  }
-
- private:
-  void Save() {
-    if (!path_ || failed_) return;
-    std::error_code error;
-    const std::filesystem::path folder = path_->parent_path();
-    // A state folder made here is the person's alone.
-    if (std::filesystem::create_directories(folder, error)) {
-      std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
-    }
-    std::string text;
-    for (const std::string& line : lines_) {
-      text += line;
-      text += '\n';
-    }
-    std::string why;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    if (!platform::WriteFileWhole(path_->string(), std::span(bytes, text.size()), why)) {
-      failed_ = true;  // said once
-      std::cerr << "umo-script: history not kept: " << why << '\n';
-    }
-  }
-
-  std::optional<std::filesystem::path> path_;
-  std::vector<std::string> lines_;
-  bool failed_ = false;
 };
 
 // What the readline callbacks, which take no context of their own, work with.
@@ -214,10 +152,10 @@ void CancelLine() {
 
 void RunAtPrompt(Live& l) {
   static char wordBreaks[] = " \t";
-  History history(HistoryPath(platform::ProgramSettings()));
+  History history(HistoryPath(platform::ProgramSettings()), std::cerr);
   l.history = &history;
   using_history();
-  stifle_history(static_cast<int>(historyLines));
+  stifle_history(static_cast<int>(History::historyLines));
   for (const std::string& line : history.Lines()) add_history(line.c_str());
 
   rl_readline_name = "umo-script";

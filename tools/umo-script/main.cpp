@@ -11,26 +11,24 @@
 
 #include <unistd.h>
 
-#include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <optional>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <umo/version.hpp>
 #include <vector>
 
 #include "platform/displays/choice.h"
+#include "platform/files/output_name.h"
 #include "platform/files/picture_file.h"
 #include "platform/files/picture_size.h"
 #include "platform/files/png.h"
+#include "platform/files/standard_output.h"
 #include "platform/files/whole_file.h"
 #include "platform/host/quoted.h"
 #include "platform/host/settings.h"
@@ -84,8 +82,9 @@ struct Options {
   std::optional<std::string> script;
 };
 
+// The problem and where help is, in one line: the usage would push the problem out of sight.
 int UsageError(const std::string& message) {
-  std::cerr << "umo-script: " << message << '\n' << usage;
+  std::cerr << "umo-script: " << message << " (umo-script --help tells more)\n";
   return 2;
 }
 
@@ -94,47 +93,12 @@ int FileError(const std::string& error) {
   return 1;
 }
 
-// Standard output through a buffer of its own and write(2), so that a write that fails is
-// seen with its reason. After the first failure everything else is dropped.
-class StandardOutput final : public std::streambuf {
- public:
-  StandardOutput() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
-  // The reason the first failed write gave, or 0.
-  int Failure() const { return failure_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!Drain()) return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      *pptr() = traits_type::to_char_type(c);
-      pbump(1);
-    }
-    return traits_type::not_eof(c);
-  }
-  int sync() override { return Drain() ? 0 : -1; }
-
- private:
-  bool Drain() {
-    if (failure_ != 0) return false;
-    const char* data = pbase();
-    auto size = static_cast<std::size_t>(pptr() - pbase());
-    while (size > 0) {
-      const ssize_t written = ::write(STDOUT_FILENO, data, size);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        failure_ = errno;
-        return false;
-      }
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    }
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
-    return true;
-  }
-
-  std::array<char, 65536> buffer_{};
-  int failure_ = 0;
-};
+// The exit code once what was printed on standard output is out: 1, with the reason, where it
+// could not be written.
+int Printed() {
+  std::string error;
+  return platform::FlushStandardOutput(error) ? 0 : FileError(error);
+}
 
 // Returns an exit code if the command line is not usable, or if it only asked for help.
 std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
@@ -142,15 +106,15 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::cout << usage;
-      return 0;
+      return Printed();
     }
     if (arg == "--list") {
       std::cout << script::ListOperations();
-      return std::cout.flush() ? 0 : 1;
+      return Printed();
     }
     if (arg == "--version") {
       std::cout << "umo-script " << umo::version << '\n';
-      return 0;
+      return Printed();
     }
     if (arg == "-i") {
       options.interactive = true;
@@ -220,6 +184,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   }
   if (options.interactive && options.script) {
     return UsageError("an interactive session takes no SCRIPT (:load FILE runs one in it)");
+  }
+  const std::pair<const std::string*, platform::OutputFormat> outputs[] = {
+      {&options.screen, platform::OutputFormat::screen},
+      {&options.png, platform::OutputFormat::png},
+      {&options.pic, platform::OutputFormat::picture},
+      {&options.record, platform::OutputFormat::gif},
+  };
+  for (const auto& [path, format] : outputs) {
+    if (path->empty()) continue;
+    if (auto mismatch = platform::NameMismatch(*path, format)) return UsageError(*mismatch);
   }
   return std::nullopt;
 }
@@ -323,11 +297,11 @@ int RunInteractive(const Options& options) {
   script::RunInteractive(session, atPrompt);
   console.WriteEndSnapshot();
   if (!WriteFiles(options, session) || !FinishRecording(session)) return 1;
-  std::cout.flush();
-  return std::cout ? 0 : 1;
+  return Printed();
 }
 
 int Main(int argc, char** argv) {
+  platform::TakeStandardOutput();
   Options options;
   if (auto code = ParseOptions(argc, argv, options)) return *code;
   if (options.interactive || (!options.script && isatty(STDIN_FILENO) == 1)) {
@@ -365,16 +339,10 @@ int Main(int argc, char** argv) {
   }
   // The terminal display draws where the result lines would go: they wait for its end.
   const bool hold = session.GetMachine().GetDisplay().Name() == "terminal";
-  StandardOutput output;
-  std::ostream standardOutput(&output);
-  std::ostream& out = hold ? static_cast<std::ostream&>(HeldOutput()) : standardOutput;
+  std::ostream& out = hold ? static_cast<std::ostream&>(HeldOutput()) : std::cout;
   script::Checker running;
   script::ForEachLine(text, running, [&](const script::Line& line) { session.RunLine(line, out); });
-  out.flush();
-  if (output.Failure() != 0) {
-    return FileError(std::string("cannot write standard output: ") +
-                     std::strerror(output.Failure()));
-  }
+  if (std::string why; !platform::FlushStandardOutput(why)) return FileError(why);
 
   if (!WriteFiles(options, session)) return 1;
   if (options.show) {

@@ -94,7 +94,7 @@ std::span<const Operation> Operations() {
       Op("EnableWrap", EnableWrap, {},
          "the turtle's tracks wrap around the viewport's edges"),
       Op("DisableWrap", DisableWrap, {},
-         "the turtle's tracks stop at the viewport's edges"),
+         "tracks clipped at the viewport's edges; the turtle goes on past them"),
       // sprite
       Op("TurtleShown", TurtleShown, {},
          "1 while the turtle sprite is shown, else 0"),

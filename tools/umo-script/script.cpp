@@ -215,7 +215,10 @@ std::string Checker::UnknownName(std::string_view kind, std::string_view name) c
            ")";
   }
   const std::vector<std::string_view> names(known.begin(), known.end());
-  return message + DidYouMean(NearestNames(name, names));
+  const std::vector<std::string_view> nearest = NearestNames(name, names);
+  // A pattern has one way to be made, which a newcomer may not know yet.
+  if (nearest.empty() && kind == "pattern") return message + " (Pattern NAME b0..b7 makes one)";
+  return message + DidYouMean(nearest);
 }
 
 std::optional<std::string> Checker::CheckTokens(std::string_view op, Tokens& rest, Line& line) {
@@ -556,7 +559,7 @@ void Session::RunOperation(const Line& line, std::ostream& out) {
   unit_->services.OperationEnded();
   if (result) {
     out << op.name;
-    for (const std::string& w : line.written) out << ' ' << w;
+    for (const std::string& w : line.written) out << ' ' << platform::ShownName(w);
     out << " = " << *result << '\n';
   }
 }
@@ -724,7 +727,7 @@ std::string FormatBlock(std::string_view name, std::span<const std::uint8_t> blo
     shown = static_cast<std::size_t>(
         std::min<long long>(6 + rows, static_cast<long long>(block.size())));
   }
-  std::string text = "Block " + std::string(name) + ":";
+  std::string text = "Block " + platform::ShownName(name) + ":";
   text.reserve(text.size() + 3 * shown);
   for (std::size_t i = 0; i < shown; ++i) {
     text += ' ';

@@ -277,6 +277,11 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
 // The same from standard input, which may be anything that can be read, up to the same
 // length ("cannot read standard input: Bad file descriptor").
 bool ReadStandardInput(std::string& text, std::string& error);
+// A file that only a regular file may be (the interactive session's history), up to the same
+// length: a pipe, a device or a folder at its path is refused without being opened, and a
+// regular file is opened without waiting. `missing` where nothing is at the path.
+enum class FileRead { read, missing, refused };
+FileRead ReadRegularFile(const std::string& path, std::string& text, std::string& error);
 
 // --- Running ------------------------------------------------------------------------------
 

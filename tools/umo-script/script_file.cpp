@@ -1,7 +1,8 @@
 // Where a script comes from: a file named on the command line, or standard input. A named
 // script must be a regular file or a pipe (a device such as /dev/zero, or a folder, is refused
 // before anything is read), and no script is read past mostScriptBytes, so that nothing can
-// make the tool read without end or hold more than that.
+// make the tool read without end or hold more than that. The session's history is read the
+// same way, but from a regular file only.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,18 +48,22 @@ bool TooLong(const struct stat& status, std::string& why) {
   return true;
 }
 
-// Opens a named script: regular files and pipes only, and nothing else is even opened, since
-// opening a device can wait (a serial line) or do something. A pipe is opened the usual way,
-// waiting for its writer; the kind of what was opened is checked again.
-int OpenScript(const std::string& path, std::string& why) {
+// Opens a named script: regular files and, where `pipes` allows them, pipes; nothing else is
+// even opened, since opening a device can wait (a serial line) or do something. A pipe is
+// opened the usual way, waiting for its writer; the kind of what was opened is checked again.
+// `missing` tells a path where nothing is from one that cannot be opened.
+int OpenScript(const std::string& path, bool pipes, std::string& why, bool* missing = nullptr) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
+    if (missing) *missing = errno == ENOENT;
     why = std::strerror(errno);
     return -1;
   }
   auto refused = [&](const struct stat& what) {
-    if (S_ISREG(what.st_mode) || S_ISFIFO(what.st_mode)) return TooLong(what, why);
-    why = S_ISDIR(what.st_mode) ? "it is a folder" : "not a regular file or a pipe";
+    if (S_ISREG(what.st_mode) || (pipes && S_ISFIFO(what.st_mode))) return TooLong(what, why);
+    why = S_ISDIR(what.st_mode) ? "it is a folder"
+          : pipes               ? "not a regular file or a pipe"
+                                : "not a regular file";
     return true;
   };
   if (refused(status)) return -1;
@@ -76,13 +81,13 @@ int OpenScript(const std::string& path, std::string& why) {
   return fd;
 }
 
-}  // namespace
-
-bool ReadScriptFile(const std::string& path, std::string& text, std::string& error) {
+// Reads a named file whole, with the reason for a failure in `error`.
+bool ReadNamed(const std::string& path, bool pipes, std::string& text, std::string& error,
+               bool* missing = nullptr) {
   text.clear();
   std::string why;
   bool read = false;
-  if (const int fd = OpenScript(path, why); fd >= 0) {
+  if (const int fd = OpenScript(path, pipes, why, missing); fd >= 0) {
     struct stat status {};
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
       text.reserve(static_cast<std::size_t>(status.st_size));
@@ -95,6 +100,18 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
     text.clear();
   }
   return read;
+}
+
+}  // namespace
+
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& error) {
+  return ReadNamed(path, true, text, error);
+}
+
+FileRead ReadRegularFile(const std::string& path, std::string& text, std::string& error) {
+  bool missing = false;
+  if (ReadNamed(path, false, text, error, &missing)) return FileRead::read;
+  return missing ? FileRead::missing : FileRead::refused;
 }
 
 bool ReadStandardInput(std::string& text, std::string& error) {
