@@ -2,7 +2,7 @@
 // of known colours straight into screen memory and waits for one key, as the title program
 // does, then goes back to text mode and ends with code 0 (255 after a break).
 //
-//   umo-display-probe [--mode6] [--animate MILLISECONDS] [--keys]
+//   umo-display-probe [--mode6] [--animate MILLISECONDS] [--keys] [--text]
 //
 // Mode 4 (backdrop 1, palette 1): four bands of 80 pixels, values 0 1 2 3 from the left in
 // the upper 100 rows and 3 2 1 0 in the lower ones. Mode 6: eight bands of 80 pixels,
@@ -12,7 +12,8 @@
 // display showed are counted on standard error. With --keys it reads keys as a game loop does
 // instead of one key read: "waiting 0" once no key waits, then for each key "waiting 1" once
 // KeyWaiting sees it and "key C" (a key without a character: "key 0 SCAN") for what ReadKey
-// gives, until Ctrl with the left arrow or Esc.
+// gives, until Ctrl with the left arrow or Esc. With --text it stays in text mode 3 and writes
+// "TEXT MODE" there, yellow on blue, from column 30 of row 10, before its key read.
 
 #include <chrono>
 #include <cstdio>
@@ -97,6 +98,7 @@ void GameKeys() {
 int main(int argc, char** argv) {
   bool mode6 = false;
   bool gameKeys = false;
+  bool text = false;
   int animate = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--mode6") == 0) {
@@ -105,9 +107,12 @@ int main(int argc, char** argv) {
       animate = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--keys") == 0) {
       gameKeys = true;
+    } else if (std::strcmp(argv[i], "--text") == 0) {
+      text = true;
     } else {
-      std::fprintf(stderr,
-                   "usage: umo-display-probe [--mode6] [--animate MILLISECONDS] [--keys]\n");
+      std::fprintf(
+          stderr,
+          "usage: umo-display-probe [--mode6] [--animate MILLISECONDS] [--keys] [--text]\n");
       return 2;
     }
   }
@@ -118,6 +123,13 @@ int main(int argc, char** argv) {
                std::string(machine.GetDisplay().Name()).c_str(),
                Milliseconds(Clock::now() - start));
 
+  if (text) {
+    umo::SetTextColour(0x1E);
+    umo::MoveCursor(30, 10);
+    umo::WriteText("TEXT MODE");
+    std::fprintf(stderr, "key %d\n", umo::ReadKey());
+    return 0;
+  }
   if (mode6) {
     umo::EnterMode6();
   } else {

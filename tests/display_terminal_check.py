@@ -15,6 +15,8 @@ and tmux tells whether the alternate screen is still on and the cursor shown. Ch
              arrow are read as 0 and 72, 0 and 63, 0 and 115
   game       the snake example (GAME for PROBE) plays in the terminal: its title, then Space
              starts it, Esc ends it, and a key at its end screen ends it with code 0
+  text       text mode 3 shows its cells as the terminal's own characters in their colours,
+             centred in the pane
   break      Ctrl+C ends the key read with code 255, the terminal as it was
   break-drawing  Ctrl+C while the program draws, outside any key read, ends it with 255 too
   interrupt  SIGINT during the key read ends it with 255, the terminal as it was
@@ -262,6 +264,20 @@ def check_game(p):
     expect(p, p.ended(), 0)
 
 
+def check_text(p):
+    p.start(arguments=["--text"])
+
+    def shown():
+        rows = parse_capture(p.capture())
+        # 80 by 25 cells centred in 100 by 40: column 30 of row 10 is pane column 40, row 17.
+        line = rows[17] if len(rows) > 17 else []
+        word = "".join(cell[0] for cell in line[40:49])
+        return word == "TEXT MODE" and all(cell[1:] == ((255, 255, 85), (0, 0, 170))
+                                           for cell in line[40:49])
+    wait_for("the text in yellow on blue", shown, every=0.1)
+    expect(p, p.ended(keys=["a"]), 0)
+
+
 def check_break(p):
     p.start()
     p.shows_picture()
@@ -301,6 +317,7 @@ def check_resize(p):
 CHECKS = {
     "key": check_key,
     "keys": check_keys,
+    "text": check_text,
     "game": check_game,
     "break": check_break,
     "break-drawing": check_break_drawing,

@@ -1,8 +1,10 @@
 // The screen in the terminal on standard output: coloured half blocks on the alternate screen
-// with the cursor hidden, keys read in raw mode. The terminal is given back as it was found on
-// every way out: the normal end of the program, a break, SIGINT, SIGTERM, SIGHUP or SIGQUIT,
-// and a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT): the handlers put it back and then
-// let the signal take the course it would have taken without them.
+// with the cursor hidden (a text mode's cells as the terminal's own characters), keys read in
+// raw mode, their escape sequences as the PC's keys without a character. The terminal is given
+// back as it was found on every way out: the normal end of the program, a break, SIGINT,
+// SIGTERM, SIGHUP or SIGQUIT, and a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT): the
+// handlers put it back and then let the signal take the course it would have taken without
+// them.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -291,8 +293,14 @@ void TerminalDisplay::Show(const Adapter& adapter) {
   columns_ = columns;
   rows_ = rows;
   FrameStarted();
-  adapter.Render(frame_);
-  const std::string bytes = painter_.Paint(frame_, columns, rows);
+  std::string bytes;
+  if (adapter.InGraphicsMode()) {
+    adapter.Render(frame_);
+    bytes = painter_.Paint(frame_, columns, rows);
+  } else {
+    // A text mode's cells are the terminal's own characters, readable at any size.
+    bytes = painter_.PaintText(adapter.Memory(), adapter.Width() / 8, columns, rows);
+  }
   WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
   shown_.Remember(adapter);
   FrameFinished();
