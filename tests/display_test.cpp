@@ -310,7 +310,8 @@ TEST(Terminal, LayoutIsTheLargestFourToThreeBlockOfCells) {
 struct Screen {
   struct Cell {
     std::uint32_t fg = 0xDEAD, bg = 0xDEAD;
-    int blocks = 0;  // how often a half block was written here
+    int blocks = 0;         // how often a half block was written here
+    std::string character;  // the last character written here
   };
   int columns, rows;
   std::vector<Cell> cells;
@@ -319,8 +320,8 @@ struct Screen {
   Screen(int c, int r) : columns(c), rows(r), cells(static_cast<std::size_t>(c * r)) {}
   Cell& At(int column, int row) { return cells[static_cast<std::size_t>(row * columns + column)]; }
 
-  // Returns the number of half blocks written.
-  int Play(const std::string& bytes) {
+  // Returns the number of characters written: half blocks, unless `text`.
+  int Play(const std::string& bytes, bool text = false) {
     int row = 0, column = 0, written = 0;
     std::uint32_t fg = 0, bg = 0;
     for (std::size_t i = 0; i < bytes.size();) {
@@ -350,14 +351,19 @@ struct Screen {
         }
         i = end + 1;
       } else {
-        EXPECT_EQ(bytes.compare(i, 3, "\u2580"), 0) << "at byte " << i;
+        const std::size_t length = (bytes[i] & 0x80) == 0 ? 1 : 3;
+        const std::string character = bytes.substr(i, length);
+        if (!text) {
+          EXPECT_EQ(character, "\u2580") << "at byte " << i;
+        }
         Cell& cell = At(column, row);
         cell.fg = fg;
         cell.bg = bg;
-        ++cell.blocks;
+        cell.character = character;
+        if (character == "\u2580") ++cell.blocks;
         ++written;
         ++column;
-        i += 3;
+        i += length;
       }
     }
     return written;
@@ -416,46 +422,6 @@ TEST(Terminal, PaintsEachCellAsTwoPixelsAndThenOnlyWhatChanged) {
 // A text mode's cells are painted as the terminal's own characters in their attribute's
 // colours, centred, then only the cells that change; a small terminal shows the top-left part.
 TEST(Terminal, TextModeIsPaintedAsCharacters) {
-  struct Shown {
-    std::string character;
-    std::uint32_t fg = 0, bg = 0;
-  };
-  // Plays the bytes onto a grid of shown characters; gives how many were written.
-  auto play = [](const std::string& bytes, std::vector<std::vector<Shown>>& grid) {
-    int row = 0, column = 0, written = 0;
-    std::uint32_t fg = 0, bg = 0;
-    for (std::size_t i = 0; i < bytes.size();) {
-      if (bytes[i] == '\x1b') {
-        const std::size_t end = bytes.find_first_of("mHJ", i);
-        std::vector<int> p;
-        std::string number;
-        for (std::size_t j = i + 2; j <= end; ++j) {
-          if (j == end || bytes[j] == ';') {
-            p.push_back(std::atoi(number.c_str()));
-            number.clear();
-          } else {
-            number += bytes[j];
-          }
-        }
-        if (bytes[end] == 'H') {
-          row = p[0] - 1;
-          column = p[1] - 1;
-        } else if (bytes[end] == 'J') {
-          for (auto& line : grid) line.assign(line.size(), Shown{});
-        } else if (p.size() == 5) {
-          (p[0] == 38 ? fg : bg) = static_cast<std::uint32_t>((p[2] << 16) | (p[3] << 8) | p[4]);
-        }
-        i = end + 1;
-        continue;
-      }
-      const std::size_t length = (bytes[i] & 0x80) == 0 ? 1 : 3;
-      grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(column++)] = {
-          bytes.substr(i, length), fg, bg};
-      i += length;
-      ++written;
-    }
-    return written;
-  };
   ScreenImage memory{};
   for (std::size_t i = 0; i < 4000; i += 2) {
     memory[i] = ' ';
@@ -467,28 +433,28 @@ TEST(Terminal, TextModeIsPaintedAsCharacters) {
     memory[2 * (81 + i) + 1] = 0x1E;
   }
   TerminalPainter painter;
-  std::vector<std::vector<Shown>> grid(30, std::vector<Shown>(100));
-  EXPECT_EQ(play(painter.PaintText(memory, 80, 100, 30), grid), 2000);
+  Screen screen(100, 30);
+  EXPECT_EQ(screen.Play(painter.PaintText(memory, 80, 100, 30), true), 2000);
   // Centred: 10 columns and 2 rows of margin.
-  EXPECT_EQ(grid[3][11].character, "H");
-  EXPECT_EQ(grid[3][11].fg, 0xFFFF55u);
-  EXPECT_EQ(grid[3][11].bg, 0x0000AAu);
-  EXPECT_EQ(grid[3][12].character, "i");
-  EXPECT_EQ(grid[3][13].character, "\u25A1");
-  EXPECT_EQ(grid[3][14].character, " ");
-  EXPECT_EQ(grid[3][14].fg, 0xAAAAAAu);
-  EXPECT_EQ(grid[3][14].bg, 0u);
-  EXPECT_EQ(grid[1][9].character, "");  // outside the 80 by 25 cells
+  EXPECT_EQ(screen.At(11, 3).character, "H");
+  EXPECT_EQ(screen.At(11, 3).fg, 0xFFFF55u);
+  EXPECT_EQ(screen.At(11, 3).bg, 0x0000AAu);
+  EXPECT_EQ(screen.At(12, 3).character, "i");
+  EXPECT_EQ(screen.At(13, 3).character, "\u25A1");
+  EXPECT_EQ(screen.At(14, 3).character, " ");
+  EXPECT_EQ(screen.At(14, 3).fg, 0xAAAAAAu);
+  EXPECT_EQ(screen.At(14, 3).bg, 0u);
+  EXPECT_EQ(screen.At(9, 1).character, "");  // outside the 80 by 25 cells
 
   EXPECT_EQ(painter.PaintText(memory, 80, 100, 30), "");
   memory[2 * 82] = 'o';
-  EXPECT_EQ(play(painter.PaintText(memory, 80, 100, 30), grid), 1);
-  EXPECT_EQ(grid[3][12].character, "o");
+  EXPECT_EQ(screen.Play(painter.PaintText(memory, 80, 100, 30), true), 1);
+  EXPECT_EQ(screen.At(12, 3).character, "o");
 
   // 60 by 20: the top-left 60 columns of the first 20 rows.
-  std::vector<std::vector<Shown>> small(20, std::vector<Shown>(60));
-  EXPECT_EQ(play(painter.PaintText(memory, 80, 60, 20), small), 60 * 20);
-  EXPECT_EQ(small[1][1].character, "H");
+  Screen small(60, 20);
+  EXPECT_EQ(small.Play(painter.PaintText(memory, 80, 60, 20), true), 60 * 20);
+  EXPECT_EQ(small.At(1, 1).character, "H");
   // A picture after text paints the whole terminal again.
   EXPECT_NE(painter.Paint(CellPattern(), 60, 20).find("\x1b[2J"), std::string::npos);
 }

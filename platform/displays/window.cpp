@@ -153,83 +153,41 @@ std::uint8_t ControlCharacter(SDL_Keycode sym, Uint16 mod) {
   }
 }
 
+// The keys without a character by their place on the keyboard: the grey keys, and the
+// keypad's keys, which are those keys while Num Lock is off.
+struct PlacedKey {
+  SDL_Scancode code;
+  std::uint8_t scan;
+  bool keypad;
+};
+constexpr PlacedKey placedKeys[] = {
+    {SDL_SCANCODE_UP, scan::up, false},         {SDL_SCANCODE_DOWN, scan::down, false},
+    {SDL_SCANCODE_LEFT, scan::left, false},     {SDL_SCANCODE_RIGHT, scan::right, false},
+    {SDL_SCANCODE_HOME, scan::home, false},     {SDL_SCANCODE_END, scan::end, false},
+    {SDL_SCANCODE_PAGEUP, scan::pageUp, false}, {SDL_SCANCODE_PAGEDOWN, scan::pageDown, false},
+    {SDL_SCANCODE_INSERT, scan::insert, false}, {SDL_SCANCODE_DELETE, scan::del, false},
+    {SDL_SCANCODE_KP_8, scan::up, true},        {SDL_SCANCODE_KP_2, scan::down, true},
+    {SDL_SCANCODE_KP_4, scan::left, true},      {SDL_SCANCODE_KP_6, scan::right, true},
+    {SDL_SCANCODE_KP_7, scan::home, true},      {SDL_SCANCODE_KP_1, scan::end, true},
+    {SDL_SCANCODE_KP_9, scan::pageUp, true},    {SDL_SCANCODE_KP_3, scan::pageDown, true},
+    {SDL_SCANCODE_KP_0, scan::insert, true},    {SDL_SCANCODE_KP_PERIOD, scan::del, true},
+};
+
 // A key without a character, as the PC reads it: 0 and then its scan code. The grey keys and
 // the keypad's keys with Num Lock off give the arrows, Home, End, Page Up, Page Down, Insert and
 // Delete; F1 to F10 (F11 and F12 belong to the window); Shift with Tab; Alt with a letter or a
 // digit. Shift, Ctrl and Alt give the codes the PC gives with them.
 std::optional<Key> KeyWithoutCharacter(SDL_Scancode code, SDL_Keycode sym, Uint16 mod) {
   const Modifiers modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0};
-  const bool keypadKeys = (mod & KMOD_NUM) == 0;
   std::uint8_t scanCode = 0;
-  switch (code) {
-    case SDL_SCANCODE_UP:
-      scanCode = scan::up;
-      break;
-    case SDL_SCANCODE_DOWN:
-      scanCode = scan::down;
-      break;
-    case SDL_SCANCODE_LEFT:
-      scanCode = scan::left;
-      break;
-    case SDL_SCANCODE_RIGHT:
-      scanCode = scan::right;
-      break;
-    case SDL_SCANCODE_HOME:
-      scanCode = scan::home;
-      break;
-    case SDL_SCANCODE_END:
-      scanCode = scan::end;
-      break;
-    case SDL_SCANCODE_PAGEUP:
-      scanCode = scan::pageUp;
-      break;
-    case SDL_SCANCODE_PAGEDOWN:
-      scanCode = scan::pageDown;
-      break;
-    case SDL_SCANCODE_INSERT:
-      scanCode = scan::insert;
-      break;
-    case SDL_SCANCODE_DELETE:
-      scanCode = scan::del;
-      break;
-    case SDL_SCANCODE_KP_8:
-      if (keypadKeys) scanCode = scan::up;
-      break;
-    case SDL_SCANCODE_KP_2:
-      if (keypadKeys) scanCode = scan::down;
-      break;
-    case SDL_SCANCODE_KP_4:
-      if (keypadKeys) scanCode = scan::left;
-      break;
-    case SDL_SCANCODE_KP_6:
-      if (keypadKeys) scanCode = scan::right;
-      break;
-    case SDL_SCANCODE_KP_7:
-      if (keypadKeys) scanCode = scan::home;
-      break;
-    case SDL_SCANCODE_KP_1:
-      if (keypadKeys) scanCode = scan::end;
-      break;
-    case SDL_SCANCODE_KP_9:
-      if (keypadKeys) scanCode = scan::pageUp;
-      break;
-    case SDL_SCANCODE_KP_3:
-      if (keypadKeys) scanCode = scan::pageDown;
-      break;
-    case SDL_SCANCODE_KP_0:
-      if (keypadKeys) scanCode = scan::insert;
-      break;
-    case SDL_SCANCODE_KP_PERIOD:
-      if (keypadKeys) scanCode = scan::del;
-      break;
-    case SDL_SCANCODE_TAB:
-      if (modifiers.shift && !modifiers.ctrl && !modifiers.alt) scanCode = scan::shiftTab;
-      break;
-    default:
-      if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F10) {
-        scanCode = static_cast<std::uint8_t>(scan::f1 + (code - SDL_SCANCODE_F1));
-      }
-      break;
+  for (const PlacedKey& key : placedKeys) {
+    if (key.code == code && (!key.keypad || (mod & KMOD_NUM) == 0)) scanCode = key.scan;
+  }
+  if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F10) {
+    scanCode = static_cast<std::uint8_t>(scan::f1 + (code - SDL_SCANCODE_F1));
+  }
+  if (code == SDL_SCANCODE_TAB && modifiers.shift && !modifiers.ctrl && !modifiers.alt) {
+    scanCode = scan::shiftTab;
   }
   if (scanCode != 0) return ExtendedKey(ModifiedScan(scanCode, modifiers));
   if (modifiers.alt && !modifiers.ctrl && sym >= 0x20 && sym < 0x7F) {
