@@ -178,16 +178,15 @@ void AddCopy(const std::string& job, int left, const std::string& does) {
 void AddFrame(const std::string& job, int mode) {
   SetWork(job, mode == 6 ? 512000 : 256000, "B");
   Add(job, "umo", Role::umo,
-      "Adapter::Render into the frame the window keeps, as the window does for every frame",
+      "ShownFrame into a frame the program keeps: the conversion every display uses",
       [mode](benchmark::State& state) {
         Bench b(mode);
         SetBackdrop(b.unit, 1);
         b.Scramble();
-        const platform::Adapter& adapter = b.machine.GetAdapter();
-        platform::RgbImage frame;
+        std::vector<std::uint32_t> frame(shownFramePixels);
         for (auto _ : state) {
-          adapter.Render(frame);
-          benchmark::DoNotOptimize(frame.pixels.data());
+          benchmark::DoNotOptimize(ShownFrame(b.unit, frame));
+          benchmark::DoNotOptimize(frame.data());
           benchmark::ClobberMemory();
         }
       });
