@@ -342,10 +342,12 @@ TEST_F(Mode4Test, SavesTheScreen) {
     std::string path;
     std::string says;
   };
-  for (const Refusal& r : {Refusal{(dir / "link.png").string(), "it is a link"},
-                           Refusal{(dir / "folder.png").string(), "it is a folder"},
-                           Refusal{"/dev/null", "not a regular file"},
-                           Refusal{(dir / "none/x.png").string(), "No such file or directory"}}) {
+  for (const Refusal& r :
+       {Refusal{(dir / "link.png").string(), "it is a link"},
+        Refusal{(dir / "folder.png").string(), "it is a folder"},
+        Refusal{"/dev/null", "not a regular file"},
+        Refusal{(dir / "a").string() + std::string(1, '\0') + "b.png", "the name holds a NUL byte"},
+        Refusal{(dir / "none/x.png").string(), "No such file or directory"}}) {
     SCOPED_TRACE(r.path);
     for (int call = 0; call < 2; ++call) {
       try {
@@ -360,6 +362,7 @@ TEST_F(Mode4Test, SavesTheScreen) {
   }
   EXPECT_EQ(ReadBytes(dir / "precious"), (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+  EXPECT_FALSE(fs::exists(dir / "a"));
 }
 
 // A machine of a program's own that implements only what the unit needs, with a low memory

@@ -71,6 +71,8 @@ bool WriteFileWhole(const std::string& path, const FileWriter& write, std::strin
     return false;
   };
   if (name.empty() || name == "." || name == "..") return failed("not a file name");
+  // The system would take the name only up to the NUL: another file than the one asked for.
+  if (path.find('\0') != std::string::npos) return failed("the name holds a NUL byte");
 
   // The target is replaced, never written into: a device, a pipe or a folder there (or at the
   // end of a link there) is refused, so that writing to /dev/null or a terminal does not put
