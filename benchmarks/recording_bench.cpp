@@ -26,12 +26,31 @@ class NoWaitDisplay final : public platform::Display {
   void Wait(const platform::Adapter&, platform::Keyboard&, std::uint16_t) override {}
 };
 
+// The frames of a recording kept in memory, for the encoder.
+struct KeptFrames final : platform::FrameSink {
+  void Take(platform::RecordedFrame&& frame) override { frames.push_back(std::move(frame)); }
+  std::vector<platform::RecordedFrame> frames;
+};
+
+// The recording's own work without its file: it sees the run as the machine's events do.
+class RecordingOnly final : public platform::RunObserver {
+ public:
+  void OperationEnded(const platform::Adapter& adapter) override {
+    recording.OperationEnded(adapter);
+  }
+  std::uint16_t Wait(const platform::Adapter& adapter, std::uint16_t milliseconds) override {
+    return recording.Wait(adapter, milliseconds);
+  }
+  KeptFrames kept;
+  platform::Recording recording{kept};
+};
+
 struct Run {
   explicit Run(bool recorded) : machine(std::make_unique<NoWaitDisplay>()) {
     if (recorded) {
-      platform::RecordingOptions options;
-      options.path = "/dev/null";
-      machine.GetConsole().SetRecorder(std::make_unique<platform::Recorder>(options));
+      auto observer = std::make_unique<RecordingOnly>();
+      recording = observer.get();
+      machine.GetEvents().Attach(std::move(observer));
     }
     EnterMode4(unit);
     SetBackdrop(unit, 1);
@@ -45,6 +64,7 @@ struct Run {
   }
   platform::Machine machine;
   Unit unit{machine};
+  RecordingOnly* recording = nullptr;
 };
 
 // One step and one turn, each ending with a wait of the step delay: two frames.
@@ -82,18 +102,16 @@ void EncodeSteps(benchmark::State& state) {
     run.Do([](Unit& u) { TurtleForward(u, 37); });
     run.Do([](Unit& u) { TurnRightBy(u, 131); });
   }
-  platform::Recording& recording = run.machine.GetConsole().GetRecorder()->GetRecording();
-  const platform::Adapter& adapter = run.machine.GetAdapter();
-  recording.End(adapter);
+  run.recording->recording.End(run.machine.GetAdapter());
+  const std::vector<platform::RecordedFrame>& frames = run.recording->kept.frames;
   const platform::PictureSize size{state.range(0) ? platform::PictureSize::Kind::fourByThree
                                                   : platform::PictureSize::Kind::screen};
   std::vector<std::uint8_t> bytes;
   for (auto _ : state) {
     std::string why;
-    benchmark::DoNotOptimize(platform::EncodeGif(recording.Frames(), size, bytes, why));
+    benchmark::DoNotOptimize(platform::EncodeGif(frames, size, bytes, why));
   }
-  state.SetItemsProcessed(state.iterations() *
-                          static_cast<std::int64_t>(recording.Frames().size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(frames.size()));
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 

@@ -20,7 +20,10 @@ and tmux tells whether the alternate screen is still on and the cursor shown. Ch
   break      Ctrl+C ends the key read with code 255, the terminal as it was
   break-drawing  Ctrl+C while the program draws, outside any key read, ends it with 255 too
   interrupt  SIGINT during the key read ends it with 255, the terminal as it was
-  terminate  SIGTERM ends it by the signal, the terminal as it was
+  terminate  SIGTERM during the key read ends it as a break does, with 255, the terminal as it
+             was
+  hangup     SIGHUP does the same
+  terminate-drawing  SIGTERM while the program draws, outside any key read, ends it with 255 too
   resize     a smaller pane gets the picture redrawn at its new size
 
 Exits 77 (skipped) where tmux is not installed.
@@ -299,11 +302,24 @@ def check_interrupt(p):
     expect(p, p.ended(), 255)
 
 
-def check_terminate(p):
+def check_terminate(p, sent=signal.SIGTERM):
     p.start()
     p.shows_picture()
+    os.kill(p.probe_pid(), sent)
+    expect(p, p.ended(), 255)
+
+
+def check_hangup(p):
+    check_terminate(p, signal.SIGHUP)
+
+
+def check_terminate_drawing(p):
+    p.start(arguments=["--animate", "20000"])
+    wait_for("the animation", lambda: HALF_BLOCK in p.capture())
     os.kill(p.probe_pid(), signal.SIGTERM)
-    expect(p, p.ended(), 128 + signal.SIGTERM)
+    expect(p, p.ended(), 255)
+    if "drawing:" in p.probe_output():
+        raise CheckFailed("the program went on drawing after SIGTERM")
 
 
 def check_resize(p):
@@ -323,6 +339,8 @@ CHECKS = {
     "break-drawing": check_break_drawing,
     "interrupt": check_interrupt,
     "terminate": check_terminate,
+    "terminate-drawing": check_terminate_drawing,
+    "hangup": check_hangup,
     "resize": check_resize,
 }
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -51,6 +52,9 @@ struct ProgramRun {
   // Runs the program in a user namespace of its own, where the files of this process's user
   // keep their permission bits even for root (no override of a read-only mode).
   bool ownUserNamespace = false;
+  // Called every few milliseconds while the program runs, with its process id, until it returns
+  // true: to send it a signal at a moment that it waits for.
+  std::function<bool(pid_t)> watch = nullptr;
 };
 
 struct ProgramResult {
@@ -122,9 +126,11 @@ inline ProgramResult RunProgram(const std::string& program, const ProgramRun& ru
   ProgramResult result;
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool watched = !run.watch;
   for (;;) {
     const pid_t done = ::waitpid(child, &status, WNOHANG);
     if (done == child) break;
+    if (!watched) watched = run.watch(child);
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(child, SIGKILL);
       ::waitpid(child, &status, 0);

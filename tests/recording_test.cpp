@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -158,6 +159,20 @@ std::vector<std::uint32_t> Scaled(const RgbImage& image, int width, int height) 
 
 // --- running ---------------------------------------------------------------------------------
 
+// A recording's frames kept in memory, as they are finished.
+struct KeptFrames final : FrameSink {
+  void Take(RecordedFrame&& frame) override { frames.push_back(std::move(frame)); }
+  std::vector<RecordedFrame> frames;
+};
+
+// A recorder for a file, or a failure of the test.
+std::unique_ptr<Recorder> MakeRecorder(RecordingOptions options) {
+  std::string error;
+  auto recorder = Recorder::Make(std::move(options), error);
+  EXPECT_TRUE(recorder) << error;
+  return recorder;
+}
+
 // A display that never sleeps and notes the picture at every wait and key read: what a window
 // would have shown, without the time.
 class WatchingDisplay final : public Display {
@@ -186,7 +201,9 @@ struct RecordedMachine {
       : display(shown.get()), machine(std::move(shown)) {
     if (options.path.empty()) options.path = (dir / "out.gif").string();
     path = options.path;
-    machine.GetConsole().SetRecorder(std::make_unique<Recorder>(options));
+    auto made = MakeRecorder(options);
+    recorder = made.get();
+    machine.GetEvents().Attach(std::move(made));
     machine.GetConsole().SetExitHandler([this](int code) {
       if (exitCode < 0) exitCode = code;
     });
@@ -202,16 +219,15 @@ struct RecordedMachine {
 
   // Ends the run as a program's end does and gives the file.
   DecodedGif End() {
-    EXPECT_TRUE(machine.GetConsole().EndRecording());
+    EXPECT_TRUE(machine.EndRun());
     return Decode(ReadBytes(path));
   }
-
-  Recording& GetRecording() { return machine.GetConsole().GetRecorder()->GetRecording(); }
 
   TempDir dir;
   Display* display;
   Machine machine;
   Unit unit{machine};
+  Recorder* recorder = nullptr;
   std::string path;
   int exitCode = -1;
 };
@@ -227,12 +243,10 @@ DecodedGif RecordScript(std::string_view text, RecordingOptions options = {},
     return {};
   }
   script::Session session(std::make_unique<WatchingDisplay>());
-  Console& console = session.GetMachine().GetConsole();
-  console.SetRecorder(std::make_unique<Recorder>(options));
+  session.GetMachine().GetEvents().Attach(MakeRecorder(options));
   std::ostringstream out;
   session.Run(std::get<script::Script>(checked), out);
-  std::string error;
-  EXPECT_TRUE(console.GetRecorder()->Finish(session.GetMachine().GetAdapter(), error)) << error;
+  EXPECT_TRUE(session.GetMachine().EndRun());
   const std::vector<std::uint8_t> written = ReadBytes(options.path);
   if (bytes) *bytes = written;
   DecodedGif decoded = Decode(written, everyCanvas);
@@ -346,15 +360,57 @@ TEST(Recording, EachFrameShowsThePictureOfItsWait) {
   }
 }
 
-TEST(Recording, StepDelayOf30GivesFrames30MillisecondsApart) {
-  const DecodedGif gif = RecordScript(Steps(30, 10));
-  ASSERT_TRUE(gif.ok);
-  // The blue screen, the sprite shown, then twenty waits (ten steps, ten turns); the last frame
-  // also holds the end.
-  ASSERT_EQ(gif.frames.size(), 22u);
-  const std::vector<int> delays = gif.Delays();
-  EXPECT_THAT(std::vector<int>(delays.begin() + 1, delays.end() - 1), Each(3));
-  EXPECT_EQ(delays.back(), 3 + 200);
+// A step delay of 30 gives frames 30 milliseconds apart; one of 20, the shortest delay viewers
+// honour, still a frame per wait.
+TEST(Recording, EveryStepDelayOfTheShortestDelayOrMoreIsAFrame) {
+  for (const int delay : {30, 20}) {
+    SCOPED_TRACE(delay);
+    const DecodedGif gif = RecordScript(Steps(delay, 10));
+    ASSERT_TRUE(gif.ok);
+    // The blue screen, the sprite shown, then twenty waits (ten steps, ten turns); the last
+    // frame also holds the end.
+    ASSERT_EQ(gif.frames.size(), 22u);
+    const std::vector<int> delays = gif.Delays();
+    EXPECT_THAT(std::vector<int>(delays.begin() + 1, delays.end() - 1), Each(delay / 10));
+    EXPECT_EQ(delays.back(), delay / 10 + 200);
+  }
+}
+
+// A picture that stood on the screen through a wait is a frame even when the wait is shorter
+// than the shortest delay, as long as the drawing done without a wait after it makes up the
+// rest: a sprite taken away and drawn again one step on, then a wait of 10 ms, as the
+// bouncing ball does. Only what stood is seen; the screen without the sprite never is.
+TEST(Recording, EveryPictureThatStoodThroughAWaitIsAFrame) {
+  struct Case {
+    const char* what;
+    bool awayFirst;  // the sprite is taken away, drawn again, then the wait; else drawn first
+  };
+  for (const Case c : {Case{"away, drawn, wait", true}, Case{"drawn, wait, away", false}}) {
+    SCOPED_TRACE(c.what);
+    RecordedMachine m;
+    m.Do([](Unit& u) { EnterMode4(u); });
+    for (std::int16_t x = 10; x <= 200; x += 5) {
+      const std::int16_t before = static_cast<std::int16_t>(x - 5);
+      if (c.awayFirst) m.Do([&](Unit& u) { PutDot(u, before, 50, 0); });
+      m.Do([&](Unit& u) { PutDot(u, x, 50, 3); });
+      m.machine.GetConsole().WaitMilliseconds(10);
+      if (!c.awayFirst && x < 200) m.Do([&](Unit& u) { PutDot(u, x, 50, 0); });
+    }
+    // The last dot held, as at a program's end.
+    m.machine.GetConsole().ReadKey();
+    // What stood through each wait, once each.
+    std::vector<RgbImage> stood;
+    for (const RgbImage& picture : dynamic_cast<WatchingDisplay&>(*m.display).seen) {
+      if (stood.empty() || stood.back().pixels != picture.pixels) stood.push_back(picture);
+    }
+    const DecodedGif gif = m.End();
+    ASSERT_TRUE(gif.ok) << gif.error;
+    ASSERT_EQ(gif.frames.size(), stood.size());
+    for (std::size_t i = 0; i < stood.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(gif.frames[i].canvas, Scaled(stood[i], 320, 200));
+    }
+  }
 }
 
 TEST(Recording, DelaysAddUpToTheProgramsTime) {
@@ -487,7 +543,8 @@ TEST(Recording, FramesHoldTheChangedRectangle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Recording recording(0);
+    KeptFrames kept;
+    Recording recording(kept, 0);
     Adapter adapter;
     adapter.SetMode(4);
     adapter.SetColorSelect(c.startRegister);
@@ -495,7 +552,7 @@ TEST(Recording, FramesHoldTheChangedRectangle) {
     c.change(adapter);
     recording.Wait(adapter, 100);
     recording.End(adapter);
-    const auto& frames = recording.Frames();
+    const auto& frames = kept.frames;
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.front().rect, (Rect{0, 0, 320, 200}));
     if (c.rect.width == 0) {
@@ -520,7 +577,8 @@ TEST(Recording, FramesHoldTheChangedRectangle) {
 }
 
 TEST(Recording, TwoColourModeHasTwoColoursAndTextModeSixteen) {
-  Recording recording(0);
+  KeptFrames kept;
+  Recording recording(kept, 0);
   Adapter adapter;
   recording.Wait(adapter, 50);  // text mode 3, as a program starts
   adapter.SetMode(6);
@@ -528,11 +586,11 @@ TEST(Recording, TwoColourModeHasTwoColoursAndTextModeSixteen) {
   adapter.Memory()[0] = 0x80;
   recording.Wait(adapter, 50);
   recording.End(adapter);
-  ASSERT_EQ(recording.Frames().size(), 2u);
-  EXPECT_EQ(recording.Frames()[0].colors,
-            std::vector<std::uint32_t>(colorRgb.begin(), colorRgb.end()));
-  EXPECT_EQ(recording.Frames()[1].colors, (std::vector<std::uint32_t>{colorRgb[0], colorRgb[14]}));
-  EXPECT_EQ(recording.Frames()[1].screenWidth, 640);
+  const std::vector<RecordedFrame>& frames = kept.frames;
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].colors, std::vector<std::uint32_t>(colorRgb.begin(), colorRgb.end()));
+  EXPECT_EQ(frames[1].colors, (std::vector<std::uint32_t>{colorRgb[0], colorRgb[14]}));
+  EXPECT_EQ(frames[1].screenWidth, 640);
 }
 
 // --- the same file everywhere --------------------------------------------------------------
@@ -553,7 +611,7 @@ TEST(Recording, SameProgramGivesTheSameBytes) {
     for (int i = 0; i < 12; ++i) m.Do([](Unit& u) { TurtleForward(u, 20); });
     m.Do([](Unit& u) { DrawCircle(u, 100, 100, 20, 2); });
     m.machine.GetConsole().ReadKey();
-    EXPECT_TRUE(m.machine.GetConsole().EndRecording());
+    EXPECT_TRUE(m.machine.EndRun());
     return ReadBytes(m.path);
   };
   const std::vector<std::uint8_t> watched = run(std::make_unique<WatchingDisplay>());
@@ -572,7 +630,7 @@ TEST(Recording, KeyReadHoldsThePictureWhetherOrNotAKeyIsWaiting) {
     m.machine.GetConsole().ReadKey();
     m.Do([](Unit& u) { DrawCircle(u, 100, 100, 30, 3); });
     m.machine.GetConsole().ReadKey();
-    EXPECT_TRUE(m.machine.GetConsole().EndRecording());
+    EXPECT_TRUE(m.machine.EndRun());
     return ReadBytes(m.path);
   };
   EXPECT_EQ(run(true, 2000), run(false, 2000));
@@ -584,7 +642,8 @@ TEST(Recording, KeyReadHoldsThePictureWhetherOrNotAKeyIsWaiting) {
 
 TEST(Recording, FrameLongerThanAGifDelayGoesOnInFramesThatChangeNothing) {
   // A key read held for 700 seconds: 70,000 hundredths, more than one delay can say.
-  Recording recording(700'000);
+  KeptFrames kept;
+  Recording recording(kept, 700'000);
   Adapter adapter;
   adapter.SetMode(4);
   adapter.Memory()[0] = 0xE4;
@@ -592,7 +651,7 @@ TEST(Recording, FrameLongerThanAGifDelayGoesOnInFramesThatChangeNothing) {
   recording.End(adapter);
   std::vector<std::uint8_t> bytes;
   std::string why;
-  ASSERT_TRUE(EncodeGif(recording.Frames(), PictureSize{}, bytes, why)) << why;
+  ASSERT_TRUE(EncodeGif(kept.frames, PictureSize{}, bytes, why)) << why;
   const DecodedGif gif = Decode(bytes);
   ASSERT_TRUE(gif.ok);
   EXPECT_EQ(gif.Delays(), (std::vector<int>{65535, 70000 - 65535}));
@@ -609,7 +668,7 @@ TEST(Recording, BreakDuringAKeyReadEndsWithACompleteFile) {
   m.machine.GetKeyboard().Push(breakKey);
   m.machine.GetConsole().ReadKey();
   EXPECT_EQ(m.exitCode, 255);
-  ASSERT_TRUE(m.machine.GetConsole().GetRecorder()->Finished());
+  ASSERT_TRUE(m.recorder->Finished());
   const DecodedGif gif = Decode(ReadBytes(m.path));
   ASSERT_TRUE(gif.ok) << gif.error;
   // The circle held by the key read, then the break's "^C" on it.
@@ -675,6 +734,51 @@ TEST(Recording, LimitCutsTheWaitThatReachesIt) {
   EXPECT_THAT(dynamic_cast<WatchingDisplay&>(*m.display).waited,
               ElementsAreArray({300, 300, 300, 83}));
   EXPECT_EQ(Decode(ReadBytes(m.path)).TotalDelay(), 100 + 200);
+}
+
+// A recording that holds the most frames, or lasts the longest, that one may is cut: its GIF
+// ends with the picture at the cut and is written at once, a line says so, and the run goes on
+// unrecorded.
+TEST(Recording, FullRecordingIsCutAndTheRunGoesOn) {
+  struct Case {
+    const char* what;
+    std::uint64_t mostFrameBytes;
+    std::uint64_t longestMilliseconds;
+    const char* says;
+    std::size_t frames;  // the cut's frame and the end's included
+    int delays;
+  };
+  const Case cases[] = {
+      // Four whole-screen frames of 64,000 pixels pass 200,000 bytes: the fifth, at the cut,
+      // and the picture held at the end follow (the cleared screen's hundredth and five fills
+      // of three hundredths, then the hold).
+      {"frames", 200'000, 60'000, "cut at 200000 bytes of frames, the most", 6, 16 + 200},
+      // One second of fills, each of its 30 ms wait, and the picture held at the end.
+      {"time", std::uint64_t{64} << 20, 1000, "cut at 1 s, the longest", 33, 100 + 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingOptions options;
+    options.mostFrameBytes = c.mostFrameBytes;
+    options.longestMilliseconds = c.longestMilliseconds;
+    RecordedMachine m(options);
+    m.Do([](Unit& u) { EnterMode4(u); });
+    ::testing::internal::CaptureStderr();
+    int fills = 0;
+    for (; fills < 100; ++fills) {
+      m.Do([&](Unit& u) { FillViewport(u, static_cast<std::int16_t>(1 + fills % 3)); });
+      m.machine.GetConsole().WaitMilliseconds(30);
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(said, HasSubstr(c.says));
+    EXPECT_THAT(said, HasSubstr("the run goes on unrecorded"));
+    EXPECT_EQ(m.exitCode, -1);
+    EXPECT_TRUE(m.recorder->Finished());
+    const DecodedGif gif = m.End();
+    ASSERT_TRUE(gif.ok) << gif.error;
+    EXPECT_EQ(gif.frames.size(), c.frames);
+    EXPECT_EQ(gif.TotalDelay(), c.delays);
+  }
 }
 
 TEST(Recording, SecondsAsTheSettingsWriteThem) {
@@ -766,6 +870,44 @@ TEST(RecordingPrograms, ScriptRefusesARecordingItCannotWrite) {
   }
 }
 
+// Whether the process has a file open in `dir` whose name is gone: a recording's scratch file,
+// made before the run begins.
+bool HasScratchFileOpen(pid_t pid, const std::filesystem::path& dir) {
+  std::error_code error;
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (target.starts_with(dir.string() + "/") && target.ends_with(" (deleted)")) return true;
+  }
+  return false;
+}
+
+// SIGTERM, SIGHUP and SIGINT end a recorded run as a break does: exit code 255, the recording
+// whole up to the signal, and no other file, temporary or not, left.
+TEST(RecordingPrograms, EndSignalsEndARunAsABreakDoes) {
+  TempDir dir;
+  const std::string text = Steps(200, 100);
+  WriteBytes(dir / "slow.script", std::vector<std::uint8_t>(text.begin(), text.end()));
+  for (const int sent : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(sent));
+    std::filesystem::remove(dir / "slow.gif");
+    ProgramRun run{{"--record", "slow.gif", "slow.script"}, {}, dir.Path()};
+    run.watch = [&](pid_t pid) {
+      if (!HasScratchFileOpen(pid, dir.Path())) return false;
+      ::kill(pid, sent);
+      return true;
+    };
+    const auto result = RunProgram(UMO_SCRIPT_PROGRAM, run);
+    EXPECT_EQ(result.exitCode, 255) << result.standardError;
+    const DecodedGif gif = Decode(ReadBytes(dir / "slow.gif"));
+    ASSERT_TRUE(gif.ok) << gif.error;
+    // Well before the end of the script's 40 seconds of waits.
+    EXPECT_LT(gif.TotalDelay(), 2000);
+    EXPECT_EQ(umo::testing::FileNames(dir.Path()),
+              (std::vector<std::string>{"slow.gif", "slow.script"}));
+  }
+}
+
 // The title program's screen as the adapter shows it, from its snapshot at the end.
 RgbImage TitleScreen(const std::vector<std::uint8_t>& screen) {
   Machine m;
@@ -819,25 +961,98 @@ TEST(RecordingPrograms, TitleBreakEndsWithACompleteFileAndNothingElse) {
                                           "snap-end.screen", "snap-end.png"}));
 }
 
+// A recording takes a few screens of memory however long it is: no allocation of the copy of
+// umo-script that refuses any larger than 2 MB grows with it, while the GIF of 12,000 dots
+// all over the screen is larger than that.
+TEST(RecordingPrograms, LongRecordingTakesAFewScreensOfMemory) {
+  TempDir dir;
+  std::string text = "EnterMode4\n";
+  std::uint32_t random = 1;
+  for (int i = 0; i < 12'000; ++i) {
+    random = random * 1'103'515'245 + 12'345;
+    text += "PutDot " + std::to_string((random >> 8) % 320) + " " +
+            std::to_string((random >> 17) % 200) + " " + std::to_string(1 + i % 3) + "\n";
+  }
+  WriteBytes(dir / "dots.script", std::vector<std::uint8_t>(text.begin(), text.end()));
+  const auto result =
+      RunProgram(UMO_SCRIPT_BUDGET_PROGRAM, ProgramRun{{"--record", "dots.gif", "dots.script"},
+                                                       {{"UMO_TEST_ALLOCATION_LIMIT", "2000000"}},
+                                                       dir.Path()});
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  const std::vector<std::uint8_t> bytes = ReadBytes(dir / "dots.gif");
+  EXPECT_GT(bytes.size(), 2'000'000u);
+  EXPECT_TRUE(Decode(bytes, false).ok);
+}
+
+// A recording that cannot be written refuses the program before it runs (no snapshot is taken,
+// so the title never ran); a setting that can only be left out is named and the program runs.
 TEST(RecordingPrograms, SettingsThatCannotBeFollowedAreNamed) {
   TempDir dir;
+  std::filesystem::create_directory(dir / "folder.gif");
   struct Case {
     std::vector<std::pair<std::string, std::string>> environment;
     const char* says;
+    int exitCode;
     bool recorded;
   };
   const Case cases[] = {
-      {{{"UMO_RECORD", "missing/t.gif"}}, "UMO_RECORD: cannot write 'missing/t.gif'", false},
-      {{{"UMO_RECORD", "t.gif"}, {"UMO_RECORD_HOLD", "two"}}, "UMO_RECORD_HOLD: 'two'", true},
-      {{{"UMO_RECORD", "t.gif"}, {"UMO_RECORD_MAX", "0"}}, "UMO_RECORD_MAX: '0'", true},
+      {{{"UMO_RECORD", "missing/t.gif"}}, "UMO_RECORD: cannot write 'missing/t.gif'", 1, false},
+      {{{"UMO_RECORD", "folder.gif"}},
+       "UMO_RECORD: cannot write 'folder.gif': it is a folder",
+       1,
+       false},
+      {{{"UMO_RECORD", "/dev/null"}}, "cannot write '/dev/null': not a regular file", 1, false},
+      {{{"UMO_RECORD", "t.png"}}, "UMO_RECORD: 't.png' is named as a PNG picture", 1, false},
+      {{{"UMO_RECORD", "t.gif"}, {"UMO_RECORD_HOLD", "two"}}, "UMO_RECORD_HOLD: 'two'", 0, true},
+      {{{"UMO_RECORD", "t.gif"}, {"UMO_RECORD_MAX", "0"}}, "UMO_RECORD_MAX: '0'", 0, true},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
     std::filesystem::remove(dir / "t.gif");
-    const auto result = RunProgram(UMO_TITLE_PROGRAM, ProgramRun{{}, c.environment, dir.Path()});
-    EXPECT_EQ(result.exitCode, 0);
+    std::vector<std::pair<std::string, std::string>> environment = c.environment;
+    environment.emplace_back("UMO_SNAPSHOT", "snap");
+    const auto result = RunProgram(UMO_TITLE_PROGRAM, ProgramRun{{}, environment, dir.Path()});
+    EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_THAT(result.standardError, HasSubstr(c.says));
     EXPECT_EQ(std::filesystem::exists(dir / "t.gif"), c.recorded);
+    EXPECT_EQ(std::filesystem::exists(dir / "snap-end.png"), c.recorded);
+    std::filesystem::remove(dir / "snap-end.png");
   }
+}
+
+// umo-script takes UMO_RECORD in every run, --record in its place; a recording it cannot write
+// is refused before the script runs.
+TEST(RecordingPrograms, ScriptTakesUmoRecordInEveryRun) {
+  TempDir dir;
+  WriteBytes(dir / "s.script", {'E', 'n', 't', 'e', 'r', 'M', 'o', 'd', 'e', '4', '\n'});
+  std::filesystem::create_directory(dir / "folder");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* record;
+    int exitCode;
+    const char* written;  // the recording made, if any
+  };
+  const Case cases[] = {
+      {{"s.script"}, "plain.gif", 0, "plain.gif"},
+      {{"--show", "--no-hold", "s.script"}, "shown.gif", 0, "shown.gif"},
+      {{"--record", "option.gif", "s.script"}, "ignored.gif", 0, "option.gif"},
+      {{"--png", "p.png", "s.script"}, "folder", 1, nullptr},
+      {{"--png", "p.png", "s.script"}, "missing/r.gif", 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    const auto result = RunProgram(UMO_SCRIPT_PROGRAM,
+                                   ProgramRun{c.arguments, {{"UMO_RECORD", c.record}}, dir.Path()});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.standardError;
+    if (c.written != nullptr) {
+      EXPECT_TRUE(Decode(ReadBytes(dir / c.written)).ok);
+    } else {
+      EXPECT_THAT(result.standardError, HasSubstr("UMO_RECORD: cannot write"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "ignored.gif"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "p.png"));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
 }
 
 }  // namespace

@@ -16,11 +16,7 @@ import re
 import sys
 
 # Arrows still going up, each until the work named beside it moves it.
-KNOWN_UPWARD = {
-    # The console owns the recorder and the snapshots until they observe the machine's events.
-    ("platform/machine/console.h", "platform/outputs/recording.h"),
-    ("platform/machine/console.h", "platform/outputs/snapshot.h"),
-}
+KNOWN_UPWARD = set()
 
 # What of the platform the unit sees.
 UNIT_SEES = {"platform/machine/screen.h", "platform/machine/services.h"}

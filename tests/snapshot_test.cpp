@@ -42,13 +42,14 @@ TEST_F(Mode4Test, SnapshotThatCannotBeWrittenSaysWhere) {
   EXPECT_TRUE(FileNames(dir.Path()).empty());
 }
 
-// The console takes a snapshot at every key read and one at the end, and notes only the first
-// failure.
+// The snapshots are taken at every key read and once at the end, and only the first failure is
+// noted.
 TEST_F(Mode4Test, ConsoleSnapshotsAtKeyReadsAndAtTheEnd) {
   TempDir dir;
   platform::Console& console = machine.GetConsole();
   console.SetExitHandler([](int) {});
-  console.SetSnapshot(std::make_unique<platform::Snapshot>((dir / "k").string()));
+  machine.GetEvents().Attach(
+      std::make_unique<platform::Snapshots>(platform::Snapshot((dir / "k").string())));
   screen[5] = 0x5A;
   console.ReadKey();
   screen[5] = 0xA5;
@@ -57,10 +58,12 @@ TEST_F(Mode4Test, ConsoleSnapshotsAtKeyReadsAndAtTheEnd) {
   EXPECT_EQ(ReadBytes(dir / "k.screen")[5], 0x5A);
   EXPECT_EQ(ReadBytes(dir / "k-end.screen")[5], 0xA5);
 
-  console.SetSnapshot(std::make_unique<platform::Snapshot>((dir / "gone" / "k").string()));
+  platform::Machine other;
+  other.GetEvents().Attach(
+      std::make_unique<platform::Snapshots>(platform::Snapshot((dir / "gone" / "k").string())));
   ::testing::internal::CaptureStderr();
-  console.ReadKey();
-  console.ReadKey();
+  other.GetConsole().ReadKey();
+  other.GetConsole().ReadKey();
   const std::string noted = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(noted.begin(), noted.end(), '\n'), 1) << noted;
 }

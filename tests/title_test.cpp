@@ -398,6 +398,31 @@ TEST_F(TitleRun, UnwritableSnapshot) {
   }
 }
 
+// A snapshot base that names a folder (with or without its slash) or something that is not a
+// file is refused once at the start, and the title runs as it would without snapshots: no
+// "-end.png" in the folder, nothing beside the pipe.
+TEST_F(TitleRun, SnapshotBaseThatNamesNoFileIsRefused) {
+  WritePicture(PictureFile(fileSize));
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"snap/", "'snap/' names a folder"},
+      {"snap", "'snap' names a folder"},
+      {"missing/", "'missing/' names a folder"},
+      {"pipe", "'pipe' is not a regular file"},
+  };
+  for (const auto& [base, says] : cases) {
+    SCOPED_TRACE(base);
+    ProgramRun run{{}, {{"UMO_SNAPSHOT", base}}, dir.Path()};
+    const ProgramResult result = RunProgram(UMO_TITLE_PROGRAM, run);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(Lines(result.standardError), 1u) << result.standardError;
+    EXPECT_NE(result.standardError.find(std::string("UMO_SNAPSHOT: ") + says), std::string::npos)
+        << result.standardError;
+    EXPECT_TRUE(fs::is_empty(dir / "snap"));
+    EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"pipe", "snap", "umo.pic"}));
+  }
+}
+
 // The committed title picture is what its script draws: a screen-dump header and a picture
 // that uses all four colours.
 TEST(TitlePicture, CommittedFileIsWhatTheScriptDraws) {

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -94,6 +97,33 @@ TEST(WholeFile, RefusalsNameWhatFailed) {
 
   EXPECT_FALSE(platform::WriteFileWhole((dir.Path().string() + "/"), someBytes, error));
   EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"folder"});
+}
+
+// A signal that ends the program, coming while a file is written, takes effect only once the
+// file is in place: the file is whole and no temporary file is left.
+TEST(WholeFile, EndSignalDuringAWriteWaitsForTheWholeFile) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempDir dir;
+    const fs::path target = dir / "out.bin";
+    EXPECT_EXIT(
+        {
+          std::string error;
+          platform::WriteFileWhole(
+              target.string(),
+              [signal](std::FILE* file, std::string&) {
+                std::fputs("half", file);
+                std::raise(signal);
+                std::fputs(" and the rest", file);
+                return true;
+              },
+              error);
+          std::_Exit(0);
+        },
+        ::testing::KilledBySignal(signal), "");
+    EXPECT_EQ(ReadText(target), "half and the rest");
+    EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"out.bin"});
+  }
 }
 
 // The temporary name never makes a name that fits the folder too long.

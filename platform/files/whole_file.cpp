@@ -1,6 +1,8 @@
 #include "platform/files/whole_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,50 +51,100 @@ std::string RandomLetters() {
 // that name makes the open fail instead of being written through. The file gets the mode a
 // newly made file of the program gets (0666 less the umask). Returns the descriptor, or -1
 // with errno set.
-int CreateExclusively(const std::string& prefix, std::string& path) {
+int CreateExclusively(const std::string& prefix, int access, std::string& path) {
   for (int i = 0; i < nameTries; ++i) {
     path = prefix + RandomLetters();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
 }
 
+// The signals that end a program, held back from the moment a file's temporary name is made
+// until it is renamed or removed; one that came meanwhile takes effect when they are let go.
+class HeldSignals {
+ public:
+  HeldSignals() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
+    held_ = ::pthread_sigmask(SIG_BLOCK, &ending, &before_) == 0;
+  }
+  ~HeldSignals() {
+    if (held_) ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t before_{};
+  bool held_ = false;
+};
+
+// Where a file goes: its folder, its name there, and the start of the temporary names beside it.
+struct Place {
+  std::string folder;
+  std::string name;
+  std::string temporaryPrefix;
+  // The target as it is now, if there is one.
+  bool exists = false;
+  struct stat existing {};
+};
+
+// Finds the target's place, refusing a path that names no file and anything but a regular file
+// (or a link to one, or to nothing) at it: a device, a pipe or a folder there is never written
+// into nor replaced, so that writing to /dev/null or a terminal does not put a file in its place.
+bool FindPlace(const std::string& path, Place& place, std::string& why) {
+  const std::size_t slash = path.rfind('/');
+  place.folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  place.name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (place.name.empty() || place.name == "." || place.name == "..") {
+    why = "not a file name";
+    return false;
+  }
+  // The system would take the name only up to the NUL: another file than the one asked for.
+  if (path.find('\0') != std::string::npos) {
+    why = "the name holds a NUL byte";
+    return false;
+  }
+  place.exists = ::stat(path.c_str(), &place.existing) == 0;
+  if (place.exists && !S_ISREG(place.existing.st_mode)) {
+    why = S_ISDIR(place.existing.st_mode) ? "it is a folder" : "not a regular file";
+    return false;
+  }
+  place.temporaryPrefix = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
+                          "." + place.name.substr(0, std::min(place.name.size(), keptNameBytes)) +
+                          ".";
+  return true;
+}
+
+std::string CannotWrite(const std::string& path, const std::string& why) {
+  return "cannot write " + QuotedPath(path) + ": " + why;
+}
+
+std::string NoTemporaryFile(const Place& place) {
+  return "cannot make a temporary file in " + QuotedPath(place.folder) + ": " +
+         std::strerror(errno);
+}
+
 }  // namespace
 
 bool WriteFileWhole(const std::string& path, const FileWriter& write, std::string& error) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   auto failed = [&](const std::string& why) {
-    error = "cannot write " + QuotedPath(path) + ": " + why;
+    error = CannotWrite(path, why);
     return false;
   };
-  if (name.empty() || name == "." || name == "..") return failed("not a file name");
-  // The system would take the name only up to the NUL: another file than the one asked for.
-  if (path.find('\0') != std::string::npos) return failed("the name holds a NUL byte");
+  Place place;
+  std::string why;
+  if (!FindPlace(path, place, why)) return failed(why);
 
-  // The target is replaced, never written into: a device, a pipe or a folder there (or at the
-  // end of a link there) is refused, so that writing to /dev/null or a terminal does not put
-  // a file in its place. A link to a regular file, or to nothing, is itself replaced.
-  struct stat existing {};
-  const bool exists = ::stat(path.c_str(), &existing) == 0;
-  if (exists && !S_ISREG(existing.st_mode)) {
-    return failed(S_ISDIR(existing.st_mode) ? "it is a folder" : "not a regular file");
-  }
-
-  const std::string prefix =
-      (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "." +
-      name.substr(0, std::min(name.size(), keptNameBytes)) + ".";
+  // Let go last, after the temporary file is renamed or removed.
+  const HeldSignals held;
   TemporaryFile temporary;
   std::string temporaryPath;
-  const int fd = CreateExclusively(prefix, temporaryPath);
-  if (fd < 0) {
-    return failed("cannot make a temporary file in " + QuotedPath(folder) + ": " +
-                  std::strerror(errno));
-  }
+  const int fd = CreateExclusively(place.temporaryPrefix, O_WRONLY, temporaryPath);
+  if (fd < 0) return failed(NoTemporaryFile(place));
   temporary.path = temporaryPath;
   temporary.file = ::fdopen(fd, "wb");
   if (temporary.file == nullptr) {
@@ -102,8 +154,9 @@ bool WriteFileWhole(const std::string& path, const FileWriter& write, std::strin
   }
 
   // A file that is replaced keeps its permissions (the special bits aside).
-  if (exists && ::fchmod(fd, existing.st_mode & 0777) != 0) return failed(std::strerror(errno));
-  std::string why;
+  if (place.exists && ::fchmod(fd, place.existing.st_mode & 0777) != 0) {
+    return failed(std::strerror(errno));
+  }
   if (!write(temporary.file, why)) return failed(why.empty() ? "write error" : why);
   if (std::fflush(temporary.file) != 0 || std::ferror(temporary.file) != 0) {
     return failed(std::strerror(errno));
@@ -120,7 +173,7 @@ bool WriteFileWhole(const std::string& path, const FileWriter& write, std::strin
   temporary.Keep();
   // The new name on the disk too, as far as the folder lets itself be synced; the file is in
   // place either way.
-  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folderFd = ::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd >= 0) {
     ::fsync(folderFd);
     ::close(folderFd);
@@ -128,10 +181,47 @@ bool WriteFileWhole(const std::string& path, const FileWriter& write, std::strin
   return true;
 }
 
+bool CanWriteWhole(const std::string& path, std::string& error) {
+  Place place;
+  std::string why;
+  if (!FindPlace(path, place, why)) {
+    error = CannotWrite(path, why);
+    return false;
+  }
+  if (::access(place.folder.c_str(), W_OK | X_OK) != 0) {
+    error = CannotWrite(path, NoTemporaryFile(place));
+    return false;
+  }
+  return true;
+}
+
+std::FILE* OpenScratchFile(const std::string& path, std::string& error) {
+  Place place;
+  std::string why;
+  if (!FindPlace(path, place, why)) {
+    error = CannotWrite(path, why);
+    return nullptr;
+  }
+  const HeldSignals held;
+  std::string scratchPath;
+  const int fd = CreateExclusively(place.temporaryPrefix, O_RDWR, scratchPath);
+  if (fd < 0) {
+    error = CannotWrite(path, NoTemporaryFile(place));
+    return nullptr;
+  }
+  ::unlink(scratchPath.c_str());
+  std::FILE* file = ::fdopen(fd, "w+b");
+  if (file == nullptr) {
+    error = CannotWrite(path, std::strerror(errno));
+    ::close(fd);
+  }
+  return file;
+}
+
 bool NoLinkAt(const std::string& path, std::string& error) {
   struct stat link {};
   if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
-  error = "cannot write " + QuotedPath(path) + ": it is a link";
+  error = CannotWrite(path, "it is a link");
   return false;
 }
 

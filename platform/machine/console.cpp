@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
-#include "platform/host/quoted.h"
+#include "platform/machine/key_interrupt.h"
 
 namespace umo::platform {
 
@@ -16,11 +15,8 @@ void Console::StartUp() {
 }
 
 Key Console::ReadKey() {
-  TakeSnapshot("");
-  if (recorder_) {
-    recorder_->GetRecording().KeyRead(adapter_);
-    StopIfRecordingFull();
-  }
+  events_.KeyRead(adapter_);
+  EndIfAsked();
   for (;;) {
     if (auto key = keyboard_.Take()) {
       if (key->breakRequest) Break();
@@ -42,6 +38,8 @@ std::uint8_t Console::ReadCharacter() {
 }
 
 bool Console::KeyWaiting() {
+  // A loop that only looks for a key still ends when asked to.
+  EndIfAsked();
   if (pendingScan_) return true;
   display_.TakeKeys(adapter_, keyboard_);
   return !keyboard_.Empty();
@@ -61,73 +59,50 @@ void Console::TextMode() {
 }
 
 void Console::WaitMilliseconds(std::uint16_t milliseconds) {
-  // A recording sees the whole wait, in the program's own time, even where the wait costs
-  // nothing; only the part within the recording's limit is waited.
-  std::uint16_t within = milliseconds;
-  if (recorder_) within = recorder_->GetRecording().Wait(adapter_, milliseconds);
+  const std::uint16_t within = events_.Wait(adapter_, milliseconds);
   if (waitsFree_) {
     display_.FrameDue(adapter_);
   } else if (within > 0) {
     Pause(within);
   }
-  if (recorder_) StopIfRecordingFull();
+  EndIfAsked();
 }
 
 void Console::Pause(std::uint16_t milliseconds) {
-  if (!waitInterrupted_) {
+  if (!waitInterrupted_ && !EndSignalsTaken()) {
     display_.Wait(adapter_, keyboard_, milliseconds);
     return;
   }
   // In slices short enough that a stop is seen at once; the display is asked for the whole
   // wait, slice by slice.
   constexpr std::uint16_t slice = 20;
-  for (std::uint16_t left = milliseconds; left > 0 && !waitInterrupted_();) {
+  for (std::uint16_t left = milliseconds; left > 0 && !WaitInterrupted();) {
     const std::uint16_t now = std::min(left, slice);
     display_.Wait(adapter_, keyboard_, now);
     left = static_cast<std::uint16_t>(left - now);
   }
 }
 
+bool Console::WaitInterrupted() const {
+  return EndSignalCaught() || (waitInterrupted_ && waitInterrupted_());
+}
+
 void Console::OperationEnded() {
-  if (recorder_) {
-    recorder_->GetRecording().OperationEnded(adapter_);
-    StopIfRecordingFull();
-  }
+  events_.OperationEnded(adapter_);
+  EndIfAsked();
   display_.FrameDue(adapter_);
 }
 
-void Console::StopIfRecordingFull() {
-  if (!recorder_->GetRecording().LimitReached() || recorder_->Finished()) return;
-  const bool written = EndRecording();
-  if (written) {
-    std::fprintf(stderr, "umo: recording %s ended at its time limit; program stopped\n",
-                 QuotedPath(recorder_->Options().path).c_str());
+void Console::EndIfAsked() {
+  if (const auto code = events_.EndAsked()) Exit(*code);
+  if (EndSignalCaught() && !endSignalTaken_) {
+    endSignalTaken_ = true;
+    Break();
   }
-  Exit(written ? 0 : 1);
-}
-
-bool Console::EndRecording() {
-  if (!recorder_) return true;
-  const bool first = !recorder_->Finished();
-  std::string error;
-  const bool written = recorder_->Finish(adapter_, error);
-  if (!written && first) std::fprintf(stderr, "umo: recording not written: %s\n", error.c_str());
-  return written;
-}
-
-void Console::EndOfRun() {
-  WriteEndSnapshot();
-  EndRecording();
-}
-
-void Console::HandOver(Console& next) {
-  next.snapshot_ = std::move(snapshot_);
-  next.snapshotFailureNoted_ = snapshotFailureNoted_;
-  next.recorder_ = std::move(recorder_);
 }
 
 void Console::Exit(int code) {
-  EndOfRun();
+  if (!events_.RunEnded(adapter_) && code == 0) code = 1;
   if (exitHandler_) {
     exitHandler_(code);
     return;
@@ -147,20 +122,6 @@ void Console::Write(std::string_view text) {
 void Console::ClearText() {
   ClearCells(adapter_.Memory(), adapter_.Mode(), textAttribute_);
   bios_.SetCursor({});
-}
-
-void Console::TakeSnapshot(std::string_view suffix) {
-  if (!snapshot_) return;
-  std::string error;
-  if (snapshot_->Write(adapter_, suffix, error) || snapshotFailureNoted_) return;
-  snapshotFailureNoted_ = true;
-  std::fprintf(stderr, "umo: snapshot not written: %s\n", error.c_str());
-}
-
-void Console::WriteEndSnapshot() {
-  if (endSnapshotTaken_) return;
-  endSnapshotTaken_ = true;
-  TakeSnapshot("-end");
 }
 
 }  // namespace umo::platform

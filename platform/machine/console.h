@@ -1,6 +1,8 @@
 #pragma once
 // The console layer of the run time: start-up, the direct-video switch, reading one key with
-// break handling, the switch back to text mode 3, and the millisecond wait.
+// break handling, the switch back to text mode 3, and the millisecond wait. What it does is
+// told to the machine's run events (an operation's end, a wait, a key read, the end of the
+// run), which the run's outputs watch.
 
 #include <cstdint>
 #include <functional>
@@ -12,21 +14,21 @@
 #include "platform/machine/display.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/low_memory.h"
+#include "platform/machine/run_events.h"
 #include "platform/machine/video_bios.h"
-#include "platform/outputs/recording.h"
-#include "platform/outputs/snapshot.h"
 
 namespace umo::platform {
 
 class Console {
  public:
   Console(Adapter& adapter, LowMemory& lowMemory, VideoBios& bios, Keyboard& keyboard,
-          Display& display)
+          Display& display, RunEvents& events)
       : adapter_(adapter),
         lowMemory_(lowMemory),
         bios_(bios),
         keyboard_(keyboard),
-        display_(display) {}
+        display_(display),
+        events_(events) {}
 
   // Runs before the program's main body: a display found outside the text modes 0 to 3 and 7 is
   // switched to mode 3; direct video is turned on.
@@ -47,7 +49,8 @@ class Console {
 
   // A break request, during a key read or at any other time: empties the keyboard buffer, echoes
   // the break as a caret, the letter C and a line break, and ends the program with exit code 255,
-  // leaving the display mode as it is.
+  // leaving the display mode as it is. An end signal (SIGINT, SIGTERM, SIGHUP) that has come is
+  // a break request too, taken at the next operation's end, wait or key read.
   void Break();
 
   // Console text at the cursor. With direct video on, characters are stored into the text
@@ -68,48 +71,26 @@ class Console {
 
   // Returns when about that many milliseconds have passed, the display kept alive meanwhile.
   // With waits free (a batch run that only wants the pictures) it returns at once, letting the
-  // display show a frame if one is due. With a wait interrupt it looks at it every few
-  // milliseconds and returns early once it says so.
+  // display show a frame if one is due. With a wait interrupt, or with the end signals caught,
+  // it looks at them every few milliseconds and returns early once one says so. The run's
+  // observers see the whole wait, in the program's own time, even where it costs nothing; only
+  // the part within their limits is waited.
   void WaitMilliseconds(std::uint16_t milliseconds);
   void SetWaitsFree(bool free) { waitsFree_ = free; }
   void SetWaitInterrupt(std::function<bool()> interrupted) {
     waitInterrupted_ = std::move(interrupted);
   }
 
-  // Told at the end of every operation of the program's unit: the display shows a frame when one
-  // is due, and a recording sees the step.
+  // Told at the end of every operation of the program's unit: the run's observers see the step,
+  // and the display shows a frame when one is due.
   void OperationEnded();
 
   // What ends the program: by default the process exits with the code. Tests install their own.
   void SetExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
-  // Ends the program with the exit code, after the end snapshot.
+  // Ends the program with the exit code, after the end of the run is told; an exit code of 0
+  // becomes 1 if an output of the run could not be made. An observer that asks for the run's
+  // end (a recording at its time limit) has it ended so.
   void Exit(int code);
-
-  // Snapshots for runs without a window: one at every key read before it waits (BASE), and
-  // one when the program ends (BASE-end). A snapshot that cannot be written gets one note on
-  // standard error, for the first such failure of the run, and changes nothing else.
-  void SetSnapshot(std::unique_ptr<Snapshot> snapshot) { snapshot_ = std::move(snapshot); }
-  // The end snapshot, taken once however the program ends.
-  void WriteEndSnapshot();
-  // A snapshot (BASE) now, as a key read takes one: for a program that waits for its person
-  // without a key read (an interactive session, after every line).
-  void WriteSnapshot() { TakeSnapshot(""); }
-
-  // A recording of the display: it sees every wait, key read and operation's end before the
-  // display does, so that its time is the program's own whether or not a wait is slept, and it
-  // is written when the program ends, however it ends. When its limit is reached the program is
-  // stopped, with exit code 0 (1 if the recording cannot be written).
-  void SetRecorder(std::unique_ptr<Recorder> recorder) { recorder_ = std::move(recorder); }
-  Recorder* GetRecorder() { return recorder_.get(); }
-  // Ends the recording with the screen as it is and writes it, once; a recording that cannot be
-  // written gets one note on standard error. True if there is none or it was written.
-  bool EndRecording();
-  // What ends the program's run however it ends: the end snapshot and the recording.
-  void EndOfRun();
-
-  // Gives the snapshots and the recording over to the console of a machine that takes this
-  // one's place (an interactive session starting again), which goes on with them.
-  void HandOver(Console& next);
 
  private:
   Adapter& adapter_;
@@ -122,17 +103,16 @@ class Console {
   bool waitsFree_ = false;
   std::function<bool()> waitInterrupted_;
 
-  void TakeSnapshot(std::string_view suffix);
-  void StopIfRecordingFull();
   void Pause(std::uint16_t milliseconds);
+  bool WaitInterrupted() const;
+  // Ends the run where an observer or an end signal asks for it.
+  void EndIfAsked();
 
+  RunEvents& events_;
   std::uint8_t textAttribute_ = 0x07;
   // The scan code that the next key read gives, after the 0 of a key without a character.
   std::optional<std::uint8_t> pendingScan_;
-  std::unique_ptr<Snapshot> snapshot_;
-  bool snapshotFailureNoted_ = false;
-  bool endSnapshotTaken_ = false;
-  std::unique_ptr<Recorder> recorder_;
+  bool endSignalTaken_ = false;
 };
 
 }  // namespace umo::platform

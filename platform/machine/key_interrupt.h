@@ -1,12 +1,21 @@
 #pragma once
-// SIGINT (Ctrl+C in the terminal that started the program) during a key read is a break
-// request. While a KeyReadInterrupt lives, SIGINT only sets a flag that the key wait checks;
-// before and after, SIGINT has whatever effect it had. A SIGINT that the program was started
-// to ignore stays ignored.
+// The signals that ask a program to end: SIGINT (Ctrl+C in the terminal that started it),
+// SIGTERM (a kill, a shutdown) and SIGHUP (its terminal gone). Each ends a run as a break does,
+// with every output of the run written whole or not at all.
+//
+// During a key read they are a break request: while a KeyReadInterrupt lives, each only sets a
+// flag that the key wait checks; before and after, it has whatever effect it had. For the rest
+// of a run, CatchEndSignals has the first of them noted for the console, which ends the run at
+// the next operation's end, wait or key read. A signal that the program was started to ignore
+// stays ignored.
 
 #include <signal.h>
 
+#include <array>
+
 namespace umo::platform {
+
+inline constexpr std::array<int, 3> endSignals = {SIGINT, SIGTERM, SIGHUP};
 
 class KeyReadInterrupt {
  public:
@@ -18,8 +27,17 @@ class KeyReadInterrupt {
   bool Caught() const;
 
  private:
-  struct sigaction previous_ {};
-  bool installed_ = false;
+  std::array<struct sigaction, endSignals.size()> previous_{};
+  std::array<bool, endSignals.size()> installed_{};
 };
+
+// Takes the end signals for the rest of the program; called again, it does nothing. The first
+// that comes is only noted; a second one has the effect the signal had before (a program stuck
+// outside the unit can still be ended).
+void CatchEndSignals();
+
+// Whether CatchEndSignals has taken the end signals, and whether one has come since.
+bool EndSignalsTaken();
+bool EndSignalCaught();
 
 }  // namespace umo::platform

@@ -3,14 +3,15 @@
 namespace umo::platform {
 
 Machine::Machine(std::unique_ptr<Display> display)
-    : display_(std::move(display)), console_(adapter_, lowMemory_, bios_, keyboard_, *display_) {
+    : display_(std::move(display)),
+      console_(adapter_, lowMemory_, bios_, keyboard_, *display_, events_) {
   HandleBreaks();
 }
 
 Machine::Machine(std::unique_ptr<Display> display, ScreenImage& placedScreen)
     : adapter_(placedScreen),
       display_(std::move(display)),
-      console_(adapter_, lowMemory_, bios_, keyboard_, *display_) {
+      console_(adapter_, lowMemory_, bios_, keyboard_, *display_, events_) {
   HandleBreaks();
 }
 

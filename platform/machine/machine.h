@@ -9,6 +9,7 @@
 #include "platform/machine/display.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/low_memory.h"
+#include "platform/machine/run_events.h"
 #include "platform/machine/services.h"
 #include "platform/machine/video_bios.h"
 
@@ -34,6 +35,14 @@ class Machine final : public Services {
   const Console& GetConsole() const { return console_; }
   Display& GetDisplay() { return *display_; }
   const Display& GetDisplay() const { return *display_; }
+  // What the run's outputs watch; they are attached here where a program starts.
+  RunEvents& GetEvents() { return events_; }
+  // A pause of the program for its person without a key read (an interactive session between
+  // its lines): the run's observers see it.
+  void Paused() { events_.Paused(adapter_); }
+  // The end of the run, for a program that ends without the console's Exit: its observers
+  // make their outputs, once. False if one of them could not (it has said why).
+  bool EndRun() { return events_.RunEnded(adapter_); }
   // Hands the display over to a machine that follows this one; this machine is not used after.
   std::unique_ptr<Display> ReleaseDisplay() {
     display_->SetBreakHandler(nullptr);
@@ -71,6 +80,7 @@ class Machine final : public Services {
   VideoBios bios_{adapter_, lowMemory_};
   Keyboard keyboard_;
   std::unique_ptr<Display> display_;
+  RunEvents events_;
   Console console_;
 };
 

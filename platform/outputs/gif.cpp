@@ -25,18 +25,29 @@ ColorMap MakeColorMap(const std::vector<std::uint32_t>& colors) {
   return ColorMap(GifMakeMapObject(static_cast<int>(entries.size()), entries.data()));
 }
 
-int Append(GifFileType* gif, const GifByteType* data, int length) {
-  auto* bytes = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
-  bytes->insert(bytes->end(), data, data + length);
+// Where giflib's bytes go, and why they could not go there.
+struct Output {
+  const ByteSink& sink;
+  std::string why;
+};
+
+int Put(GifFileType* gif, const GifByteType* data, int length) {
+  auto* output = static_cast<Output*>(gif->UserData);
+  if (!output->why.empty()) return 0;
+  const std::span bytes(data, static_cast<std::size_t>(length));
+  if (!output->sink(bytes, output->why)) {
+    if (output->why.empty()) output->why = "write error";
+    return 0;
+  }
   return length;
 }
 
 // Writes through giflib, keeping the first error.
 class Encoder {
  public:
-  explicit Encoder(std::vector<std::uint8_t>& bytes) {
+  explicit Encoder(Output& output) : output_(output) {
     int error = 0;
-    gif_ = EGifOpen(&bytes, Append, &error);
+    gif_ = EGifOpen(&output_, Put, &error);
     if (!gif_) error_ = error;
   }
   ~Encoder() {
@@ -59,12 +70,15 @@ class Encoder {
     if (result == GIF_ERROR && error_ == 0) error_ = error;
     return error_ == 0;
   }
+  // The output's own reason where it failed, else giflib's.
   std::string Why() const {
+    if (!output_.why.empty()) return output_.why;
     const char* text = GifErrorString(error_);
     return text ? text : "GIF encoding failed";
   }
 
  private:
+  Output& output_;
   GifFileType* gif_ = nullptr;
   int error_ = 0;
 };
@@ -75,44 +89,38 @@ bool GifAvailable() {
   return true;
 }
 
-bool EncodeGif(std::span<const RecordedFrame> frames, PictureSize size,
-               std::vector<std::uint8_t>& bytes, std::string& why) {
-  if (frames.empty()) {
+bool EncodeGif(const FrameTally& tally, const FrameSource& next, PictureSize size,
+               const ByteSink& out, std::string& why) {
+  if (tally.Frames() == 0) {
     why = "nothing was recorded";
     return false;
   }
   // The picture holds the widest frame at the size asked for; every frame is blown up to fill it.
   int width = 0;
   int height = 0;
-  for (const RecordedFrame& frame : frames) {
+  for (const int screenWidth : tally.ScreenWidths()) {
     int across = 1;
     int down = 1;
-    if (!BlockScale(size, frame.screenWidth, Adapter::height, across, down)) {
+    if (!BlockScale(size, screenWidth, Adapter::height, across, down)) {
       why = "a recording is made only of whole blocks of the screen's pixels";
       return false;
     }
-    width = std::max(width, frame.screenWidth * across);
+    width = std::max(width, screenWidth * across);
     height = std::max(height, Adapter::height * down);
   }
+  // The colours most frames are drawn in are the file's own; the frames in other colours carry
+  // theirs.
+  const std::vector<std::uint32_t>& common = tally.CommonColors();
 
-  // The colours most frames are drawn in are the file's own (the earliest of equals); the frames
-  // in other colours carry theirs.
-  std::map<std::vector<std::uint32_t>, std::size_t> uses;
-  const std::vector<std::uint32_t>* common = &frames.front().colors;
-  for (const RecordedFrame& frame : frames) {
-    const std::size_t n = ++uses[frame.colors];
-    if (n > uses[*common]) common = &frame.colors;
-  }
-
-  bytes.clear();
-  Encoder encoder(bytes);
+  Output output{out, {}};
+  Encoder encoder(output);
   if (!encoder.Ok()) {
     why = encoder.Why();
     return false;
   }
   GifFileType* gif = encoder.Gif();
   EGifSetGifVersion(gif, true);
-  const ColorMap fileColors = MakeColorMap(*common);
+  const ColorMap fileColors = MakeColorMap(common);
   encoder.Check(EGifPutScreenDesc(gif, width, height, 8, 0, fileColors.get()));
 
   // Played again and again: the application extension that viewers look for, count 0.
@@ -124,8 +132,18 @@ bool EncodeGif(std::span<const RecordedFrame> frames, PictureSize size,
   encoder.Check(EGifPutExtensionTrailer(gif));
 
   std::vector<GifPixelType> line;
-  for (const RecordedFrame& frame : frames) {
-    if (!encoder.Ok()) break;
+  RecordedFrame frame;
+  std::uint64_t frames = 0;
+  while (encoder.Ok()) {
+    std::string unread;
+    if (!next(frame, unread)) {
+      if (!unread.empty()) {
+        why = unread;
+        return false;
+      }
+      break;
+    }
+    ++frames;
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
@@ -137,7 +155,7 @@ bool EncodeGif(std::span<const RecordedFrame> frames, PictureSize size,
 
     const int across = width / frame.screenWidth;
     const int down = height / Adapter::height;
-    const ColorMap frameColors = frame.colors == *common ? nullptr : MakeColorMap(frame.colors);
+    const ColorMap frameColors = frame.colors == common ? nullptr : MakeColorMap(frame.colors);
     // giflib keeps a copy of the last frame's own colours and drops it without freeing it when a
     // frame has none: it is given back here first.
     if (!frameColors && gif->Image.ColorMap) {
@@ -163,7 +181,32 @@ bool EncodeGif(std::span<const RecordedFrame> frames, PictureSize size,
     why = encoder.Why();
     return false;
   }
+  if (frames != tally.Frames()) {
+    why = "the frames are not those that were counted";
+    return false;
+  }
   return true;
+}
+
+bool EncodeGif(std::span<const RecordedFrame> frames, PictureSize size,
+               std::vector<std::uint8_t>& bytes, std::string& why) {
+  FrameTally tally;
+  for (const RecordedFrame& frame : frames) tally.Count(frame);
+  std::size_t at = 0;
+  bytes.clear();
+  return EncodeGif(
+      tally,
+      [&](RecordedFrame& frame, std::string&) {
+        if (at == frames.size()) return false;
+        frame = frames[at++];
+        return true;
+      },
+      size,
+      [&](std::span<const std::uint8_t> more, std::string&) {
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        return true;
+      },
+      why);
 }
 
 }  // namespace umo::platform

@@ -7,6 +7,7 @@
 // The animation plays again and again. The same frames always give the same bytes.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,7 +20,17 @@ namespace umo::platform {
 // Whether this build can write GIF files at all (it is made without giflib otherwise).
 bool GifAvailable();
 
-// Encodes the frames into `bytes`; returns false and says why in `why` if it cannot.
+// Gives the next frame: false after the last one, or with `why` set if it cannot.
+using FrameSource = std::function<bool(RecordedFrame& frame, std::string& why)>;
+// Takes the next bytes of the file; false, with `why` set, if it cannot.
+using ByteSink = std::function<bool(std::span<const std::uint8_t> bytes, std::string& why)>;
+
+// Encodes the frames that `next` gives, one at a time, into `out`; `tally` has counted each of
+// them. Returns false and says why in `why` if it cannot.
+bool EncodeGif(const FrameTally& tally, const FrameSource& next, PictureSize size,
+               const ByteSink& out, std::string& why);
+
+// The same of frames in memory, into `bytes`.
 bool EncodeGif(std::span<const RecordedFrame> frames, PictureSize size,
                std::vector<std::uint8_t>& bytes, std::string& why);
 

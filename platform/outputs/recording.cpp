@@ -1,12 +1,12 @@
 #include "platform/outputs/recording.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
+#include "platform/files/output_name.h"
 #include "platform/files/whole_file.h"
 #include "platform/host/quoted.h"
 #include "platform/outputs/gif.h"
@@ -136,8 +136,20 @@ bool ShowSame(const Adapter& a, const Adapter& b) {
   return true;
 }
 
-Recording::Recording(std::uint32_t holdMilliseconds, std::optional<std::uint64_t> limitMilliseconds)
-    : holdTicks_(std::uint64_t{holdMilliseconds} * ticksPerMillisecond),
+void FrameTally::Count(const RecordedFrame& frame) {
+  ++frames_;
+  widths_.insert(frame.screenWidth);
+  const std::uint64_t uses = ++uses_[frame.colors];
+  if (uses > commonUses_) {
+    common_ = frame.colors;
+    commonUses_ = uses;
+  }
+}
+
+Recording::Recording(FrameSink& sink, std::uint32_t holdMilliseconds,
+                     std::optional<std::uint64_t> limitMilliseconds)
+    : sink_(sink),
+      holdTicks_(std::uint64_t{holdMilliseconds} * ticksPerMillisecond),
       limitTicks_(limitMilliseconds
                       ? std::optional<std::uint64_t>(*limitMilliseconds * ticksPerMillisecond)
                       : std::nullopt) {}
@@ -151,6 +163,7 @@ std::uint16_t Recording::Wait(const Adapter& adapter, std::uint16_t milliseconds
   Look(adapter);
   const std::uint64_t before = now_;
   Advance(std::uint64_t{milliseconds} * ticksPerMillisecond);
+  if (now_ > before) latestStood_ = true;
   return static_cast<std::uint16_t>((now_ - before) / ticksPerMillisecond);
 }
 
@@ -158,15 +171,20 @@ void Recording::KeyRead(const Adapter& adapter) {
   if (ended_) return;
   Look(adapter);
   Advance(holdTicks_);
+  latestStood_ = true;
   heldSinceChange_ = true;
 }
 
 void Recording::End(const Adapter& adapter) {
   if (ended_) return;
   Look(adapter);
-  // The end holds the last picture too, unless a key read holds it already.
+  // The end holds the last picture too, unless a key read holds it already; the last frame is
+  // the picture the program ended with, whatever stood before it.
   if (!heldSinceChange_) Advance(holdTicks_, false);
-  Finish(Hundredths(now_) - Hundredths(start_));
+  latestStood_ = true;
+  FinishGroup(Hundredths(now_) - Hundredths(start_));
+  if (last_) sink_.Take(*std::move(last_));
+  last_.reset();
   ended_ = true;
 }
 
@@ -177,32 +195,54 @@ void Recording::Advance(std::uint64_t ticks, bool withinLimit) {
 }
 
 // The picture on the screen now: nothing happens while it shows what the recording shows
-// already; otherwise it ends the picture before it, which becomes a frame once it has lasted the
-// shortest delay, and gives its place to this one if it has not.
+// already. Otherwise the pictures since the last frame become the next frame once they have
+// lasted the shortest delay; until then this one joins them.
 void Recording::Look(const Adapter& adapter) {
-  if (current_ && ShowSame(adapter, *current_)) return;
+  if (latest_ && ShowSame(adapter, *latest_)) return;
   // A picture drawn without a wait since the last one had no time at all: it is shown for a
   // window's frame.
-  if (current_ && now_ == lastChange_) Advance(frameTicks);
+  if (latest_ && now_ == lastChange_) Advance(frameTicks);
   lastChange_ = now_;
   heldSinceChange_ = false;
-  if (current_) {
+  if (latest_) {
     const std::uint64_t lasted = Hundredths(now_) - Hundredths(start_);
     if (lasted < shortestDelay) {
-      *current_ = adapter;
+      if (latestStood_) {
+        std::swap(stood_, latest_);
+        haveStood_ = true;
+      }
+      if (!latest_) latest_ = std::make_unique<Adapter>();
+      *latest_ = adapter;
+      latestStood_ = false;
       return;
     }
-    Finish(lasted);
+    FinishGroup(lasted);
   }
-  if (!current_) current_ = std::make_unique<Adapter>();
-  *current_ = adapter;
+  if (!latest_) latest_ = std::make_unique<Adapter>();
+  *latest_ = adapter;
+  latestStood_ = false;
+  haveStood_ = false;
   start_ = now_;
 }
 
-// Makes the picture on the screen a frame; the picture the frames add up to is then this one,
-// and its copy is the one that the next picture is kept in.
-void Recording::Finish(std::uint64_t hundredths) {
-  const Adapter& picture = *current_;
+// The pictures since the last frame as one frame: the last of them that stood through a wait,
+// or the last of them if none did. Drawing done without a wait after a picture that stood
+// (a sprite taken away to be drawn again), which reaches the shortest delay only as its time is
+// counted in whole hundredths, is no frame of its own: its time goes to that picture's frame.
+void Recording::FinishGroup(std::uint64_t hundredths) {
+  const bool stood = latestStood_ || haveStood_;
+  if (!stood && lastFrameStood_ && now_ - start_ < shortestDelay * hundredthTicks) {
+    Lengthen(hundredths);
+    return;
+  }
+  Finish(latestStood_ || !haveStood_ ? latest_ : stood_, hundredths);
+  lastFrameStood_ = stood;
+}
+
+// Makes the picture a frame; the picture the frames add up to is then this one, and its copy is
+// the one that the next picture is kept in.
+void Recording::Finish(std::unique_ptr<Adapter>& kept, std::uint64_t hundredths) {
+  const Adapter& picture = *kept;
   const std::vector<std::uint32_t> colors = ShownColors(picture);
   const bool whole = !shown_ || picture.Mode() != shown_->Mode();
   // In a graphics mode whose colours stay, the screen bytes tell what changed; otherwise the
@@ -218,7 +258,7 @@ void Recording::Finish(std::uint64_t hundredths) {
     if (!whole) rect = ChangedRect(shown_->Render(), *image);
   }
   if (rect.width == 0) {
-    std::swap(shown_, current_);
+    std::swap(shown_, kept);
     Lengthen(hundredths);
     return;
   }
@@ -249,13 +289,13 @@ void Recording::Finish(std::uint64_t hundredths) {
       }
     }
   }
-  std::swap(shown_, current_);
+  std::swap(shown_, kept);
   Push(std::move(frame), hundredths);
 }
 
 // A frame that shows nothing new adds its time to the frame before it.
 void Recording::Lengthen(std::uint64_t hundredths) {
-  RecordedFrame& last = frames_.back();
+  RecordedFrame& last = *last_;
   const std::uint64_t room = longestDelay - last.delay;
   const std::uint64_t added = std::min(room, hundredths);
   last.delay = static_cast<std::uint16_t>(last.delay + added);
@@ -271,21 +311,217 @@ void Recording::Lengthen(std::uint64_t hundredths) {
 
 void Recording::Push(RecordedFrame frame, std::uint64_t hundredths) {
   frame.delay = static_cast<std::uint16_t>(std::min(hundredths, longestDelay));
-  frames_.push_back(std::move(frame));
+  if (last_) sink_.Take(*std::move(last_));
+  last_ = std::move(frame);
   if (hundredths > longestDelay) Lengthen(hundredths - longestDelay);
+}
+
+// The frames of a recording in a scratch file, each as it is finished, and read back in order
+// for the GIF. A frame is its fields, its colours and its pixels, as this program keeps them:
+// the file lives only as long as the recording.
+class Recorder::Spool final : public FrameSink {
+ public:
+  explicit Spool(std::FILE* file) : file_(file) {
+    std::setvbuf(file_, nullptr, _IOFBF, std::size_t{1} << 16);
+  }
+  ~Spool() override { std::fclose(file_); }
+  Spool(const Spool&) = delete;
+  Spool& operator=(const Spool&) = delete;
+
+  void Take(RecordedFrame&& frame) override {
+    if (!error_.empty()) return;
+    const Fields fields{frame.screenWidth,
+                        frame.rect.x,
+                        frame.rect.y,
+                        frame.rect.width,
+                        frame.rect.height,
+                        frame.delay,
+                        static_cast<int>(frame.colors.size())};
+    if (!Put(&fields, sizeof fields) ||
+        !Put(frame.colors.data(), frame.colors.size() * sizeof(std::uint32_t)) ||
+        !Put(frame.pixels.data(), frame.pixels.size())) {
+      error_ = std::strerror(errno);
+      return;
+    }
+    tally_.Count(frame);
+  }
+
+  // What has gone into the file, and the first failure to write it.
+  std::uint64_t Bytes() const { return bytes_; }
+  const std::string& Error() const { return error_; }
+  const FrameTally& Tally() const { return tally_; }
+
+  // From the first frame again.
+  bool Rewind(std::string& why) {
+    if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) {
+      why = std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  // The next frame; false after the last, or with `why` set if it cannot be read.
+  bool Next(RecordedFrame& frame, std::string& why) {
+    Fields fields{};
+    const std::size_t got = std::fread(&fields, 1, sizeof fields, file_);
+    if (got == 0 && std::feof(file_)) return false;
+    const bool sound = got == sizeof fields && fields.colors > 0 && fields.colors <= 16 &&
+                       fields.width > 0 && fields.height > 0 &&
+                       fields.x + fields.width <= fields.screenWidth &&
+                       fields.y + fields.height <= screenRows;
+    if (!sound) return Unreadable(why);
+    frame.screenWidth = fields.screenWidth;
+    frame.rect = {fields.x, fields.y, fields.width, fields.height};
+    frame.delay = static_cast<std::uint16_t>(fields.delay);
+    frame.colors.resize(static_cast<std::size_t>(fields.colors));
+    frame.pixels.resize(static_cast<std::size_t>(fields.width) *
+                        static_cast<std::size_t>(fields.height));
+    const std::size_t colorBytes = frame.colors.size() * sizeof(std::uint32_t);
+    if (std::fread(frame.colors.data(), 1, colorBytes, file_) != colorBytes ||
+        std::fread(frame.pixels.data(), 1, frame.pixels.size(), file_) != frame.pixels.size()) {
+      return Unreadable(why);
+    }
+    return true;
+  }
+
+ private:
+  struct Fields {
+    int screenWidth, x, y, width, height, delay, colors;
+  };
+
+  bool Put(const void* data, std::size_t size) {
+    bytes_ += size;
+    return std::fwrite(data, 1, size, file_) == size;
+  }
+  bool Unreadable(std::string& why) {
+    why = std::ferror(file_) ? std::strerror(errno) : "the recording's frames were cut short";
+    return false;
+  }
+
+  std::FILE* file_;
+  std::uint64_t bytes_ = 0;
+  std::string error_;
+  FrameTally tally_;
+};
+
+std::unique_ptr<Recorder> Recorder::Make(RecordingOptions options, std::string& error) {
+  if (!GifAvailable()) {
+    std::vector<std::uint8_t> none;
+    EncodeGif({}, options.size, none, error);  // says why not
+    return nullptr;
+  }
+  if (auto mismatch = NameMismatch(options.path, OutputFormat::gif)) {
+    error = *mismatch;
+    return nullptr;
+  }
+  if (!CanWriteWhole(options.path, error)) return nullptr;
+  std::FILE* file = OpenScratchFile(options.path, error);
+  if (file == nullptr) return nullptr;
+  return std::unique_ptr<Recorder>(new Recorder(std::move(options), std::make_unique<Spool>(file)));
+}
+
+Recorder::Recorder(RecordingOptions options, std::unique_ptr<Spool> spool)
+    : options_(std::move(options)),
+      spool_(std::move(spool)),
+      recording_(*spool_, options_.holdMilliseconds, options_.limitMilliseconds) {}
+
+Recorder::~Recorder() = default;
+
+void Recorder::OperationEnded(const Adapter& adapter) {
+  if (finished_) return;
+  recording_.OperationEnded(adapter);
+  CutIfFull(adapter);
+}
+
+std::uint16_t Recorder::Wait(const Adapter& adapter, std::uint16_t milliseconds) {
+  if (finished_) return milliseconds;
+  const std::uint16_t within = recording_.Wait(adapter, milliseconds);
+  CutIfFull(adapter);
+  return within;
+}
+
+void Recorder::KeyRead(const Adapter& adapter) {
+  if (finished_) return;
+  recording_.KeyRead(adapter);
+  CutIfFull(adapter);
+}
+
+std::optional<int> Recorder::EndAsked() const {
+  if (finished_ || !recording_.LimitReached()) return std::nullopt;
+  return 0;
+}
+
+bool Recorder::RunEnded(const Adapter& adapter) {
+  if (finished_) return written_;
+  const bool atLimit = recording_.LimitReached();
+  std::string error;
+  if (!Finish(adapter, error)) {
+    std::fprintf(stderr, "%s: recording not written: %s\n", options_.program.c_str(),
+                 error.c_str());
+  } else if (atLimit) {
+    std::fprintf(stderr, "%s: recording %s ended at its time limit; program stopped\n",
+                 options_.program.c_str(), QuotedPath(options_.path).c_str());
+  }
+  return written_;
+}
+
+void Recorder::CutIfFull(const Adapter& adapter) {
+  const bool full = spool_->Bytes() >= options_.mostFrameBytes;
+  if (!full && recording_.Ticks() < options_.longestMilliseconds * Recording::ticksPerMillisecond) {
+    return;
+  }
+  std::string error;
+  const bool written = Finish(adapter, error);
+  constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
+  const std::uint64_t bytes = options_.mostFrameBytes;
+  std::string most;
+  if (!full) {
+    most = std::to_string(options_.longestMilliseconds / 1000) +
+           " s, the longest a recording may last";
+  } else {
+    most = (bytes % mebibyte == 0 ? std::to_string(bytes / mebibyte) + " MiB"
+                                  : std::to_string(bytes) + " bytes") +
+           " of frames, the most a recording may hold";
+  }
+  std::fprintf(stderr, "%s: recording %s cut at %s; the run goes on%s\n", options_.program.c_str(),
+               QuotedPath(options_.path).c_str(), most.c_str(), written ? " unrecorded" : "");
+  if (!written) {
+    std::fprintf(stderr, "%s: recording not written: %s\n", options_.program.c_str(),
+                 error.c_str());
+  }
 }
 
 bool Recorder::Finish(const Adapter& adapter, std::string& error) {
   if (!finished_) {
     finished_ = true;
     recording_.End(adapter);
-    std::vector<std::uint8_t> bytes;
-    std::string why;
-    if (!EncodeGif(recording_.Frames(), options_.size, bytes, why)) {
-      error_ = "cannot write " + QuotedPath(options_.path) + ": " + why;
+    if (!spool_->Error().empty()) {
+      error_ = "cannot write " + QuotedPath(options_.path) +
+               ": cannot keep its frames: " + spool_->Error();
     } else {
-      written_ = WriteFileWhole(options_.path, bytes, error_);
+      Spool& spool = *spool_;
+      written_ = WriteFileWhole(
+          options_.path,
+          [&](std::FILE* file, std::string& why) {
+            return spool.Rewind(why) &&
+                   EncodeGif(
+                       spool.Tally(),
+                       [&](RecordedFrame& frame, std::string& unread) {
+                         return spool.Next(frame, unread);
+                       },
+                       options_.size,
+                       [file](std::span<const std::uint8_t> bytes, std::string& failed) {
+                         if (std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()) {
+                           return true;
+                         }
+                         failed = std::strerror(errno);
+                         return false;
+                       },
+                       why);
+          },
+          error_);
     }
+    // The scratch file goes at once; the recording is done with it.
+    spool_.reset();
   }
   error = error_;
   return written_;
@@ -332,16 +568,6 @@ void TakeRecordingTimes(const Settings& settings, RecordingOptions& options,
                       " is not a number of seconds above 0 (recording without a limit)");
     }
   }
-}
-
-bool CanCreateFile(const std::string& path, std::string& error) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".")
-                             : slash == 0               ? std::string("/")
-                                                        : path.substr(0, slash);
-  if (::access(folder.c_str(), W_OK | X_OK) == 0) return true;
-  error = "cannot write " + QuotedPath(path) + ": " + std::strerror(errno);
-  return false;
 }
 
 }  // namespace umo::platform

@@ -12,12 +12,22 @@
 // Frames are kept as the rectangle that changed since the frame before, in the mode's own two,
 // four or sixteen colours; a change of mode makes a whole frame. Each frame lasts a whole number
 // of hundredths of a second counted from the start, so the delays add up to the recording's
-// time; a frame shorter than viewers honour (two hundredths) gives its place to the picture that
-// follows it.
+// time. Pictures that together last less than the shortest delay that viewers honour (two
+// hundredths) share one frame: the last of them that stood on the screen through a wait or a
+// key read, or the last of them if none did. So a picture that stood through a wait is never
+// given up for the drawing done after it without a wait (a sprite taken away to be drawn
+// again elsewhere), and a picture lasting exactly the shortest delay is a frame of its own.
+//
+// The frames go out one at a time, as they are finished, to a FrameSink: the Recorder's spools
+// them to a scratch file beside the GIF, so that a recording of any length takes no more
+// memory than a few screens.
 
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +36,7 @@
 #include "platform/files/picture_size.h"
 #include "platform/host/settings.h"
 #include "platform/machine/adapter.h"
+#include "platform/machine/run_events.h"
 
 namespace umo::platform {
 
@@ -44,6 +55,32 @@ std::vector<std::uint32_t> ShownColors(const Adapter& adapter);
 // Whether two adapters show the same picture, whatever their screen bytes.
 bool ShowSame(const Adapter& a, const Adapter& b);
 
+// Where a recording's frames go, in order, each once it is finished for good.
+class FrameSink {
+ public:
+  virtual ~FrameSink() = default;
+  virtual void Take(RecordedFrame&& frame) = 0;
+};
+
+// What a GIF of the frames needs to know before its first frame, counted frame by frame: the
+// widths of the screens they show, and the colours that most of them are drawn in (the
+// earliest of equals).
+class FrameTally {
+ public:
+  void Count(const RecordedFrame& frame);
+  std::uint64_t Frames() const { return frames_; }
+  const std::set<int>& ScreenWidths() const { return widths_; }
+  const std::vector<std::uint32_t>& CommonColors() const { return common_; }
+
+ private:
+  std::uint64_t frames_ = 0;
+  std::set<int> widths_;
+  // Only a few dozen colour tables exist: the modes' palettes over the backdrops.
+  std::map<std::vector<std::uint32_t>, std::uint64_t> uses_;
+  std::vector<std::uint32_t> common_;
+  std::uint64_t commonUses_ = 0;
+};
+
 class Recording {
  public:
   // The clock counts ticks of 1/3000 s, in which a millisecond, a window's frame and a hundredth
@@ -54,7 +91,7 @@ class Recording {
   // The shortest delay that viewers play as written.
   static constexpr std::uint64_t shortestDelay = 2;
 
-  explicit Recording(std::uint32_t holdMilliseconds = 2000,
+  explicit Recording(FrameSink& sink, std::uint32_t holdMilliseconds = 2000,
                      std::optional<std::uint64_t> limitMilliseconds = std::nullopt);
 
   // The moments of the program that the recording sees. Each takes the picture as it is now.
@@ -62,7 +99,8 @@ class Recording {
   // Returns how much of the wait lies within the limit (all of it, without one).
   std::uint16_t Wait(const Adapter& adapter, std::uint16_t milliseconds);
   void KeyRead(const Adapter& adapter);
-  // The last frame: the picture the program ended with, held. Nothing is recorded afterwards.
+  // The last frame: the picture the program ended with, held. Every frame has then gone to the
+  // sink; nothing is recorded afterwards.
   void End(const Adapter& adapter);
 
   bool Ended() const { return ended_; }
@@ -70,23 +108,27 @@ class Recording {
   bool LimitReached() const { return limitTicks_ && now_ >= *limitTicks_; }
   std::uint64_t Ticks() const { return now_; }
 
-  // The frames finished so far; after End, all of them.
-  const std::vector<RecordedFrame>& Frames() const { return frames_; }
-
  private:
   void Look(const Adapter& adapter);
   void Advance(std::uint64_t ticks, bool withinLimit = true);
-  void Finish(std::uint64_t hundredths);
+  void FinishGroup(std::uint64_t hundredths);
+  void Finish(std::unique_ptr<Adapter>& picture, std::uint64_t hundredths);
   void Lengthen(std::uint64_t hundredths);
   void Push(RecordedFrame frame, std::uint64_t hundredths);
 
+  FrameSink& sink_;
   const std::uint64_t holdTicks_;
   const std::optional<std::uint64_t> limitTicks_;
   std::uint64_t now_ = 0;
   bool ended_ = false;
 
-  // The picture on the screen since `start_`, not yet finished as a frame.
-  std::unique_ptr<Adapter> current_;
+  // The pictures since `start_` that are not yet a frame: together they have lasted less than
+  // the shortest delay so far. `latest_` is on the screen; `stood_`, if there is one, is the
+  // last before it that stood through a wait.
+  std::unique_ptr<Adapter> latest_;
+  bool latestStood_ = false;
+  std::unique_ptr<Adapter> stood_;
+  bool haveStood_ = false;
   std::uint64_t start_ = 0;
   // When the picture last changed, and whether a key read has held it since.
   std::uint64_t lastChange_ = 0;
@@ -94,7 +136,10 @@ class Recording {
 
   // The picture that the finished frames add up to.
   std::unique_ptr<Adapter> shown_;
-  std::vector<RecordedFrame> frames_;
+  // The last frame finished: it goes to the sink once the next one is finished, or at the end,
+  // as a picture that lasts on lengthens it. Whether it shows a picture that stood.
+  std::optional<RecordedFrame> last_;
+  bool lastFrameStood_ = false;
 };
 
 struct RecordingOptions {
@@ -102,25 +147,49 @@ struct RecordingOptions {
   PictureSize size;
   std::uint32_t holdMilliseconds = 2000;
   std::optional<std::uint64_t> limitMilliseconds;
+  // The most a recording keeps, so that no run can fill the disk with one: its frames (their
+  // changed rectangles, a byte a pixel) and its time. Past either it is cut: the GIF ends with
+  // the picture at the cut and is written at once, and the run goes on unrecorded.
+  std::uint64_t mostFrameBytes = std::uint64_t{256} << 20;
+  std::uint64_t longestMilliseconds = std::uint64_t{24} * 60 * 60 * 1000;
+  // The program named in the recording's messages.
+  std::string program = "umo";
 };
 
-// A recording and the file it goes to.
-class Recorder {
+// A recording of a run and the GIF file it goes to: an observer of the run's events. Its frames
+// wait in a scratch file beside the GIF, which has no name, so that nothing of it is left
+// however the run ends; the GIF is made from them when the run ends, however it ends, and
+// written whole.
+class Recorder final : public RunObserver {
  public:
-  explicit Recorder(RecordingOptions options)
-      : options_(std::move(options)),
-        recording_(options_.holdMilliseconds, options_.limitMilliseconds) {}
+  // Nothing, with `error` saying why (naming the file, without a program's prefix), where a
+  // GIF cannot be written at options.path (its name says another format, its folder is missing
+  // or closed, a folder or a device is there): before anything runs.
+  static std::unique_ptr<Recorder> Make(RecordingOptions options, std::string& error);
+  ~Recorder() override;
 
-  const RecordingOptions& Options() const { return options_; }
-  Recording& GetRecording() { return recording_; }
+  void OperationEnded(const Adapter& adapter) override;
+  std::uint16_t Wait(const Adapter& adapter, std::uint16_t milliseconds) override;
+  void KeyRead(const Adapter& adapter) override;
+  // Finishes the recording; a file that cannot be written gets one line on standard error.
+  bool RunEnded(const Adapter& adapter) override;
+  // Exit code 0 once the time limit is reached.
+  std::optional<int> EndAsked() const override;
 
-  // Ends the recording with the picture as it is now and writes the file whole. Only the first
-  // call does anything; later ones give its answer again.
-  bool Finish(const Adapter& adapter, std::string& error);
+  // The recording has ended, at the run's end or at a cut, and its file is written or failed.
   bool Finished() const { return finished_; }
 
  private:
+  class Spool;
+  Recorder(RecordingOptions options, std::unique_ptr<Spool> spool);
+  // Ends the recording with the picture as it is now and writes the file whole. Only the first
+  // call does anything; later ones give its answer again.
+  bool Finish(const Adapter& adapter, std::string& error);
+  // Cuts the recording once it holds the most it may.
+  void CutIfFull(const Adapter& adapter);
+
   RecordingOptions options_;
+  std::unique_ptr<Spool> spool_;
   Recording recording_;
   bool finished_ = false;
   bool written_ = false;
@@ -136,9 +205,5 @@ std::optional<std::uint64_t> ParseSeconds(std::string_view text);
 // line break).
 void TakeRecordingTimes(const Settings& settings, RecordingOptions& options,
                         std::vector<std::string>& notes);
-
-// Whether a file can be made at `path`: its folder exists and may be written. Says why not in
-// `error`, naming the file.
-bool CanCreateFile(const std::string& path, std::string& error);
 
 }  // namespace umo::platform

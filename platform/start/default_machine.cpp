@@ -9,8 +9,8 @@
 #include "platform/displays/choice.h"
 #include "platform/host/quoted.h"
 #include "platform/host/settings.h"
-#include "platform/outputs/gif.h"
-#include "platform/outputs/recording.h"
+#include "platform/machine/key_interrupt.h"
+#include "platform/start/run_outputs.h"
 
 namespace umo::platform {
 
@@ -24,32 +24,6 @@ std::uint8_t SkipMarkerFromText(const char* text) {
   }
   return static_cast<std::uint8_t>(value);
 }
-
-namespace {
-
-// The recording that UMO_RECORD asks for, or nothing, with a note for every setting that cannot
-// be followed.
-std::unique_ptr<Recorder> RecorderFromSettings(const Settings& settings) {
-  if (!settings.record) return nullptr;
-  RecordingOptions options;
-  options.path = *settings.record;
-  std::vector<std::string> notes;
-  TakeRecordingTimes(settings, options, notes);
-  for (const std::string& note : notes) std::fprintf(stderr, "umo: %s\n", note.c_str());
-  std::string error;
-  if (!GifAvailable()) {
-    std::fprintf(stderr,
-                 "umo: UMO_RECORD: this umo was built without GIF support (not recording)\n");
-    return nullptr;
-  }
-  if (!CanCreateFile(options.path, error)) {
-    std::fprintf(stderr, "umo: UMO_RECORD: %s (not recording)\n", error.c_str());
-    return nullptr;
-  }
-  return std::make_unique<Recorder>(std::move(options));
-}
-
-}  // namespace
 
 void TakeSettings(Machine& m, const Settings& settings) {
   if (settings.keys) {
@@ -69,21 +43,28 @@ void TakeSettings(Machine& m, const Settings& settings) {
                  Quoted(marker).c_str());
   }
   m.GetLowMemory().Write(skipMarkerAddress, value);
-  if (settings.snapshot) {
-    m.GetConsole().SetSnapshot(std::make_unique<Snapshot>(*settings.snapshot));
-  }
-  if (auto recorder = RecorderFromSettings(settings)) {
-    m.GetConsole().SetRecorder(std::move(recorder));
-  }
 }
 
 Machine& DefaultMachine() {
   static Machine& machine = []() -> Machine& {
+    // Taken before the display, which puts its own handlers over them that give the terminal
+    // back first.
+    CatchEndSignals();
+    RunOutputs outputs;
+    std::vector<std::string> notes;
+    std::string error;
+    const bool made = MakeRunOutputs(ProgramSettings(), {}, outputs, notes, error);
+    for (const std::string& note : notes) std::fprintf(stderr, "umo: %s\n", note.c_str());
+    if (!made) {
+      std::fprintf(stderr, "umo: %s\n", error.c_str());
+      std::exit(1);
+    }
     static Machine m(ChooseDisplay());
     TakeSettings(m, ProgramSettings());
     // The last snapshot and the recording are written however the program ends.
-    if (ProgramSettings().snapshot || m.GetConsole().GetRecorder()) {
-      std::atexit([] { DefaultMachine().GetConsole().EndOfRun(); });
+    if (outputs.Any()) {
+      outputs.AttachTo(m);
+      std::atexit([] { DefaultMachine().EndRun(); });
     }
     m.GetConsole().StartUp();
     return m;

@@ -200,7 +200,7 @@ bool Interactive::Take(std::string_view text) {
     session_.RunLine(*line, out_);
     out_.flush();
     ran_.push_back(line->Text());
-    session_.GetMachine().GetConsole().WriteSnapshot();
+    session_.GetMachine().Paused();
   }
   return true;
 }
@@ -371,7 +371,7 @@ void Interactive::Load(std::span<const std::string_view> args) {
   const Script& script = std::get<Script>(checked);
   const std::size_t ran = session_.Run(script, out_);
   for (std::size_t i = 0; i < ran; ++i) ran_.push_back(script.lines[i].Text());
-  session_.GetMachine().GetConsole().WriteSnapshot();
+  session_.GetMachine().Paused();
   if (ran < script.lines.size()) {
     // The names known are those that the lines which ran made.
     checker_.Know(session_.PatternNames(), session_.BlockSizes());
@@ -384,7 +384,7 @@ void Interactive::Reset() {
   session_.Reset();
   checker_ = Checker();
   ran_.clear();
-  session_.GetMachine().GetConsole().WriteSnapshot();
+  session_.GetMachine().Paused();
 }
 
 Interactive::Completion Interactive::Complete(std::string_view line, std::size_t wordStart) const {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/key_interrupt.h"
 #include "tools/umo-script/interactive.h"
 
 namespace umo::script {
@@ -164,7 +165,7 @@ void RunAtPrompt(Live& l) {
   rl_completer_word_break_characters = wordBreaks;
   std::cerr << "umo-script: one operation a line; :help lists them, Tab completes, Ctrl+D ends\n";
   rl_callback_handler_install(prompt, TakeTypedLine);
-  while (!l.ended && !l.closed) {
+  while (!l.ended && !l.closed && !platform::EndSignalCaught()) {
     pollfd in{STDIN_FILENO, POLLIN, 0};
     const int ready = poll(&in, 1, inputSliceMilliseconds);
     if (interrupted != 0) {
@@ -191,8 +192,9 @@ void RunFromInput(Live& l) {
   while (!l.ended && !l.closed) {
     pollfd in{STDIN_FILENO, POLLIN, 0};
     const int ready = poll(&in, 1, inputSliceMilliseconds);
-    // With no line being typed, Ctrl+C ends a session fed from a pipe.
-    if (interrupted != 0) break;
+    // With no line being typed, Ctrl+C ends a session fed from a pipe, and so does any end
+    // signal (which ends the run as a break once the session is over).
+    if (interrupted != 0 || platform::EndSignalCaught()) break;
     KeepDisplayAlive(l.session);
     if (ready <= 0) continue;
     const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);

@@ -6,8 +6,9 @@
 // program's display; --no-delay makes the waits free. Exit codes: 0 success, 1 a file that
 // cannot be read or written (standard input and output included) or too little memory, 2 a bad
 // script or command line (nothing runs and nothing is written), 255 a break on the display
-// (--show). The output files are written only when the whole script ran and its output lines
-// all reached standard output.
+// (--show) or an end signal (SIGINT, SIGTERM, SIGHUP). The output files are written only when
+// the whole script ran and its output lines all reached standard output; the recording also when
+// a break or a signal ends the run.
 
 #include <unistd.h>
 
@@ -32,9 +33,9 @@
 #include "platform/files/whole_file.h"
 #include "platform/host/quoted.h"
 #include "platform/host/settings.h"
-#include "platform/outputs/gif.h"
-#include "platform/outputs/recording.h"
+#include "platform/machine/key_interrupt.h"
 #include "platform/start/default_machine.h"
+#include "platform/start/run_outputs.h"
 #include "tools/umo-script/live.h"
 #include "tools/umo-script/script.h"
 
@@ -198,26 +199,25 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   return std::nullopt;
 }
 
-// Records the run into options.record, with the hold and limit of the environment. Returns an
-// exit code if the recording cannot be made.
-std::optional<int> StartRecording(const Options& options, platform::Console& console) {
-  platform::RecordingOptions recording;
-  recording.path = options.record;
-  recording.size = options.size;
+// The outputs of the run that the command line and the environment ask for, made before the run:
+// the recording (--record, or else UMO_RECORD) always, the snapshots (UMO_SNAPSHOT) on the
+// display. Returns an exit code if one of them cannot be made.
+std::optional<int> MakeOutputs(const Options& options, bool snapshots,
+                               platform::RunOutputs& outputs) {
+  platform::RunOutputRequest request;
+  request.program = "umo-script";
+  request.snapshots = snapshots;
+  if (!options.record.empty()) request.recordPath = options.record;
+  request.recordOption = "--record";
+  request.recordSize = options.size;
   std::vector<std::string> notes;
-  platform::TakeRecordingTimes(platform::ProgramSettings(), recording, notes);
-  for (const std::string& note : notes) std::cerr << "umo-script: " << note << '\n';
   std::string error;
-  if (!platform::GifAvailable()) {
-    std::cerr << "umo-script: --record: this umo-script was built without GIF support\n";
-    return 1;
-  }
-  if (!platform::CanCreateFile(recording.path, error)) {
-    std::cerr << "umo-script: " << error << '\n';
-    return 1;
-  }
-  console.SetRecorder(std::make_unique<platform::Recorder>(std::move(recording)));
-  return std::nullopt;
+  const bool made =
+      platform::MakeRunOutputs(platform::ProgramSettings(), request, outputs, notes, error);
+  for (const std::string& note : notes) std::cerr << "umo-script: " << note << '\n';
+  if (made) return std::nullopt;
+  std::cerr << "umo-script: " << error << '\n';
+  return 1;
 }
 
 // The files the command line asks for, from the screen as it is. False, with a message, if one
@@ -244,18 +244,6 @@ bool WriteFiles(const Options& options, script::Session& session) {
   return written;
 }
 
-// The recording, written at the end of a run that went well.
-bool FinishRecording(script::Session& session) {
-  platform::Console& console = session.GetMachine().GetConsole();
-  std::string error;
-  if (console.GetRecorder() &&
-      !console.GetRecorder()->Finish(session.GetMachine().GetAdapter(), error)) {
-    std::cerr << "umo-script: " << error << '\n';
-    return false;
-  }
-  return true;
-}
-
 // A session on the display lives to the very end of the program, however the program ends (a
 // break ends it from inside a key read): as the program's static objects go, its display gives
 // back what it took (the terminal, the window), and only then are the result lines that a
@@ -275,28 +263,39 @@ std::unique_ptr<script::Session>& ShownSession() {
 }
 
 // A session on the program's display, with what the environment gives every umo program's
-// machine (keys, snapshots, recording).
-script::Session& StartShownSession(bool terminalBusy) {
+// machine (keys, and the outputs made for it).
+script::Session& StartShownSession(bool terminalBusy, platform::RunOutputs& outputs) {
   HeldOutput();
   std::atexit(PrintHeldOutput);  // after the session is gone: see HeldOutput
   auto& session = ShownSession();
   session = std::make_unique<script::Session>(platform::ChooseDisplay(terminalBusy));
   platform::TakeSettings(session->GetMachine(), platform::ProgramSettings());
+  outputs.AttachTo(session->GetMachine());
   return *session;
 }
 
+// The end of a run that went well, for its outputs (the end snapshot, the recording), after the
+// files of the command line (`written`). Returns the exit code.
+int EndRun(bool written, script::Session& session) {
+  return session.GetMachine().EndRun() && written ? 0 : 1;
+}
+
+// The end signals are taken as the run begins, after the script is read (a read that waits for
+// its input still ends by a signal), and before any display, which puts its own handlers over
+// them that give the terminal back first.
 int RunInteractive(const Options& options) {
   const bool atPrompt = isatty(STDIN_FILENO) == 1;
+  platform::CatchEndSignals();
+  platform::RunOutputs outputs;
+  if (auto code = MakeOutputs(options, true, outputs)) return *code;
   // A terminal that holds the prompt, or the result lines, cannot show the screen too.
-  script::Session& session = StartShownSession(atPrompt || isatty(STDOUT_FILENO) == 1);
+  script::Session& session = StartShownSession(atPrompt || isatty(STDOUT_FILENO) == 1, outputs);
   platform::Console& console = session.GetMachine().GetConsole();
   console.SetWaitsFree(options.noDelay);
-  if (!options.record.empty()) {
-    if (auto code = StartRecording(options, console)) return *code;
-  }
   script::RunInteractive(session, atPrompt);
-  console.WriteEndSnapshot();
-  if (!WriteFiles(options, session) || !FinishRecording(session)) return 1;
+  // An end signal ended the session: the run ends as a break ends it.
+  if (platform::EndSignalCaught()) console.Break();
+  if (const int code = EndRun(WriteFiles(options, session), session); code != 0) return code;
   return Printed();
 }
 
@@ -329,14 +328,17 @@ int Main(int argc, char** argv) {
     }
   }
 
+  platform::CatchEndSignals();
+  platform::RunOutputs outputs;
+  if (auto code = MakeOutputs(options, options.show, outputs)) return *code;
   std::unique_ptr<script::Session> batch;
-  script::Session& session =
-      options.show ? StartShownSession(false) : *(batch = std::make_unique<script::Session>());
+  if (!options.show) {
+    batch = std::make_unique<script::Session>();
+    outputs.AttachTo(batch->GetMachine());
+  }
+  script::Session& session = options.show ? StartShownSession(false, outputs) : *batch;
   platform::Console& console = session.GetMachine().GetConsole();
   console.SetWaitsFree(options.noDelay);
-  if (!options.record.empty()) {
-    if (auto code = StartRecording(options, console)) return *code;
-  }
   // The terminal display draws where the result lines would go: they wait for its end.
   const bool hold = session.GetMachine().GetDisplay().Name() == "terminal";
   std::ostream& out = hold ? static_cast<std::ostream&>(HeldOutput()) : std::cout;
@@ -344,18 +346,14 @@ int Main(int argc, char** argv) {
   script::ForEachLine(text, running, [&](const script::Line& line) { session.RunLine(line, out); });
   if (std::string why; !platform::FlushStandardOutput(why)) return FileError(why);
 
-  if (!WriteFiles(options, session)) return 1;
-  if (options.show) {
-    if (!options.noHold) {
-      if (session.GetMachine().GetDisplay().Name() == "window") {
-        std::cerr << "umo-script: the script ran; a key in the window ends it\n";
-      }
-      console.ReadKey();
+  const bool written = WriteFiles(options, session);
+  if (options.show && !options.noHold) {
+    if (session.GetMachine().GetDisplay().Name() == "window") {
+      std::cerr << "umo-script: the script ran; a key in the window ends it\n";
     }
-    console.WriteEndSnapshot();
+    console.ReadKey();
   }
-  if (!FinishRecording(session)) return 1;
-  return 0;
+  return EndRun(written, session);
 }
 
 }  // namespace

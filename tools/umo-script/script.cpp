@@ -453,7 +453,7 @@ void Session::Reset() {
   // The display, the snapshots and the recording go on to the new machine; everything else
   // starts again.
   auto next = NewMachine(machine_->ReleaseDisplay());
-  machine_->GetConsole().HandOver(next->GetConsole());
+  machine_->GetEvents().HandOver(next->GetEvents());
   unit_.reset();
   machine_ = std::move(next);
   unit_ = std::make_unique<Unit>(*machine_);
