@@ -166,6 +166,29 @@ TEST_F(Mode4Test, BytesWithoutAGlyph) {
   EXPECT_EQ(CursorRow(unit), 1);
 }
 
+// The bell character sounds the display's bell, once for each, and draws nothing.
+TEST(ConsoleBell, SoundsTheDisplaysBell) {
+  struct BellDisplay final : platform::Display {
+    int bells = 0;
+    std::string_view Name() const override { return "bells"; }
+    void FrameDue(const platform::Adapter&) override {}
+    void WaitForKey(const platform::Adapter&, platform::Keyboard& keyboard) override {
+      keyboard.Push(platform::spaceKey);
+    }
+    void Wait(const platform::Adapter&, platform::Keyboard&, std::uint16_t) override {}
+    void Bell() override { ++bells; }
+  };
+  auto owned = std::make_unique<BellDisplay>();
+  BellDisplay& display = *owned;
+  platform::Machine machine(std::move(owned));
+  Unit unit(machine);
+  EnterMode6(unit);
+  WriteText(unit, "\a\a");
+  EXPECT_EQ(display.bells, 2);
+  EXPECT_EQ(unit.screen, ScreenImage{});
+  EXPECT_EQ(CursorColumn(unit), 0);
+}
+
 // ClearText empties the screen and puts the cursor home: pixel value 0 in the graphics modes
 // (the unshown bytes kept), blanks in the text colour in text mode 3, where text is stored
 // with its attribute.

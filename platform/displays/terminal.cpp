@@ -104,6 +104,9 @@ class TerminalDisplay final : public PacedDisplay {
   bool Open(std::string& why);
 
   std::string_view Name() const override { return "terminal"; }
+  void Bell() override {
+    if (open_) WriteAll(STDOUT_FILENO, "\a", 1);
+  }
 
  private:
   bool IsOpen() const override { return open_; }

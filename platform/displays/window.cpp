@@ -213,7 +213,9 @@ class XWindow {
     internAtom_ = reinterpret_cast<InternAtom>(dlsym(library_, "XInternAtom"));
     getProperty_ = reinterpret_cast<GetProperty>(dlsym(library_, "XGetWindowProperty"));
     free_ = reinterpret_cast<Free>(dlsym(library_, "XFree"));
-    if (!getAttributes_ || !internAtom_ || !getProperty_ || !free_) return;
+    bell_ = reinterpret_cast<Bell>(dlsym(library_, "XBell"));
+    flush_ = reinterpret_cast<Flush>(dlsym(library_, "XFlush"));
+    if (!getAttributes_ || !internAtom_ || !getProperty_ || !free_ || !bell_ || !flush_) return;
     display_ = info.info.x11.display;
     window_ = info.info.x11.window;
 #else
@@ -251,13 +253,24 @@ class XWindow {
     return status == Success && count > 0;
   }
 
+  // The display's bell, as the console's bell character sounds it.
+  void Ring() const {
+    if (display_ == nullptr) return;
+    bell_(display_, 0);
+    flush_(display_);
+  }
+
  private:
   using GetAttributes = Status (*)(::Display*, Window, XWindowAttributes*);
   using InternAtom = Atom (*)(::Display*, const char*, Bool);
   using GetProperty = int (*)(::Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
                               unsigned long*, unsigned long*, unsigned char**);
   using Free = int (*)(void*);
+  using Bell = int (*)(::Display*, int);
+  using Flush = int (*)(::Display*);
   GetAttributes getAttributes_ = nullptr;
+  Bell bell_ = nullptr;
+  Flush flush_ = nullptr;
   InternAtom internAtom_ = nullptr;
   GetProperty getProperty_ = nullptr;
   Free free_ = nullptr;
@@ -270,6 +283,7 @@ class XWindow {
   bool WindowManagerRuns() const {
     return true;
   }
+  void Ring() const {}
 
  private:
 #endif
@@ -286,6 +300,9 @@ class WindowDisplay final : public PacedDisplay {
   bool Open(std::string& why);
 
   std::string_view Name() const override { return "window"; }
+  void Bell() override {
+    if (x_) x_->Ring();
+  }
 
  private:
   bool IsOpen() const override { return window_ != nullptr; }
