@@ -72,3 +72,6 @@ install(FILES ${PROJECT_BINARY_DIR}/doc/README.md CONTRIBUTING.md ${documents}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES examples/bounce.cpp examples/circles.cpp examples/snake.cpp examples/star.cpp
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES examples/python/star.py examples/python/spiral.py examples/python/viewer.py
+              examples/python/umo.ipynb
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/python)

@@ -26,6 +26,7 @@ BELOW = {
     "platform": {"platform"},
     "graphics": {"graphics", "platform"},
     "plain_calls": {"plain_calls", "graphics", "platform"},
+    "python": {"python", "plain_calls", "graphics", "platform"},
 }
 
 ANY_INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_-]+)/[^"]+"', re.MULTILINE)

@@ -33,7 +33,8 @@ std::uint8_t Console::ReadCharacter() {
     return scan;
   }
   const Key key = ReadKey();
-  if (key.ascii == 0) pendingScan_ = key.scan;
+  // A break that a break handler took is no key: no scan code follows it.
+  if (key.ascii == 0 && !key.breakRequest) pendingScan_ = key.scan;
   return key.ascii;
 }
 
@@ -49,6 +50,10 @@ void Console::Break() {
   keyboard_.Flush();
   pendingScan_.reset();
   Write("^C\r\n");
+  if (breakHandler_) {
+    breakHandler_();
+    return;
+  }
   Exit(255);
 }
 

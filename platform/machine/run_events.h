@@ -39,6 +39,9 @@ class RunObserver {
 class RunEvents {
  public:
   void Attach(std::unique_ptr<RunObserver> observer);
+  // Takes an observer off before the run ends (an output that a program starts and stops
+  // itself); nothing if it is not attached.
+  std::unique_ptr<RunObserver> Detach(const RunObserver* observer);
 
   void OperationEnded(const Adapter& adapter);
   // The least that any observer gives.
