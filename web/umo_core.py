@@ -21,9 +21,6 @@ VERSION = _umo_page.version()
 _ROWS = json.loads(_umo_page.operations())
 _ENDED = 2
 _DONE_WITH_RESULT = 1
-# The console calls that take and give integers, by their number in umo_unit_console.
-_CONSOLE = {'MoveCursor': 0, 'CursorColumn': 1, 'CursorRow': 2, 'SetTextColour': 3,
-            'ClearText': 4, 'KeyWaiting': 5}
 _BLOCK_BYTES = 16006  # the largest picture block: the whole screen
 
 
@@ -35,7 +32,7 @@ def _check(status):
 
 def _operation(name, row, kinds):
     result = kinds.endswith('=')
-    boolean = name == 'TurtleShown'
+    boolean = name in ('TurtleShown', 'KeyWaiting')
 
     def call(self, *words):
         status, value = _umo_page.call(self._handle, row, *words, *([0] * (5 - len(words))),
@@ -44,16 +41,6 @@ def _operation(name, row, kinds):
         if result:
             return bool(value) if boolean else value
         return None
-
-    call.__name__ = name
-    return call
-
-
-def _console(name, number, gives):
-    def call(self, *words):
-        status, value = _umo_page.console(self._handle, number, *words, *([0] * (2 - len(words))))
-        _check(status)
-        return value if gives else None
 
     call.__name__ = name
     return call
@@ -128,7 +115,9 @@ class Core:
     # --- the console's text, keys and waits
 
     def WriteText(self, text):
-        _check(_umo_page.write_text(self._handle, bytes(text)))
+        status, _ = _umo_page.call(self._handle, _ROWS['WriteText'][0], 0, 0, 0, 0, 0,
+                                   memoryview(bytes(text)))
+        _check(status)
 
     def _keys_reach(self, call):
         # A busy worker learns of a key only through shared memory, which the page has only
@@ -139,9 +128,7 @@ class Core:
 
     def KeyWaiting(self):
         self._keys_reach('key_waiting')
-        status, value = _umo_page.console(self._handle, _CONSOLE['KeyWaiting'], 0, 0)
-        _check(status)
-        return bool(value)
+        return _operation('KeyWaiting', *_ROWS['KeyWaiting'])(self)
 
     def ReadKey(self):
         self._keys_reach('read_key')
@@ -224,10 +211,7 @@ class Core:
 for _name, (_row, _kinds) in _ROWS.items():
     if not hasattr(Core, _name):
         setattr(Core, _name, _operation(_name, _row, _kinds))
-for _name, _number in _CONSOLE.items():
-    if not hasattr(Core, _name):
-        setattr(Core, _name, _console(_name, _number, _name in ('CursorColumn', 'CursorRow')))
-del _name, _row, _kinds, _number
+del _name, _row, _kinds
 
 _program = None
 

@@ -11,25 +11,18 @@
 //   umo_operation_count()              the rows
 //   umo_operation_name(row)            the operation's name ("PutDot")
 //   umo_operation_kinds(row)           its parameters, a letter each: i integer, p pattern (8
-//                                      bytes), b a picture block read, w a picture block written;
-//                                      then "=" if it has a result
+//                                      bytes), b a picture block read, w a picture block written,
+//                                      t text; then "=" if it has a result
 //   umo_unit_new(shown, pace, record)  a handle (shown: the page's unit, at the page's pace,
 //                                      recorded for umo_unit_gif if record is not 0)
 //   umo_unit_free(handle)
 //   umo_unit_call(handle, row, ints, bytes, size, result)
 //                                      ints: the integer parameters in order; bytes: the
-//                                      pattern or block, size bytes of it
+//                                      pattern, block or text, size bytes of it
 //                                      0 done, 1 done with *result, 2 the run was ended (Stop or
 //                                      a break) before or during the call
 //   umo_unit_read_key(handle)          the key's character code (0, then its scan code, for a
 //                                      key without one), -1 if the run was ended
-//   umo_unit_console(handle, call, a, b, result)
-//                                      a console call that takes and gives integers: call 0
-//                                      MoveCursor(a, b), 1 CursorColumn, 2 CursorRow,
-//                                      3 SetTextColour(a), 4 ClearText, 5 KeyWaiting; as
-//                                      umo_unit_call answers
-//   umo_unit_write_text(handle, text, size)
-//                                      WriteText of size bytes; 0 done, 2 ended
 //   umo_unit_wait(handle, ms)          0 done, 2 ended
 //   umo_unit_ended(handle)             0 running, 1 stopped, 255 ended by a break
 //   umo_unit_show(handle)              the page's unit: its picture shown as the run left it
@@ -118,7 +111,11 @@ std::string Kinds(const umo::script::Operation& op) {
   std::string kinds;
   for (const umo::script::ArgKind kind : op.kinds) {
     using enum umo::script::ArgKind;
-    kinds += kind == Integer ? 'i' : kind == Pattern ? 'p' : kind == Block ? 'b' : 'w';
+    kinds += kind == Integer    ? 'i'
+             : kind == Pattern  ? 'p'
+             : kind == Block    ? 'b'
+             : kind == NewBlock ? 'w'
+                                : 't';
   }
   if (op.hasResult) kinds += '=';
   return kinds;
@@ -207,6 +204,10 @@ EMSCRIPTEN_KEEPALIVE int umo_unit_call(int handle, int row, const std::int32_t* 
         block.assign(bytes, bytes + size);
         args[i].block = &block;
         break;
+      case umo::script::ArgKind::Text:
+        args[i].text =
+            std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+        break;
     }
   }
   const std::optional<int> value = op.invoke(*h->unit, args);
@@ -226,50 +227,6 @@ EMSCRIPTEN_KEEPALIVE int umo_unit_read_key(int handle) {
   const char key = umo::ReadKey(*h->unit);
   if (Ended(*h)) return -1;
   return static_cast<std::uint8_t>(key);
-}
-
-EMSCRIPTEN_KEEPALIVE int umo_unit_console(int handle, int call, int a, int b,
-                                          std::int32_t* result) {
-  Handle* h = Find(handle);
-  if (h == nullptr || Ended(*h)) return ended;
-  umo::Unit& unit = *h->unit;
-  const auto word = [](int value) { return static_cast<std::int16_t>(value); };
-  std::optional<int> value;
-  switch (call) {
-    case 0:
-      umo::MoveCursor(unit, word(a), word(b));
-      break;
-    case 1:
-      value = umo::CursorColumn(unit);
-      break;
-    case 2:
-      value = umo::CursorRow(unit);
-      break;
-    case 3:
-      umo::SetTextColour(unit, word(a));
-      break;
-    case 4:
-      umo::ClearText(unit);
-      break;
-    case 5:
-      value = umo::KeyWaiting(unit) ? 1 : 0;
-      break;
-    default:
-      return ended;
-  }
-  EndOperation(*h);
-  if (Ended(*h)) return ended;
-  if (!value) return done;
-  *result = *value;
-  return doneWithResult;
-}
-
-EMSCRIPTEN_KEEPALIVE int umo_unit_write_text(int handle, const char* text, int size) {
-  Handle* h = Find(handle);
-  if (h == nullptr || Ended(*h)) return ended;
-  umo::WriteText(*h->unit, std::string_view(text, static_cast<std::size_t>(size)));
-  EndOperation(*h);
-  return Ended(*h) ? ended : done;
 }
 
 EMSCRIPTEN_KEEPALIVE int umo_unit_wait(int handle, int milliseconds) {

@@ -214,12 +214,6 @@ function bridge(module) {
       }
     },
     read_key: (handle) => module._umo_unit_read_key(handle),
-    console(handle, call, a, b) {
-      const status = module._umo_unit_console(handle, call, a, b, scratch + 40);
-      return [status, new Int32Array(heap().buffer, scratch + 40, 1)[0]];
-    },
-    write_text: (handle, data) =>
-        withBytes(data, (at, n) => module._umo_unit_write_text(handle, at, n)),
     picture_header() {
       const at = module._umo_picture_header();
       return heap().slice(at, at + 7);
@@ -278,7 +272,11 @@ function run(message) {
   const runner = pyodide.pyimport('page_run');
   let outcome;
   try {
-    outcome = runner.run(message.code, message.pace, message.record ? 1 : 0).toJs({dict_converter: Object.fromEntries});
+    // The run's answer, a Python dict, let go at once: a proxy left for the collector would be
+    // let go later, at a moment when Python cannot take it.
+    const answer = runner.run(message.code, message.pace, message.record ? 1 : 0);
+    outcome = answer.toJs({dict_converter: Object.fromEntries});
+    answer.destroy();
   } catch (e) {
     outcome = {result: 'error', traceback: String(e), line: 0, code: 1};
   }

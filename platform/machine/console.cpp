@@ -99,7 +99,9 @@ void Console::OperationEnded() {
 }
 
 void Console::EndIfAsked() {
-  if (const auto code = events_.EndAsked()) Exit(*code);
+  if (events_.Watched()) {
+    if (const auto code = events_.EndAsked()) Exit(*code);
+  }
   if (EndSignalCaught() && !endSignalTaken_) {
     endSignalTaken_ = true;
     Break();
@@ -118,6 +120,7 @@ void Console::Exit(int code) {
 void Console::Write(std::string_view text) {
   CursorPosition cursor = bios_.Cursor();
   for (const char c : text) {
+    if (c == '\a') display_.Bell();
     ConsoleWrite(adapter_.Memory(), adapter_.Mode(), cursor, static_cast<std::uint8_t>(c),
                  textAttribute_, directVideo_);
   }

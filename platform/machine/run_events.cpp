@@ -17,7 +17,7 @@ std::unique_ptr<RunObserver> RunEvents::Detach(const RunObserver* observer) {
   return taken;
 }
 
-void RunEvents::OperationEnded(const Adapter& adapter) {
+void RunEvents::TellOperationEnded(const Adapter& adapter) {
   for (const auto& observer : observers_) observer->OperationEnded(adapter);
 }
 
