@@ -859,36 +859,31 @@ def check_python(c):
         expect(native == UNITS_PRINT, f"the installed module printed {native}")
 
     # The Python spiral, picked and run as a person does: drawn step by step, each step a
-    # frame, as the same drawing written as a script.
+    # frame, and ending with the screen the installed module leaves (examples/python/expected).
     index = page.js("umoExamples.findIndex(e => e.name === 'spiral' && e.language === 'python')")
     page.js(f"(() => {{ const s = document.getElementById('example'); s.value = '{index}';"
             " s.dispatchEvent(new Event('change')); })()")
     expect(page.js("umo.language()") == "python", "the spiral is not Python")
-    page.set_pace("fast")
+    page.set_pace("as written")
     c.browser.click("#run")
-    run = page.finish()
+    run = page.finish(answer_key_reads=True)
     expect(run["code"] == 0, f"the spiral: {run}")
-    with open(os.path.join(c.source, "web", "examples", "spiral.script")) as f:
-        native = c.native.run(f.read())
-    expect(page.bytes_of("umo.screen()") == native["screen"], "the spiral's screen is not the script's")
-    # The other examples that need no keys run to their end, as the installed module runs them.
-    for name in ("star", "ball"):
-        with open(os.path.join(c.source, "web", "examples", name + ".py")) as f:
+    with open(os.path.join(c.source, "examples", "python", "expected", "spiral.screen"), "rb") as f:
+        expect(page.bytes_of("umo.screen()") == f.read(),
+               "the spiral's screen is not the installed module's")
+    expect(run["frames"] >= 96, f"the spiral in {run['frames']} frames")
+    # The other Python examples that need no keys run to their end, as the installed module runs
+    # them where the build has it.
+    for name, folder in (("star", ("examples", "python")), ("ball", ("web", "examples"))):
+        with open(os.path.join(c.source, *folder, name + ".py")) as f:
             text = f.read()
         run_example = run_python(page, text)
         expect(run_example["code"] == 0, f"{name}.py: {run_example}")
-        installed = native_python(c, text + "\nprint(bytes(umo.active_unit().screen).hex())\n")
+        installed = native_python(c, text.replace("umo.read_key()", "") +
+                                  "\nprint(bytes(umo.active_unit().screen).hex())\n")
         if installed is not None:
             expect(bytes.fromhex(installed[-1]) == page.bytes_of("umo.screen()"),
                    f"{name}.py on the page is not the installed module's")
-    # And the installed module's, where the build has it.
-    with open(os.path.join(c.source, "web", "examples", "spiral.py")) as f:
-        spiral = f.read()
-    installed = native_python(c, spiral + "\nprint(bytes(umo.active_unit().screen).hex())\n")
-    if installed is not None:
-        expect(bytes.fromhex(installed[-1]) == native["screen"] and installed[:-1] == run["lines"],
-               "the spiral on the page is not the installed module's")
-    expect(run["frames"] >= 44, f"the spiral in {run['frames']} frames")
     expect(len(refused) <= 3, f"not written as Python: {refused}")
     print(f"{len(paths) + 1 - len(refused)} scripts as Python programs (not {', '.join(refused)}, "
           f"which stamp short blocks); the spiral in {run['frames']} frames")
