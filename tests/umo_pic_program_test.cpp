@@ -259,7 +259,7 @@ TEST_F(PicRun, FileErrors) {
   };
   const Case cases[] = {
       {{"show", "missing.pic"}, "cannot read 'missing.pic': No such file or directory"},
-      {{"png", "folder", "out.png"}, "cannot read 'folder': a directory, not a picture file"},
+      {{"png", "folder", "out.png"}, "cannot read 'folder': it is a folder"},
       {{"png", "p.pic", "nowhere/out.png"}, "cannot write 'nowhere/out.png'"},
       {{"make", "missing.png", "kept.pic"}, "cannot read 'missing.png': No such file or directory"},
       {{"make", "text.png", "kept.pic"}, "cannot read 'text.png': not a PNG file"},
