@@ -23,8 +23,8 @@ install(FILES ${PROJECT_BINARY_DIR}/umoConfig.cmake ${PROJECT_BINARY_DIR}/umoCon
   DESTINATION ${UMO_CMAKE_DIR})
 
 # umo.pc finds its prefix from where it lies, so the installed tree may be moved. A static
-# umo needs SDL2, libpng (and giflib) on every program's link line; a shared one brings them
-# itself.
+# umo needs libpng (and giflib) on every program's link line; a shared one brings them itself.
+# SDL2 is loaded when a window is shown, and is on no link line.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
   set(UMO_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
   set(UMO_PC_LIBDIR "${CMAKE_INSTALL_FULL_LIBDIR}")
@@ -42,7 +42,7 @@ else()
   set(UMO_PC_REQUIRES "Requires")
 endif()
 set(UMO_PC_DEPENDENCIES "")
-foreach(dependency IN ITEMS WINDOW:sdl2 PNG:libpng GIF:libgif)
+foreach(dependency IN ITEMS PNG:libpng GIF:libgif)
   string(REPLACE ":" ";" dependency "${dependency}")
   list(GET dependency 0 option)
   list(GET dependency 1 module)
@@ -70,5 +70,8 @@ file(GLOB documents CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md
      ${PROJECT_SOURCE_DIR}/docs/*.png ${PROJECT_SOURCE_DIR}/docs/*.gif)
 install(FILES ${PROJECT_BINARY_DIR}/doc/README.md CONTRIBUTING.md ${documents}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES examples/bounce.cpp examples/circles.cpp examples/star.cpp
+install(FILES examples/bounce.cpp examples/circles.cpp examples/snake.cpp examples/star.cpp
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES examples/python/star.py examples/python/spiral.py examples/python/viewer.py
+              examples/python/umo.ipynb
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/python)

@@ -73,7 +73,18 @@ endfunction()
 
 # The programs that `cmake --install` puts into bin/ (and the package exports as umo::NAME):
 # every program of umo's own calls this after umo_target_defaults.
+#
+# They take the C++ run time in (-static-libstdc++): mapping the shared one, its relocations
+# and page faults were half of a headless start (the title program's 1.6 ms of CPU time became
+# 0.8 ms). Not where umo's own libraries are shared (one run time for them and the program),
+# nor with the sanitizers, whose run time expects the shared one.
 function(umo_install_programs)
+  if(NOT BUILD_SHARED_LIBS AND NOT UMO_SANITIZE AND NOT EMSCRIPTEN
+     AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    foreach(program IN LISTS ARGN)
+      target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc)
+    endforeach()
+  endif()
   if(UMO_INSTALL)
     install(TARGETS ${ARGN} EXPORT umoTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()

@@ -14,24 +14,30 @@ namespace {
 // --- Circles ------------------------------------------------------------------------------
 
 // The two points of (p, q): left before right, one point when p is 0.
-void PlotPair(Unit& unit, Point centre, std::uint16_t p, int q) {
+void PlotPair(PointSink sink, Point centre, std::uint16_t p, int q) {
   const std::int16_t y = Wrap16(centre.y + q);
-  if (p != 0) WritePixel(unit, Wrap16(centre.x - p), y);
-  WritePixel(unit, Wrap16(centre.x + p), y);
+  if (p != 0) sink({Wrap16(centre.x - p), y});
+  sink({Wrap16(centre.x + p), y});
 }
 
 // The four points of (p, q): below the centre before above it, two points when q is 0.
-void PlotFour(Unit& unit, Point centre, std::uint16_t p, std::uint16_t q) {
-  if (q != 0) PlotPair(unit, centre, p, -q);
-  PlotPair(unit, centre, p, q);
+void PlotFour(PointSink sink, Point centre, std::uint16_t p, std::uint16_t q) {
+  if (q != 0) PlotPair(sink, centre, p, -q);
+  PlotPair(sink, centre, p, q);
 }
 
 // The points of one pair a >= b >= 0: the steep ones (b, a) before the flat ones (a, b). A pair
 // on a diagonal is not swapped and a zero offset is not mirrored, so no point comes twice.
-void PlotCirclePoints(Unit& unit, Point centre, std::uint16_t a, std::uint16_t b) {
-  if (a != b) PlotFour(unit, centre, b, a);
-  PlotFour(unit, centre, a, b);
+void PlotCirclePoints(PointSink sink, Point centre, std::uint16_t a, std::uint16_t b) {
+  if (a != b) PlotFour(sink, centre, b, a);
+  PlotFour(sink, centre, a, b);
 }
+
+// The sink of the drawings: every point through WritePixel.
+struct WriteEach {
+  Unit& unit;
+  void operator()(Point p) const { WritePixel(unit, p.x, p.y); }
+};
 
 // The same points for a circle that lies wholly inside the viewport: written without the
 // viewport test, through the table of rows, in a loop made for one geometry and kind of ink.
@@ -100,7 +106,7 @@ class InsideCircle {
 // pass, started from the previous a, and plot gets every pair. For radii up to 32,767, a + q
 // stays in 16 bits.
 template <typename Plot>
-void WalkEighth(std::uint16_t r, Plot&& plot) {
+constexpr void WalkEighth(std::uint16_t r, Plot&& plot) {
   const std::uint32_t rSquared = std::uint32_t{r} * r;
   std::uint16_t a = r;
   std::uint16_t b = 0;
@@ -114,10 +120,58 @@ void WalkEighth(std::uint16_t r, Plot&& plot) {
   } while (a >= b);
 }
 
+// WalkEighth's larger offsets for the radii up to tabledRadii, worked out at compile time by
+// WalkEighth itself: a circle of such a radius takes pass b's a from the table instead of a
+// division (about 6 KB for the radii that most drawings use).
+constexpr int tabledRadii = 127;
+
+constexpr std::size_t EighthPasses(int r) {
+  std::size_t passes = 0;
+  WalkEighth(static_cast<std::uint16_t>(r), [&](std::uint16_t, std::uint16_t) { ++passes; });
+  return passes;
+}
+
+constexpr std::size_t tabledPasses = [] {
+  std::size_t passes = 0;
+  for (int r = 1; r <= tabledRadii; ++r) passes += EighthPasses(r);
+  return passes;
+}();
+
+struct EighthTable {
+  // Radius r's passes are a[first[r]] to a[first[r + 1] - 1], pass b at a[first[r] + b].
+  std::array<std::uint16_t, tabledRadii + 2> first{};
+  std::array<std::uint8_t, tabledPasses> a{};
+};
+
+constexpr EighthTable eighths = [] {
+  EighthTable t;
+  std::size_t at = 0;
+  for (int r = 1; r <= tabledRadii; ++r) {
+    t.first[static_cast<std::size_t>(r)] = static_cast<std::uint16_t>(at);
+    WalkEighth(static_cast<std::uint16_t>(r),
+               [&](std::uint16_t a, std::uint16_t) { t.a[at++] = static_cast<std::uint8_t>(a); });
+  }
+  t.first[tabledRadii + 1] = static_cast<std::uint16_t>(at);
+  return t;
+}();
+static_assert(tabledRadii <= 255, "the table holds each a in a byte");
+
+// WalkEighth's pairs, from the table where it has the radius.
+template <typename Plot>
+void EighthPairs(std::uint16_t r, Plot&& plot) {
+  if (r > tabledRadii) {
+    WalkEighth(r, plot);
+    return;
+  }
+  const std::uint8_t* const a = eighths.a.data() + eighths.first[r];
+  const int passes = eighths.first[r + 1u] - eighths.first[r];
+  for (int b = 0; b < passes; ++b) plot(std::uint16_t{a[b]}, static_cast<std::uint16_t>(b));
+}
+
 // --- Arcs ---------------------------------------------------------------------------------
 
 struct Arc {
-  Unit& unit;
+  PointSink write;
   std::uint16_t r;  // 3 to 32,767
   std::uint32_t rSquared;
   Point reference;             // where the sector being drawn touches its axis
@@ -166,11 +220,11 @@ void DrawArcSector(Arc& arc, int lo, int hi) {
   const int last = Narrow<int>((std::uint32_t{arc.r} * SineOf(hi) + 32768) >> 16);
   SectorWalk w{arc.r, 0, arc.reference};
   while (w.v < first) ArcStep(arc, w);
-  WritePixel(arc.unit, w.p.x, w.p.y);
+  arc.write(w.p);
   while (w.v < last) {
     ArcStep(arc, w);
     if (w.p == arc.last) return;
-    WritePixel(arc.unit, w.p.x, w.p.y);
+    arc.write(w.p);
   }
   arc.last = w.p;
 }
@@ -182,8 +236,7 @@ void MoveReference(Arc& arc, int k) {
 }
 
 // Everything of DrawArc between borrowing the turtle and giving it back.
-void DrawArcOnLoan(Unit& unit, std::int16_t angle, std::int16_t radius) {
-  GraphState& s = unit.state;
+void DrawArcOnLoan(GraphState& s, std::int16_t angle, std::int16_t radius, PointSink sink) {
   if (radius == 0) return;
   // -32,768 has no magnitude in the 16-bit working values of the iteration.
   if (radius == std::numeric_limits<std::int16_t>::min()) return;
@@ -205,7 +258,7 @@ void DrawArcOnLoan(Unit& unit, std::int16_t angle, std::int16_t radius) {
   int hi = turn < 0 ? start : end;
   if (lo >= hi) hi += 360;
 
-  Arc arc{unit, Narrow<std::uint16_t>(r), Narrow<std::uint32_t>(r * r), centre};
+  Arc arc{sink, Narrow<std::uint16_t>(r), Narrow<std::uint32_t>(r * r), centre};
   // With lo below 360 and hi at most lo + 360, the sectors passed and drawn number at most 16.
   int k = 0;
   for (; lo > 45; lo -= 45, hi -= 45, ++k) {
@@ -219,38 +272,49 @@ void DrawArcOnLoan(Unit& unit, std::int16_t angle, std::int16_t radius) {
     if (hi < 45) break;
   }
   // The end point of the fixed-point walk, whether or not a sector wrote it already.
-  WritePixelAtTurtle(unit);
+  sink({s.turtleX.integer, s.turtleY.integer});
 }
 
 }  // namespace
 
-void DrawCircle(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t radius,
-                std::int16_t colour) {
+void DrawCirclePointByPoint(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t radius,
+                            std::int16_t colour, PointSink sink) {
   const SpriteGuard guard(unit);
   GraphState& s = unit.state;
   const Point centre = PointToInternal(s, x, y);
   if (radius < 0) return;
   const LentInk lent(s, colour);
   const std::uint16_t r = radius == 0 ? 1 : Narrow<std::uint16_t>(radius);
-  // No point lies further than r from the centre along either axis. The test seam that logs
-  // WritePixel's points sees every circle go through it.
-  const bool inside = centre.x - r >= s.viewLeft && centre.x + r <= s.viewRight &&
+  WalkEighth(r, [&](std::uint16_t a, std::uint16_t b) { PlotCirclePoints(sink, centre, a, b); });
+}
+
+void DrawCircle(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t radius,
+                std::int16_t colour) {
+  GraphState& s = unit.state;
+  const Point centre = PointToInternal(s, x, y);
+  const int r = radius == 0 ? 1 : radius;
+  // No point lies further than r from the centre along either axis.
+  const bool inside = radius >= 0 && centre.x - r >= s.viewLeft && centre.x + r <= s.viewRight &&
                       centre.y - r >= s.viewBottom && centre.y + r <= s.viewTop;
-  if (!inside || pixelWriteLog != nullptr) {
-    WalkEighth(r, [&](std::uint16_t a, std::uint16_t b) { PlotCirclePoints(unit, centre, a, b); });
+  if (!inside) {
+    WriteEach write{unit};
+    DrawCirclePointByPoint(unit, x, y, radius, colour, PointSink(write));
     return;
   }
+  const SpriteGuard guard(unit);
+  const LentInk lent(s, colour);
   std::uint8_t* screen = unit.screen.data();
   WithPixelLayout(s, [&](auto layout) {
     WithInkRule(s, [&](auto ink) {
       const InsideCircle<decltype(layout), decltype(ink)> circle(screen, centre, ink);
-      WalkEighth(r, [&](std::uint16_t a, std::uint16_t b) { circle.Points(a, b); });
+      EighthPairs(Narrow<std::uint16_t>(r),
+                  [&](std::uint16_t a, std::uint16_t b) { circle.Points(a, b); });
     });
   });
 }
 
-void DrawArc(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t angle, std::int16_t radius,
-             std::int16_t colour) {
+void DrawArcThrough(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t angle,
+                    std::int16_t radius, std::int16_t colour, PointSink sink) {
   const SpriteGuard guard(unit);
   GraphState& s = unit.state;
   const Fixed16 savedX = s.turtleX;
@@ -260,11 +324,17 @@ void DrawArc(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t angle, std
     const LentInk lent(s, colour);
     const Point start = PointToInternal(s, x, y);
     SetTurtleAt(s, start.x, start.y);
-    DrawArcOnLoan(unit, angle, radius);
+    DrawArcOnLoan(s, angle, radius, sink);
   }
   s.turtleX = savedX;
   s.turtleY = savedY;
   ApplyHeading(s, savedHeading);
+}
+
+void DrawArc(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t angle, std::int16_t radius,
+             std::int16_t colour) {
+  WriteEach write{unit};
+  DrawArcThrough(unit, x, y, angle, radius, colour, PointSink(write));
 }
 
 }  // namespace umo

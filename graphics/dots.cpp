@@ -4,8 +4,6 @@
 
 namespace umo {
 
-std::vector<Point>* pixelWriteLog = nullptr;
-
 void BuildColorMap(GraphState& s, const std::array<std::uint8_t, 4>& targets) {
   for (int b = 0; b < 256; ++b) {
     int result = 0;
@@ -19,14 +17,9 @@ void BuildColorMap(GraphState& s, const std::array<std::uint8_t, 4>& targets) {
 }
 
 void WritePixel(Unit& unit, std::int16_t x, std::int16_t y) {
-  if (pixelWriteLog != nullptr) pixelWriteLog->push_back({x, y});
   const GraphState& s = unit.state;
   if (!InViewport(s, x, y)) return;
   ApplyColorRule(s, unit.screen, LocatePixel(s, x, y));
-}
-
-void WritePixelAtTurtle(Unit& unit) {
-  WritePixel(unit, unit.state.turtleX.integer, unit.state.turtleY.integer);
 }
 
 // The ink is stored unmasked: a mapped colour is a valid ink.

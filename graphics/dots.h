@@ -8,9 +8,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "graphics/state.h"
+#include "platform/host/vector_units.h"
 
 namespace umo {
 
@@ -69,41 +69,71 @@ inline std::uint8_t PixelMask(const GraphState& s, std::uint8_t shift) {
   return LowByte(s.colorMask << shift);
 }
 
-// The colour rule with inkColor for the pixel fields of a byte under a mask, for the writers
-// that plot many single pixels: whether the ink is mapped is fixed when the rule is made, so
-// that a loop made for each kind tests it once and not at every pixel (see WithInkRule). For
-// each pixel under the mask the result is ApplyColorRule's.
-template <bool mapped>
-class InkRule {
+// The colour rule for the pixel fields of a byte under a mask, with one colour: direct or
+// mapped as told when the rule is made (Mapping::either), or fixed at compile time, so that a
+// loop made for each kind (see WithInkRule) tests it once and not at every pixel. For each
+// pixel under the mask the result is ApplyColorRule's.
+enum class Mapping : std::uint8_t { direct, mapped, either };
+template <Mapping mapping>
+class ColourRule {
  public:
-  static constexpr bool isMapped = mapped;
-  explicit InkRule(const GraphState& s)
-      : map_(s.ColorMap.data()), solid_(SolidByte(s, s.inkColor)) {}
+  static constexpr bool isMapped = mapping == Mapping::mapped;
+  ColourRule(const GraphState& s, std::uint8_t colour)
+      : map_(s.ColorMap.data()), mapped_(IsMappedColor(s, colour)), solid_(SolidByte(s, colour)) {}
   std::uint8_t operator()(std::uint8_t byte, std::uint8_t mask) const {
     return MergeUnderMask(byte, Whole(byte), mask);
   }
-  // The byte with the ink in every pixel field.
-  std::uint8_t Whole(std::uint8_t byte) const { return mapped ? map_[byte] : solid_; }
-  // A direct ink in every pixel field of a byte.
+  // The byte with the colour in every pixel field.
+  std::uint8_t Whole(std::uint8_t byte) const { return Mapped() ? map_[byte] : solid_; }
+  bool Mapped() const { return mapping == Mapping::either ? mapped_ : isMapped; }
+  // A direct colour in every pixel field of a byte.
   std::uint8_t Solid() const { return solid_; }
 
  private:
   const std::uint8_t* map_;
+  bool mapped_;
   std::uint8_t solid_;
 };
 
+// The rule for inkColor in the loops made for one kind of ink, and for any colour in the
+// writers of whole bytes.
+template <bool mapped>
+using InkRule = ColourRule<mapped ? Mapping::mapped : Mapping::direct>;
+using MaskedWriter = ColourRule<Mapping::either>;
+
 // --- Eight bytes at a time ----------------------------------------------------------------
+
+// A word's bytes in the other order on a little-endian processor, so that the first byte in
+// memory is the word's highest.
+inline std::uint64_t SwapBytesOnLittleEndian(std::uint64_t w) {
+  if constexpr (std::endian::native == std::endian::little) {
+#if defined(UMO_WASM_VECTORS)
+    // WebAssembly has no byte swap: the compiler's is a dozen shifts and masks, a byte
+    // shuffle is one instruction.
+    const v128_t swapped =
+        wasm_i8x16_swizzle(wasm_i64x2_splat(static_cast<std::int64_t>(w)),
+                           wasm_i8x16_const(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8));
+    w = static_cast<std::uint64_t>(wasm_i64x2_extract_lane(swapped, 0));
+#elif defined(__GNUC__) || defined(__clang__)
+    w = __builtin_bswap64(w);
+#else
+    std::uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i, w >>= 8) swapped = (swapped << 8) | (w & 0xFF);
+    w = swapped;
+#endif
+  }
+  return w;
+}
 
 // Eight consecutive screen bytes as one word in screen order: the first byte in the highest
 // bits, so that the pixels run from the highest bit down as they do within a byte.
 inline std::uint64_t LoadScreenWord(const std::uint8_t* at) {
   std::uint64_t word = 0;
   std::memcpy(&word, at, sizeof word);
-  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-  return word;
+  return SwapBytesOnLittleEndian(word);
 }
 inline void StoreScreenWord(std::uint8_t* at, std::uint64_t word) {
-  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  word = SwapBytesOnLittleEndian(word);
   std::memcpy(at, &word, sizeof word);
 }
 
@@ -116,30 +146,11 @@ inline std::uint64_t MergeUnderMask(std::uint64_t word, std::uint64_t source, st
 template <typename Plot>
 void WithInkRule(const GraphState& s, Plot&& plot) {
   if (IsMappedColor(s, s.inkColor)) {
-    plot(InkRule<true>(s));
+    plot(InkRule<true>(s, s.inkColor));
   } else {
-    plot(InkRule<false>(s));
+    plot(InkRule<false>(s, s.inkColor));
   }
 }
-
-// The colour rule for the pixel fields of one screen byte selected by a mask.
-class MaskedWriter {
- public:
-  MaskedWriter(const GraphState& s, std::uint8_t colour)
-      : map_(s.ColorMap), mapped_(IsMappedColor(s, colour)), solid_(SolidByte(s, colour)) {}
-
-  void operator()(std::uint8_t& byte, std::uint8_t mask) const {
-    byte = MergeUnderMask(byte, Whole(byte), mask);
-  }
-  std::uint8_t Whole(std::uint8_t byte) const { return mapped_ ? map_[byte] : solid_; }
-  bool Mapped() const { return mapped_; }
-  std::uint8_t Solid() const { return solid_; }
-
- private:
-  const std::array<std::uint8_t, 256>& map_;
-  bool mapped_;
-  std::uint8_t solid_;
-};
 
 // ColorMap for the mode in force: entry b is b with every pixel field f replaced by
 // targets[f]. The targets must already lie in 0..colorMask.
@@ -147,11 +158,6 @@ void BuildColorMap(GraphState& s, const std::array<std::uint8_t, 4>& targets);
 
 // Writes inkColor at an internal point by the colour rule if it passes the viewport test.
 void WritePixel(Unit& unit, std::int16_t x, std::int16_t y);
-// Test seam: while set, WritePixel appends every point it is asked to write, in order, on any
-// unit. A test sets it for its own length and clears it before its vector goes.
-extern std::vector<Point>* pixelWriteLog;
-// WritePixel at the pixel that holds the turtle.
-void WritePixelAtTurtle(Unit& unit);
 
 // Lends an operation's own colour to inkColor for as long as it lives, so that the shared
 // writers draw in it; inkColor and modeFlags are put back as they were when it ends, and the

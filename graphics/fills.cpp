@@ -1,6 +1,7 @@
 #include "graphics/fills.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -48,13 +49,24 @@ void PaintRectangle(Unit& unit, int fromX, int fromY, int toX, int toY, std::uin
     if (write.Mapped()) {
       translate(&screen[at], count);
     } else {
-      std::memset(&screen[at], write.Solid(), count);
+      FillRun(&screen[at], write.Solid(), count);
     }
   };
 
   if (wholeBytes == screenRowBytes) {
     // No edge bytes: screen rows 199 - toY to 199 - fromY, each bank's share of them in one run.
     const int topRow = 199 - toY, bottomRow = 199 - fromY;
+    if (topRow == 0 && bottomRow == platform::screenRows - 1 && !write.Mapped()) {
+      // The whole screen in one direct colour: the two banks and the bytes between them,
+      // which belong to no row, in one store of 16,192 bytes, those bytes put back after.
+      constexpr std::size_t between = platform::bankBytes - platform::shownBankBytes;
+      std::array<std::uint8_t, between> kept;
+      std::uint8_t* const gap = screen.data() + platform::shownBankBytes;
+      std::memcpy(kept.data(), gap, between);
+      FillRun(screen.data(), write.Solid(), platform::bankBytes + platform::shownBankBytes);
+      std::memcpy(gap, kept.data(), between);
+      return;
+    }
     for (int bank = 0; bank < 2; ++bank) {
       const int first = topRow + ((topRow ^ bank) & 1);
       if (first > bottomRow) continue;
@@ -67,9 +79,10 @@ void PaintRectangle(Unit& unit, int fromX, int fromY, int toX, int toY, std::uin
   ScreenPosition row = LocatePixel(s, 0, Wrap16(fromY));
   for (int y = fromY; y <= toY; ++y) {
     const std::size_t start = row.offset;
-    if (leftPart) write(screen[start + Narrow<std::size_t>(firstByte)], leftMask);
+    std::uint8_t* const bytes = &screen[start];
+    if (leftPart) bytes[firstByte] = write(bytes[firstByte], leftMask);
     if (wholeBytes != 0) paintRun(start + Narrow<std::size_t>(wholeFrom), wholeBytes);
-    if (rightPart) write(screen[start + Narrow<std::size_t>(lastByte)], rightMask);
+    if (rightPart) bytes[lastByte] = write(bytes[lastByte], rightMask);
     StepUp(row, Wrap16(y + 1));
   }
 }
@@ -150,12 +163,13 @@ void PatternBox(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, s
   for (int y = fromY; y <= toY; ++y) {
     const auto& rowMasks = masks[patternRow(y)];
     std::uint8_t* at = &unit.screen[row.offset];
+    const auto paint = [&](std::uint8_t& byte, std::uint8_t mask) { byte = write(byte, mask); };
     if (firstByte == lastByte) {
-      write(*at, Narrow<std::uint8_t>(rowMasks[group(firstByte)] & leftMask & rightMask));
+      paint(*at, Narrow<std::uint8_t>(rowMasks[group(firstByte)] & leftMask & rightMask));
     } else {
-      write(*at, Narrow<std::uint8_t>(rowMasks[group(firstByte)] & leftMask));
-      for (int b = firstByte + 1; b < lastByte; ++b) write(*++at, rowMasks[group(b)]);
-      write(*++at, Narrow<std::uint8_t>(rowMasks[group(lastByte)] & rightMask));
+      paint(*at, Narrow<std::uint8_t>(rowMasks[group(firstByte)] & leftMask));
+      for (int b = firstByte + 1; b < lastByte; ++b) paint(*++at, rowMasks[group(b)]);
+      paint(*++at, Narrow<std::uint8_t>(rowMasks[group(lastByte)] & rightMask));
     }
     StepUp(row, Wrap16(y + 1));
   }

@@ -41,29 +41,6 @@ constexpr int rowBits = rowWords * 64;
 constexpr std::uint64_t allBits = ~std::uint64_t{0};
 static_assert(platform::screenRowBytes % 8 == 0);
 
-// The 8 bytes from p as one word, the first byte in the high bits, and back.
-std::uint64_t SwapBytesOnLittleEndian(std::uint64_t w) {
-  if constexpr (std::endian::native == std::endian::little) {
-#if defined(__GNUC__) || defined(__clang__)
-    w = __builtin_bswap64(w);
-#else
-    std::uint64_t swapped = 0;
-    for (int i = 0; i < 8; ++i, w >>= 8) swapped = (swapped << 8) | (w & 0xFF);
-    w = swapped;
-#endif
-  }
-  return w;
-}
-std::uint64_t LoadWord(const std::uint8_t* p) {
-  std::uint64_t w = 0;
-  std::memcpy(&w, p, sizeof w);
-  return SwapBytesOnLittleEndian(w);
-}
-void StoreWord(std::uint8_t* p, std::uint64_t w) {
-  w = SwapBytesOnLittleEndian(w);
-  std::memcpy(p, &w, sizeof w);
-}
-
 // The first n bits of a word counted from the high end, 0 <= n <= 64.
 std::uint64_t FirstBits(int n) {
   return n == 0 ? 0 : allBits << (64 - n);
@@ -279,9 +256,7 @@ class FloodFiller {
     return ~(stops << fold_ | stops);
   }
 
-  std::uint8_t* RowBytes(int y) const {
-    return &screen_[platform::RowStart(platform::screenRows - 1 - y)];
-  }
+  std::uint8_t* RowBytes(int y) const { return &screen_[rowOffsets[static_cast<std::size_t>(y)]]; }
 
   // Row y's copy (its first word), read from the screen on first use.
   std::uint64_t* Row(int y) {
@@ -298,7 +273,7 @@ class FloodFiller {
     copy.back() = 0;
     for (int k = 0; k < rowWords; ++k) {
       const auto i = static_cast<std::size_t>(k);
-      copy[i + 1] = OpenFields(LoadWord(bytes + 8 * k)) & viewMask_[i];
+      copy[i + 1] = OpenFields(LoadScreenWord(bytes + 8 * k)) & viewMask_[i];
     }
   }
 
@@ -343,9 +318,9 @@ class FloodFiller {
         if (!store_.read[static_cast<std::size_t>(y)]) continue;
         const std::uint64_t open = store_.rows[static_cast<std::size_t>(y)][i + 1];
         std::uint8_t* bytes = RowBytes(y) + 8 * k;
-        const std::uint64_t w = LoadWord(bytes);
+        const std::uint64_t w = LoadScreenWord(bytes);
         const std::uint64_t painted = OpenFields(w) & viewMask_[i] & ~open;
-        if (painted != 0) StoreWord(bytes, (w & ~painted) | (fillWord_ & painted));
+        if (painted != 0) StoreScreenWord(bytes, (w & ~painted) | (fillWord_ & painted));
       }
     }
   }

@@ -28,8 +28,8 @@ int GetWord(std::span<const std::uint8_t> block, std::size_t at) {
   return block[at] | (block[at + 1] << 8);
 }
 
-void Grab(const GraphState& s, const ScreenImage& screen, std::span<std::uint8_t> block,
-          const Extent& e) {
+void Grab(const RowMovers& movers, const GraphState& s, const ScreenImage& screen,
+          std::span<std::uint8_t> block, const Extent& e) {
   // A block that cannot be taken says so with pixelBits 0, which no mode stamps. A buffer too
   // short for the word gets as much of it as it holds.
   std::fill_n(block.begin(), std::min(block.size(), std::size_t{2}), std::uint8_t{0});
@@ -61,11 +61,11 @@ void Grab(const GraphState& s, const ScreenImage& screen, std::span<std::uint8_t
   // The row's first pixel moves to the top bits of the block's first byte; the last byte's
   // low bits are the screen's pixels after the row.
   const BlockRows lines{bottom, h, left >> StateCaches::ColumnShift(s), rowBytes, rowBytes};
-  GrabRows(screen, lines, block.data() + headerBytes, b);
+  movers.grab(screen, lines, block.data() + headerBytes, b);
 }
 
-void Stamp(const GraphState& s, ScreenImage& screen, std::span<const std::uint8_t> block,
-           Point at) {
+void Stamp(const RowMovers& movers, const GraphState& s, ScreenImage& screen,
+           std::span<const std::uint8_t> block, Point at) {
   if (block.size() < headerBytes) return;
   const int pixelBits = GetWord(block, 0);
   const int width = Wrap16(GetWord(block, 2));
@@ -137,23 +137,33 @@ void Stamp(const GraphState& s, ScreenImage& screen, std::span<const std::uint8_
   // bytes unchanged, copied as they are; any other map translates them once they are in place.
   rows.map = &s.ColorMap;
   rows.identity = IsIdentityMap(s.ColorMap);
-  StampRows(screen, rows,
-            block.data() + headerBytes + static_cast<std::size_t>(firstRow) * rowBytes);
+  movers.stamp(screen, rows,
+               block.data() + headerBytes + static_cast<std::size_t>(firstRow) * rowBytes);
 }
 
 }  // namespace
 
-void GrabPicture(Unit& unit, std::span<std::uint8_t> block, std::int16_t x1, std::int16_t y1,
-                 std::int16_t x2, std::int16_t y2) {
+void GrabPictureWith(const RowMovers& movers, Unit& unit, std::span<std::uint8_t> block,
+                     std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
   const SpriteGuard guard(unit);
   const GraphState& s = unit.state;
-  Grab(s, unit.screen, block, CornersToExtent(CornersToInternal(s, x1, y1, x2, y2)));
+  Grab(movers, s, unit.screen, block, CornersToExtent(CornersToInternal(s, x1, y1, x2, y2)));
+}
+
+void StampPictureWith(const RowMovers& movers, Unit& unit, std::span<const std::uint8_t> block,
+                      std::int16_t x, std::int16_t y) {
+  const SpriteGuard guard(unit);
+  const GraphState& s = unit.state;
+  Stamp(movers, s, unit.screen, block, PointToInternal(s, x, y));
+}
+
+void GrabPicture(Unit& unit, std::span<std::uint8_t> block, std::int16_t x1, std::int16_t y1,
+                 std::int16_t x2, std::int16_t y2) {
+  GrabPictureWith(ChosenRows(), unit, block, x1, y1, x2, y2);
 }
 
 void StampPicture(Unit& unit, std::span<const std::uint8_t> block, std::int16_t x, std::int16_t y) {
-  const SpriteGuard guard(unit);
-  const GraphState& s = unit.state;
-  Stamp(s, unit.screen, block, PointToInternal(s, x, y));
+  StampPictureWith(ChosenRows(), unit, block, x, y);
 }
 
 }  // namespace umo

@@ -1,11 +1,32 @@
+// Whole bytes in runs, for the fills and the picture blocks. The pipeline:
+//
+//   RunTranslator   a run of screen bytes through ColorMap in place: one look-up a byte, or,
+//                   for a map that translates each half of a byte on its own and a processor
+//                   with AVX2, 32 bytes at a time through two 16-entry byte shuffles.
+//   GrabRows        the rows of a block from the screen: for each row the scan line's bytes
+//                   from the row's first byte, shifted left by the bits before its first pixel
+//                   when that is not the first of its byte, into the block.
+//   StampRows       the rows of a block onto the screen: for each row up to two partial edge
+//                   bytes merged under their masks, then the whole bytes moved (copied, or
+//                   shifted right by the bits before the first pixel), then translated through
+//                   ColorMap while they are still at hand, unless the map is the identity.
+//
+// Every row of a block has the same length, so the bytes are moved by a mover made once for
+// that length (WithMover): a fixed number of groups of 16 or 32 bytes, the last one ending at
+// the row's end, so that a row is a straight line of loads and stores. The row loops are
+// written once and inlined into each set of movers (plainRows, groupedRows, avx2Rows);
+// ChosenRows picks the set once.
+
 #include "graphics/runs.h"
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 #include <umo/unit.hpp>
 #include <utility>
 
-#include "graphics/vector_units.h"
+#include "graphics/state.h"
+#include "platform/host/vector_units.h"
 
 namespace umo {
 
@@ -13,14 +34,12 @@ namespace {
 
 constexpr ColorMapTable identityMap = GraphState::IdentityColorMap();
 
-// Where row i of a BlockRows run lies: in the block, and on the screen (the scan line of
-// internal row y is screen row 199 - y).
+// Where row i of a BlockRows run lies: in the block, and on the screen.
 std::size_t Row(const BlockRows& r, int i) {
   return static_cast<std::size_t>(i) * r.stride;
 }
 std::size_t LineStart(const BlockRows& r, int i) {
-  const auto row = static_cast<std::size_t>(platform::screenRows - 1 - (r.firstY + i));
-  return (row & 1) * platform::bankBytes + (row >> 1) * platform::screenRowBytes;
+  return rowOffsets[static_cast<std::size_t>(r.firstY + i)];
 }
 std::size_t LineAt(const BlockRows& r, int i) {
   return LineStart(r, i) + static_cast<std::size_t>(r.column);
@@ -30,10 +49,11 @@ std::size_t LineAt(const BlockRows& r, int i) {
 // bit stream shifted right by bits, through map.
 [[gnu::always_inline]] inline void StampEdgeByte(std::uint8_t* line, const std::uint8_t* row,
                                                  const StampEdge e, int bits,
-                                                 const ColorMapTable& map) {
+                                                 const ColorMapTable& map, bool identity) {
   const unsigned before = e.before < 0 ? 0u : row[e.before];
   const unsigned here = e.at < 0 ? 0u : row[e.at];
-  const std::uint8_t v = map[(((before << 8) | here) >> bits) & 0xFFu];
+  const std::uint8_t shifted = LowByte(((before << 8) | here) >> bits);
+  const std::uint8_t v = identity ? shifted : map[shifted];
   std::uint8_t& out = line[e.column];
   out = static_cast<std::uint8_t>((v & e.mask) | (out & ~e.mask));
 }
@@ -44,10 +64,6 @@ std::size_t LineAt(const BlockRows& r, int i) {
 // AVX2 callers get them compiled for 32-byte registers.
 using Group16 = std::uint64_t __attribute__((vector_size(16)));
 using Group32 = std::uint64_t __attribute__((vector_size(32)));
-
-// False: shifted runs in 16-byte groups also where the processor has 32-byte ones (the tests'
-// choice).
-bool wideGroups = true;
 
 // The longest run that is moved as a fixed number of groups; rows of a stamp are at most 128
 // bytes, of a grab at most 80.
@@ -187,13 +203,49 @@ struct AnyCopy {
   std::size_t count;
 };
 
-struct AnyShift {
-  explicit AnyShift(RunShape shape) : run(shape) {}
+// fixedBits, when not 0, is the run's shift known at compile time (see WithMover).
+template <int fixedBits = 0>
+struct AnyShiftBy {
+  explicit AnyShiftBy(RunShape shape) : run(shape) {}
   [[gnu::always_inline]] void operator()(std::uint8_t* to, const std::uint8_t* from) const {
-    ShiftLoop(to, from, run.count, run.bits);
+    ShiftLoop(to, from, run.count, fixedBits != 0 ? fixedBits : run.bits);
   }
   RunShape run;
 };
+using AnyShift = AnyShiftBy<>;
+
+// The plain reading: a byte at a time.
+struct PlainRun {
+  explicit PlainRun(RunShape shape) : run(shape) {}
+  void operator()(std::uint8_t* to, const std::uint8_t* from) const {
+    const int bits = run.bits;
+    for (std::size_t k = 0; k < run.count; ++k) {
+      to[k] = bits == 0 ? from[k] : LowByte((from[k] << bits) | (from[k + 1] >> (8 - bits)));
+    }
+  }
+  RunShape run;
+};
+
+// Translations of the whole bytes of a stamp: one look-up a byte, or RunTranslator.
+struct LookUpEach {
+  explicit LookUpEach(const ColorMapTable& table) : map(table) {}
+  void operator()(std::uint8_t* bytes, std::size_t count) const {
+    TranslateByLookUp(map, bytes, count);
+  }
+  const ColorMapTable& map;
+};
+
+// Calls f with std::integral_constant<int, value> for a value from low to high.
+template <int low, int high, typename F>
+[[gnu::always_inline]] inline void WithConstant(int value, const F& f) {
+  if constexpr (low <= high) {
+    if (value == low) {
+      f(std::integral_constant<int, low>{});
+    } else {
+      WithConstant<low + 1, high>(value, f);
+    }
+  }
+}
 
 // Calls use with the mover made for the run's number of groups (1 to n, n groups filling
 // longestGrouped), or with Any.
@@ -219,8 +271,17 @@ template <typename Group, typename Use>
     ChooseMover<Group16, GroupedCopy, AnyCopy>(
         run, use, std::make_integer_sequence<int, longestGrouped / sizeof(Group16)>{});
   } else if constexpr (std::endian::native == std::endian::little) {
+#ifdef UMO_WASM_VECTORS
+    // The WebAssembly compiler (LLVM 14) shifts a vector lane by lane, through scalars, in a
+    // loop whose shift count is not a constant (the shifted copies took 4.4 times the native
+    // time): so there each count from 1 to 7 has a loop of 16-byte groups of its own, whose
+    // shifts are constants (a mover for each number of groups as well would make the page
+    // about 140 KB larger).
+    WithConstant<1, 7>(run.bits, [&](auto fixed) { use(AnyShiftBy<decltype(fixed)::value>(run)); });
+#else
     ChooseMover<Group, GroupedShift, AnyShift>(
         run, use, std::make_integer_sequence<int, longestGrouped / sizeof(Group)>{});
+#endif
   } else {
     use(AnyShift(run));
   }
@@ -249,6 +310,7 @@ struct GrabbedRows {
   }
 };
 
+template <typename Translator>
 struct StampedRowsOf {
   ScreenImage& screen;
   const StampedRows rows;
@@ -267,13 +329,13 @@ struct StampedRowsOf {
     const int bits = rows.bits;
     const ColorMapTable& map = *rows.map;
     const bool translated = !rows.identity;
-    RunTranslator translate(map);
+    Translator translate(map);
     for (int i = 0; i < w.rows; ++i) {
       std::uint8_t* const line = lines + LineStart(w, i);
       if (edges != 0) {
         const std::uint8_t* const row = block + Row(w, i);
-        StampEdgeByte(line, row, first, bits, map);
-        if (edges == 2) StampEdgeByte(line, row, second, bits, map);
+        StampEdgeByte(line, row, first, bits, map, !translated);
+        if (edges == 2) StampEdgeByte(line, row, second, bits, map, !translated);
       }
       if (w.count == 0) continue;
       std::uint8_t* const to = line + w.column;
@@ -284,8 +346,8 @@ struct StampedRowsOf {
 };
 
 template <typename Group>
-[[gnu::always_inline]] inline void ShiftedRunBy(std::uint8_t* to, const std::uint8_t* from,
-                                                std::size_t count, int bits) {
+[[gnu::always_inline]] inline void RunBy(std::uint8_t* to, const std::uint8_t* from,
+                                         std::size_t count, int bits) {
   WithMover<Group>({count, bits}, OneRun{to, from});
 }
 template <typename Group>
@@ -293,11 +355,35 @@ template <typename Group>
                                               std::uint8_t* block, int bits) {
   WithMover<Group>({rows.count, bits}, GrabbedRows{screen, rows, block});
 }
+// The stamp's whole bytes are the row's bit stream shifted right by bits: left by 8 - bits
+// from the byte before.
+constexpr RunShape StampedRun(const StampedRows& rows) {
+  return {rows.whole.count, rows.bits == 0 ? 0 : 8 - rows.bits};
+}
 template <typename Group>
 [[gnu::always_inline]] inline void StampRowsBy(ScreenImage& screen, const StampedRows rows,
                                                const std::uint8_t* block) {
-  WithMover<Group>({rows.whole.count, rows.bits == 0 ? 0 : 8 - rows.bits},
-                   StampedRowsOf{screen, rows, block});
+  WithMover<Group>(StampedRun(rows), StampedRowsOf<RunTranslator>{screen, rows, block});
+}
+
+void RunPlain(std::uint8_t* to, const std::uint8_t* from, std::size_t count, int bits) {
+  PlainRun({count, bits})(to, from);
+}
+void GrabRowsPlain(const ScreenImage& screen, const BlockRows rows, std::uint8_t* block, int bits) {
+  GrabbedRows{screen, rows, block}(PlainRun({rows.count, bits}));
+}
+void StampRowsPlain(ScreenImage& screen, const StampedRows rows, const std::uint8_t* block) {
+  StampedRowsOf<LookUpEach>{screen, rows, block}(PlainRun(StampedRun(rows)));
+}
+
+void Run16(std::uint8_t* to, const std::uint8_t* from, std::size_t count, int bits) {
+  RunBy<Group16>(to, from, count, bits);
+}
+void GrabRows16(const ScreenImage& screen, const BlockRows rows, std::uint8_t* block, int bits) {
+  GrabRowsBy<Group16>(screen, rows, block, bits);
+}
+void StampRows16(ScreenImage& screen, const StampedRows rows, const std::uint8_t* block) {
+  StampRowsBy<Group16>(screen, rows, block);
 }
 
 #ifdef UMO_X86_VECTORS
@@ -324,9 +410,9 @@ __attribute__((target("avx2"))) std::size_t TranslateHalvesAvx2(std::uint8_t* by
   return i;
 }
 
-__attribute__((target("avx2"))) void ShiftedRunAvx2(std::uint8_t* to, const std::uint8_t* from,
-                                                    std::size_t count, int bits) {
-  ShiftedRunBy<Group32>(to, from, count, bits);
+__attribute__((target("avx2"))) void RunAvx2(std::uint8_t* to, const std::uint8_t* from,
+                                             std::size_t count, int bits) {
+  RunBy<Group32>(to, from, count, bits);
 }
 __attribute__((target("avx2"))) void GrabRowsAvx2(const ScreenImage& screen, const BlockRows rows,
                                                   std::uint8_t* block, int bits) {
@@ -337,11 +423,7 @@ __attribute__((target("avx2"))) void StampRowsAvx2(ScreenImage& screen, const St
   StampRowsBy<Group32>(screen, rows, block);
 }
 
-// True when shifted runs take 32-byte groups.
-bool WideGroups() {
-  return wideGroups && HasAvx2();
-}
-
+const RowMovers avx2Rows{"32-byte groups (AVX2)", GrabRowsAvx2, StampRowsAvx2, RunAvx2};
 #endif
 
 // Shorter runs than this take one look-up a byte: the vector path has nothing to do there.
@@ -353,8 +435,43 @@ bool IsIdentityMap(const ColorMapTable& map) {
   return std::memcmp(map.data(), identityMap.data(), map.size()) == 0;
 }
 
+#ifdef UMO_WASM_VECTORS
+// The same 16 bytes at a time, with WebAssembly's byte shuffle.
+std::size_t TranslateHalvesWasm(std::uint8_t* bytes, std::size_t count, const std::uint8_t* low,
+                                const std::uint8_t* high) {
+  const v128_t lowTable = wasm_v128_load(low);
+  const v128_t highTable = wasm_v128_load(high);
+  const v128_t halfMask = wasm_i8x16_splat(0x0F);
+  std::size_t i = 0;
+#pragma clang loop unroll_count(4)
+  for (; i + 16 <= count; i += 16) {
+    const v128_t v = wasm_v128_load(bytes + i);
+    const v128_t lowHalves = wasm_v128_and(v, halfMask);
+    // A shift of 16-bit lanes and a mask: the engines have no byte shift of their own.
+    const v128_t highHalves = wasm_v128_and(wasm_u16x8_shr(v, 4), halfMask);
+    wasm_v128_store(bytes + i, wasm_v128_or(wasm_i8x16_swizzle(lowTable, lowHalves),
+                                            wasm_i8x16_swizzle(highTable, highHalves)));
+  }
+  return i;
+}
+#endif
+
 void RunTranslator::TakeApart() {
   halves_ = Halves::no;
+#ifdef UMO_WASM_VECTORS
+  for (std::size_t h = 0; h < 16; ++h) high_[h] = static_cast<std::uint8_t>(map_[h << 4] & 0xF0);
+  for (std::size_t l = 0; l < 16; ++l) low_[l] = static_cast<std::uint8_t>(map_[l] & 0x0F);
+  // Row h of the map (entries 16h to 16h + 15) must be high_[h] joined with each of low_.
+  const v128_t low = wasm_v128_load(low_.data());
+  v128_t differ = wasm_i8x16_splat(0);
+  for (std::size_t h = 0; h < 16; ++h) {
+    const v128_t row = wasm_v128_load(&map_[h << 4]);
+    differ = wasm_v128_or(
+        differ, wasm_v128_xor(
+                    row, wasm_v128_or(wasm_i8x16_splat(static_cast<std::int8_t>(high_[h])), low)));
+  }
+  if (!wasm_v128_any_true(differ)) halves_ = Halves::yes;
+#endif
 #ifdef UMO_X86_VECTORS
   if (!HasAvx2()) return;
   for (std::size_t h = 0; h < 16; ++h) high_[h] = static_cast<std::uint8_t>(map_[h << 4] & 0xF0);
@@ -379,37 +496,48 @@ void RunTranslator::operator()(std::uint8_t* bytes, std::size_t count) {
 #ifdef UMO_X86_VECTORS
     if (halves_ == Halves::yes) done = TranslateHalvesAvx2(bytes, count, low_.data(), high_.data());
 #endif
+#ifdef UMO_WASM_VECTORS
+    if (halves_ == Halves::yes) done = TranslateHalvesWasm(bytes, count, low_.data(), high_.data());
+#endif
   }
-  for (std::size_t i = done; i < count; ++i) bytes[i] = map_[bytes[i]];
+  TranslateByLookUp(map_, bytes + done, count - done);
 }
 
-void CopyRun(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
-  WithMover<Group16>({count, 0}, OneRun{to, from});
-}
-
-void ShiftedRun(std::uint8_t* to, const std::uint8_t* from, std::size_t count, int bits) {
-#ifdef UMO_X86_VECTORS
-  if (WideGroups()) return ShiftedRunAvx2(to, from, count, bits);
+void FillRun(std::uint8_t* bytes, std::uint8_t value, std::size_t count) {
+#ifdef UMO_WASM_VECTORS
+  if (count >= 16) {
+    const v128_t all = wasm_i8x16_splat(static_cast<std::int8_t>(value));
+    const std::size_t last = count - 16;
+    for (std::size_t at = 0; at < last; at += 16) wasm_v128_store(bytes + at, all);
+    wasm_v128_store(bytes + last, all);
+    return;
+  }
 #endif
-  ShiftedRunBy<Group16>(to, from, count, bits);
+  std::memset(bytes, value, count);
 }
 
-void UseWideGroups(bool use) {
-  wideGroups = use;
+void TranslateByLookUp(const ColorMapTable& map, std::uint8_t* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) bytes[i] = map[bytes[i]];
 }
 
-void GrabRows(const ScreenImage& screen, const BlockRows rows, std::uint8_t* block, int bits) {
+const RowMovers plainRows{"plain", GrabRowsPlain, StampRowsPlain, RunPlain};
+const RowMovers groupedRows{"16-byte groups", GrabRows16, StampRows16, Run16};
+
+const RowMovers& ChosenRows() {
 #ifdef UMO_X86_VECTORS
-  if (WideGroups()) return GrabRowsAvx2(screen, rows, block, bits);
+  static const RowMovers& chosen = HasAvx2() ? avx2Rows : groupedRows;
+  return chosen;
+#else
+  return groupedRows;
 #endif
-  GrabRowsBy<Group16>(screen, rows, block, bits);
 }
 
-void StampRows(ScreenImage& screen, const StampedRows rows, const std::uint8_t* block) {
+std::vector<const RowMovers*> RunnableRows() {
+  std::vector<const RowMovers*> all{&plainRows, &groupedRows};
 #ifdef UMO_X86_VECTORS
-  if (WideGroups()) return StampRowsAvx2(screen, rows, block);
+  if (ProcessorVectors() >= VectorUnit::avx2) all.push_back(&avx2Rows);
 #endif
-  StampRowsBy<Group16>(screen, rows, block);
+  return all;
 }
 
 }  // namespace umo

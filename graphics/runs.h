@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/machine/screen.h"
 
@@ -40,23 +41,12 @@ class RunTranslator {
   std::array<std::uint8_t, 16> high_{};  // map[b] & 0xF0, by b >> 4
 };
 
-// One run at a time, through the movers that GrabRows and StampRows choose for their rows:
-// the tests check every length and shift through these two.
-//
-// Copies count bytes; source and destination do not overlap. A run is moved as a fixed number
-// of 16-byte groups for its length, the last one ending at the run's end (overlapping the one
-// before it); shorter runs by two overlapping moves of 8 or 4 bytes, or single bytes.
-void CopyRun(std::uint8_t* to, const std::uint8_t* from, std::size_t count);
+// count bytes of one value: memset, or where the C library's memset is a loop of narrow stores
+// (WebAssembly without its bulk memory instructions), 16 bytes a store.
+void FillRun(std::uint8_t* bytes, std::uint8_t value, std::size_t count);
 
-// Builds count bytes from the bit stream of from shifted left by bits (1 to 7): byte k is the
-// eight bits that start bits bits into from[k], that is from[k]'s low 8 - bits bits followed
-// by from[k + 1]'s high bits bits. Reads from[0] to from[count]; the two runs do not overlap.
-// Built in groups of 32 bytes where the processor has AVX2, of 16 otherwise, as the copies.
-void ShiftedRun(std::uint8_t* to, const std::uint8_t* from, std::size_t count, int bits);
-
-// Test seam: false keeps shifted runs to 16-byte groups also where the processor has 32-byte
-// ones, so that both ways can be checked on one machine.
-void UseWideGroups(bool use);
+// The plain reading of RunTranslator: one look-up a byte.
+void TranslateByLookUp(const ColorMapTable& map, std::uint8_t* bytes, std::size_t count);
 
 // The rows of a rectangle as they lie on the screen and in a picture block: internal rows
 // firstY to firstY + rows - 1 (all on the screen, the lowest first), count bytes of each from
@@ -69,10 +59,11 @@ struct BlockRows {
   std::size_t stride = 0;
 };
 
-// Block bytes from the screen: each row's bytes are the scan line's bit stream from `bits`
-// bits (0 to 7) into byte `column` on, so that with bits not 0 one byte past the run is read
-// (the next line's first byte, or after a bank's last line one of the bytes never shown).
-void GrabRows(const ScreenImage& screen, BlockRows rows, std::uint8_t* block, int bits);
+// Block bytes from the screen: each row's bytes are the scan line's bit stream from `bits` bits
+// (0 to 7) into byte `column` on, so that with bits not 0 one byte past the run is read (the
+// next line's first byte, or after a bank's last line one of the bytes never shown).
+using GrabRowsFunction = void (*)(const ScreenImage& screen, BlockRows rows, std::uint8_t* block,
+                                  int bits);
 
 // A partial edge byte of a stamped row: screen byte `column` of the scan line takes, under
 // mask, ColorMap's entry for the row's bit stream shifted right by the rows' bits, that is the
@@ -104,6 +95,39 @@ struct StampedRows {
 
 // Stamps the rows, one at a time: the edge bytes, then the whole bytes, then their
 // translation while they are still at hand. block is the first row's first byte.
-void StampRows(ScreenImage& screen, StampedRows rows, const std::uint8_t* block);
+using StampRowsFunction = void (*)(ScreenImage& screen, StampedRows rows,
+                                   const std::uint8_t* block);
+
+// One run of count bytes: copied when bits is 0, otherwise built from the bit stream of from
+// shifted left by bits (1 to 7): byte k is the eight bits that start bits bits into from[k],
+// that is from[k]'s low 8 - bits bits followed by from[k + 1]'s high bits bits, so that
+// from[0] to from[count] are read. The two runs do not overlap. GrabRows and StampRows move
+// every row so; the tests check every length and shift through this.
+using RunFunction = void (*)(std::uint8_t* to, const std::uint8_t* from, std::size_t count,
+                             int bits);
+
+// Three ways of moving the rows, with the same bytes from each:
+//   plainRows     a byte at a time, every whole byte of a stamp through ColorMap one look-up
+//                 at a time: the rules as they read;
+//   groupedRows   a mover made once for the rows' length: a fixed number of 16-byte groups,
+//                 the last one ending at the row's end, with ColorMap's translation by
+//                 RunTranslator;
+//   avx2Rows      the same, shifted runs in 32-byte groups (only where HasAvx2()).
+struct RowMovers {
+  const char* name;
+  GrabRowsFunction grab;
+  StampRowsFunction stamp;
+  RunFunction run;
+};
+extern const RowMovers plainRows;
+extern const RowMovers groupedRows;
+
+// plainRows, groupedRows and, where the processor has AVX2, avx2Rows: every way this processor
+// can run, for the tests to compare.
+std::vector<const RowMovers*> RunnableRows();
+
+// The movers that GrabPicture and StampPicture use, chosen once: avx2Rows where the processor
+// has AVX2 (and UMO_VECTORS allows it), groupedRows elsewhere.
+const RowMovers& ChosenRows();
 
 }  // namespace umo

@@ -1,3 +1,23 @@
+// The turtle sprite on the screen. The pipeline of DrawTurtle:
+//
+//   1. The heading gives the shape and its orientation (shapeOfHeading), and with them the
+//      laid-out shape: each point's offset from the turtle's pixel, made in advance for all 48
+//      pairs (laidOutShapes).
+//   2. Wholly inside the viewport (AllInside, four compares on the shape's box): the sprite's
+//      screen bytes for this shape, orientation, column of the turtle in its byte and
+//      geometry, made in advance (SpriteBytes), are read once and written once with all their
+//      points in the ink (PaintInside); the byte each point saves comes from the bytes as read
+//      (SaveBytes: 16 points at a time through a byte shuffle, or a plain loop).
+//   3. At the viewport's edge: the points inside take their bytes from the same tables, the
+//      few outside are found at once (OutsidePoints) and folded in one by one; then the points
+//      are saved and painted one by one, in order, as the order decides what each saves
+//      (PaintAtEdge).
+//
+// EraseTurtle walks the same tables: a byte at a time inside (RestoreInside), point by point
+// from the last at the edge (RestoreAtEdge), and for a saved count or shape that DrawTurtle did
+// not leave, the stored pairs read as they lie. The vector forms of steps 2 and 3 are chosen
+// once (SpriteWay); the plain forms beside them give the same bytes.
+
 #include "graphics/sprite.h"
 
 #include <algorithm>
@@ -7,8 +27,8 @@
 #include <utility>
 
 #include "graphics/dots.h"
-#include "graphics/vector_units.h"
 #include "graphics/viewport.h"
+#include "platform/host/vector_units.h"
 
 namespace umo {
 
@@ -26,8 +46,6 @@ Point OrientShapePoint(GraphState& s, std::int8_t a, std::int8_t b) {
 }
 
 namespace {
-
-bool spriteVectors = true;
 
 Point ShapePoint(GraphState& s, const std::uint8_t* pair) {
   return OrientShapePoint(s, SignedByte(pair[0]), SignedByte(pair[1]));
@@ -298,15 +316,16 @@ __attribute__((target("ssse3"))) void SaveBytesSsse3(SavedUnder& savedUnder, con
 
 template <bool mapped>
 void SaveBytes(SavedUnder& savedUnder, const SpriteBytes& g, const ByteValues& was,
-               const ByteValues& inked) {
+               const ByteValues& inked, [[maybe_unused]] SpriteWay way) {
 #ifdef UMO_X86_VECTORS
-  if (spriteVectors && HasSsse3()) return SaveBytesSsse3<mapped>(savedUnder, g, was, inked);
+  if (way == SpriteWay::vectors) return SaveBytesSsse3<mapped>(savedUnder, g, was, inked);
 #endif
   SaveBytesPlain(savedUnder, g, was, inked);
 }
 
 template <typename Layout, typename Ink>
-void PaintInside(std::uint8_t* screen, GraphState& s, const SpriteBytes& g, Ink ink) {
+void PaintInside(std::uint8_t* screen, GraphState& s, const SpriteBytes& g, Ink ink,
+                 SpriteWay way) {
   const BankBases<Layout> bases(screen, s);
   // Each byte as it was, and (for a mapped ink) the byte in the ink.
   ByteValues was;
@@ -322,7 +341,8 @@ void PaintInside(std::uint8_t* screen, GraphState& s, const SpriteBytes& g, Ink 
   const auto bytes = static_cast<std::size_t>(g.bytes);
   for (std::size_t k = 0; k < sameBank; ++k) paint(bases.same, k);
   for (std::size_t k = sameBank; k < bytes; ++k) paint(bases.other, k);
-  SaveBytes<Ink::isMapped>(s.savedUnder, g, was, Ink::isMapped ? inked : SameBytes(ink.Solid()));
+  SaveBytes<Ink::isMapped>(s.savedUnder, g, was, Ink::isMapped ? inked : SameBytes(ink.Solid()),
+                           way);
 }
 
 template <typename Layout>
@@ -378,7 +398,7 @@ ByteOffsets OffsetsOnScreen(const SpriteBytes& g, int x, int y) {
 // With the turtle inside the viewport: bit i for each of the first `count` (1 to 63) points
 // that lies outside it.
 inline std::uint64_t OutsidePoints(const GraphState& s, const LaidOutShape& shape,
-                                   std::size_t count) {
+                                   std::size_t count, [[maybe_unused]] SpriteWay way) {
   const int x = s.turtleX.integer;
   const int y = s.turtleY.integer;
   // How far the viewport reaches from the turtle, in the points' range of -8 to 8.
@@ -387,7 +407,7 @@ inline std::uint64_t OutsidePoints(const GraphState& s, const LaidOutShape& shap
   const int bottom = reach(s.viewBottom - y), top = reach(s.viewTop - y);
   std::uint64_t outside = 0;
 #ifdef UMO_X86_VECTORS
-  if (spriteVectors) {
+  if (way == SpriteWay::vectors) {
     const auto splat = [](int v) { return _mm_set1_epi8(static_cast<char>(v)); };
     const __m128i lefts = splat(left), rights = splat(right);
     const __m128i bottoms = splat(bottom), tops = splat(top);
@@ -421,9 +441,9 @@ struct ShapeBytes {
 
   // The first `count` points of the shape; g is the shape's SpriteBytes at the turtle's column.
   ShapeBytes(GraphState& s, const LaidOutShape& shape, const SpriteBytes& g, std::size_t count,
-             bool paintFolded) {
+             bool paintFolded, SpriteWay way) {
     if (InViewport(s, s.turtleX.integer, s.turtleY.integer)) {
-      NearTurtle(s, shape, g, count, paintFolded);
+      NearTurtle(s, shape, g, count, paintFolded, way);
       return;
     }
     for (std::size_t i = 0; i < count; ++i) {
@@ -441,13 +461,13 @@ struct ShapeBytes {
   // screen: the points inside the viewport lie where the sprite's bytes put them, and the few
   // outside it are folded in one by one afterwards.
   void NearTurtle(GraphState& s, const LaidOutShape& shape, const SpriteBytes& g, std::size_t count,
-                  bool paintFolded) {
+                  bool paintFolded, SpriteWay way) {
     const int x = s.turtleX.integer;
     const int y = s.turtleY.integer;
     const ByteOffsets byteAt = OffsetsOnScreen<Layout>(g, x, y);
     for (std::size_t i = 0; i < count; ++i) offset[i] = byteAt[g.byteOf[i]];
     std::copy_n(g.field.begin(), mostPoints, field.begin());
-    std::uint64_t folded = OutsidePoints(s, shape, count);
+    std::uint64_t folded = OutsidePoints(s, shape, count, way);
     firstFolded = (folded & 1) != 0;
     lastFolded = ((folded >> (count - 1)) & 1) != 0;
     for (; folded != 0; folded &= folded - 1) {
@@ -471,9 +491,9 @@ struct ShapeBytes {
 // write. Returns whether the last point was folded.
 template <typename Layout, typename Ink>
 bool PaintAtEdge(std::uint8_t* screen, GraphState& s, const LaidOutShape& shape,
-                 const SpriteBytes& g, Ink ink) {
+                 const SpriteBytes& g, Ink ink, SpriteWay way) {
   const auto count = static_cast<std::size_t>(shape.count);
-  const ShapeBytes<Layout> bytes(s, shape, g, count, s.Flag(wrapEnabled));
+  const ShapeBytes<Layout> bytes(s, shape, g, count, s.Flag(wrapEnabled), way);
   std::uint8_t* const saved = s.savedUnder.data();
   std::size_t previous = unusedOffset;
   std::uint8_t byte = 0;
@@ -497,9 +517,9 @@ bool PaintAtEdge(std::uint8_t* screen, GraphState& s, const LaidOutShape& shape,
 // point was folded.
 template <typename Layout>
 bool RestoreAtEdge(std::uint8_t* screen, GraphState& s, const LaidOutShape& shape,
-                   const SpriteBytes& g) {
+                   const SpriteBytes& g, SpriteWay way) {
   const std::size_t count = s.savedCount;
-  const ShapeBytes<Layout> bytes(s, shape, g, count, false);
+  const ShapeBytes<Layout> bytes(s, shape, g, count, false, way);
   const std::uint8_t* const saved = s.savedUnder.data();
   for (std::size_t i = count; i-- > 0;) screen[bytes.offset[i]] = saved[i];
   return bytes.firstFolded;
@@ -507,13 +527,30 @@ bool RestoreAtEdge(std::uint8_t* screen, GraphState& s, const LaidOutShape& shap
 
 }  // namespace
 
-void UseSpriteVectors(bool use) {
-  spriteVectors = use;
+bool CanRun(SpriteWay way) {
+#ifdef UMO_X86_VECTORS
+  return way == SpriteWay::plain || ProcessorVectors() >= VectorUnit::ssse3;
+#else
+  return way == SpriteWay::plain;
+#endif
+}
+
+SpriteWay ChosenSpriteWay() {
+  static const SpriteWay chosen = HasSsse3() ? SpriteWay::vectors : SpriteWay::plain;
+  return chosen;
 }
 
 void DrawTurtle(Unit& unit) {
+  DrawTurtleBy(unit, ChosenSpriteWay());
+}
+void EraseTurtle(Unit& unit) {
+  EraseTurtleBy(unit, ChosenSpriteWay());
+}
+
+void DrawTurtleBy(Unit& unit, SpriteWay way) {
   GraphState& s = unit.state;
   if (!s.Flag(turtleVisible)) return;
+  if (!CanRun(way)) way = SpriteWay::plain;
   const std::uint8_t chosen = shapeOfHeading[static_cast<std::size_t>(s.heading)];
   const int shape = chosen >> 3;
   const std::uint8_t flags = chosen & 7;
@@ -530,18 +567,19 @@ void DrawTurtle(Unit& unit) {
       using Layout = decltype(layout);
       const SpriteBytes& g = BytesAround<Layout>(s, shape, flags);
       if (inside) {
-        PaintInside<Layout>(screen, s, g, ink);
+        PaintInside<Layout>(screen, s, g, ink, way);
       } else {
-        lastFolded = PaintAtEdge<Layout>(screen, s, laid, g, ink);
+        lastFolded = PaintAtEdge<Layout>(screen, s, laid, g, ink, way);
       }
     });
   });
   s.SetFlag(pointWrapped, lastFolded);
 }
 
-void EraseTurtle(Unit& unit) {
+void EraseTurtleBy(Unit& unit, SpriteWay way) {
   GraphState& s = unit.state;
   if (!s.Flag(turtleVisible) || s.savedCount == 0) return;
+  if (!CanRun(way)) way = SpriteWay::plain;
   const int shape = ShapeAt(StateCaches::ShapeRef(s));
   const int flags = s.shapeFlags & 7;
   if (shape >= 0) {
@@ -557,7 +595,7 @@ void EraseTurtle(Unit& unit) {
         if (inside) {
           RestoreInside<Layout>(screen, s, g);
         } else {
-          firstFolded = RestoreAtEdge<Layout>(screen, s, laid, g);
+          firstFolded = RestoreAtEdge<Layout>(screen, s, laid, g, way);
         }
       });
       s.SetFlag(pointWrapped, firstFolded);

@@ -136,10 +136,18 @@ constexpr ShapeOffset OrientOffset(std::uint8_t flags, int a, int b) {
   return {x, y};
 }
 
-// Whether DrawTurtle and EraseTurtle use the processor's vector instructions where it has them
-// (as they do unless told otherwise) or plain code throughout; the results are the same, and
-// tests compare the two.
-void UseSpriteVectors(bool use);
+// The two ways in which DrawTurtle and EraseTurtle work out, for a sprite drawn a byte at a
+// time, the bytes that its points save and which of its points lie outside the viewport:
+// plain loops, or the vector units (the saved bytes 16 points at a time through a byte
+// shuffle, SSSE3; the points outside by 16-byte compares). The results are the same.
+// DrawTurtle and EraseTurtle take the way chosen once, vectors where the processor has SSSE3;
+// DrawTurtleBy and EraseTurtleBy take the one named, if the processor can run it (CanRun),
+// else the plain one.
+enum class SpriteWay : std::uint8_t { plain, vectors };
+bool CanRun(SpriteWay way);
+SpriteWay ChosenSpriteWay();
+void DrawTurtleBy(Unit& unit, SpriteWay way);
+void EraseTurtleBy(Unit& unit, SpriteWay way);
 
 // Where point (a, b) of the current shape lands: laid out by shapeFlags around the turtle's
 // pixel and folded into the viewport. Sets or clears pointWrapped.

@@ -7,7 +7,7 @@ or a few calls that share one text. This script reads those tables, so that what
 show (the Python module's docstrings, the page's reference panel) is made from them and never
 kept by hand.
 
-    scripts/reference.py [--json OUT] [--check HEADER] [REFERENCE.md]
+    scripts/reference.py [--json OUT] [--header HEADER] [--check HEADER] [REFERENCE.md]
 
 --json OUT      writes the calls as a JSON list, in the order of the page, each an object:
                   name     the C++ name ("PutDot")
@@ -18,6 +18,11 @@ kept by hand.
                   help     the text's first sentence, for one line of help
                   doc      the whole text, Markdown marks taken out
                 (- writes to standard output)
+--header HEADER adds to each call of the JSON what HEADER declares of it (include/umo/umo.hpp):
+                  cxx      its overloads, each {"result": "void", "types": ["std::int16_t", ...],
+                           "defaults": [null, "\"screen\""]}: the C++ result and parameter types
+                           and the parameters' default values as written there (null: none)
+                so that a binding (the Python module) takes each argument as its C++ type says
 --check HEADER  fails unless every function HEADER declares in namespace umo has a row and every
                 row names a function HEADER declares (include/umo/umo.hpp)
 Without options it prints one line a call: the name, its parameters and its one line of help.
@@ -108,16 +113,48 @@ def read(path):
     return calls
 
 
-def declared(header):
-    """The function names a header declares in namespace umo, at the start of a line."""
+# A declaration at the start of a line: the result type, the name, the parameters, and "= delete"
+# for an overload that only refuses (a temporary pattern). A definition ends in a body, not in ";",
+# so PictureBlockBytes, a size worked out at compile time, is no call.
+DECLARATION = re.compile(r'^((?:const\s+)?[A-Za-z_][\w:<>]*(?:\s*[&*]+)?)\s+([A-Z][A-Za-z0-9]*)'
+                         r'\(([^()]*)\)\s*(=\s*delete\s*)?;', re.M)
+
+
+def parameter_type(parameter):
+    """"const FillPattern& pattern" -> ("const FillPattern&", None), "std::string_view size =
+    \"screen\"" -> ("std::string_view", "\"screen\""): the declaration's type, less its name,
+    and its default value as written."""
+    declaration, _, default = parameter.partition('=')
+    declaration = declaration.strip()
+    m = re.fullmatch(r'(.*?[\w>&*])\s*\b[A-Za-z_]\w*', declaration, re.S)
+    if not m:
+        raise ReferenceError(f'cannot read the parameter "{parameter.strip()}"')
+    written = re.sub(r'\s+', ' ', m.group(1)).replace(' &', '&').replace(' *', '*')
+    return written, default.strip() or None
+
+
+def signatures(header):
+    """What a header declares in namespace umo: each name's overloads as {"result", "types"}, in
+    the order they are declared; overloads declared "= delete" are left out."""
     with open(header, encoding='utf-8') as f:
         text = f.read()
     text = re.sub(r'//[^\n]*', '', text)
-    names = set()
-    for m in re.finditer(r'^[A-Za-z_][\w:<>,\s]*?\b([A-Z][A-Za-z0-9]*)\(', text, re.M):
-        names.add(m.group(1))
-    names.discard('PictureBlockBytes')  # a size, worked out at compile time, not a call
-    return names
+    found = {}
+    for m in DECLARATION.finditer(text):
+        result, name, args, deleted = m.groups()
+        overloads = found.setdefault(name, [])
+        if deleted:
+            continue
+        parameters = [parameter_type(a) for a in args.split(',') if a.strip()]
+        overloads.append({'result': re.sub(r'\s+', ' ', result).replace(' &', '&'),
+                          'types': [t for t, _ in parameters],
+                          'defaults': [d for _, d in parameters]})
+    return found
+
+
+def declared(header):
+    """The function names a header declares in namespace umo."""
+    return set(signatures(header))
 
 
 def main():
@@ -125,6 +162,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('reference', nargs='?', default=os.path.join(top, 'docs', 'reference.md'))
     parser.add_argument('--json', metavar='OUT')
+    parser.add_argument('--header', metavar='HEADER')
     parser.add_argument('--check', metavar='HEADER')
     options = parser.parse_args()
     try:
@@ -148,6 +186,18 @@ def main():
                   file=sys.stderr)
         if missing or unknown:
             return 1
+    if options.header:
+        try:
+            declarations = signatures(options.header)
+        except (OSError, ReferenceError) as e:
+            print(f'reference.py: {e}', file=sys.stderr)
+            return 1
+        for call in calls:
+            if call['name'] not in declarations:
+                print(f'reference.py: {call["name"]} has a row but is not declared in '
+                      f'{options.header}', file=sys.stderr)
+                return 1
+            call['cxx'] = declarations[call['name']]
     if options.json:
         body = json.dumps(calls, indent=1, ensure_ascii=False) + '\n'
         if options.json == '-':

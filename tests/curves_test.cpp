@@ -1,8 +1,11 @@
 // Circles and arcs: the points written and their order, the repeats, clipping, 16-bit wrap,
 // mapped colours, and the turtle that DrawArc borrows and gives back.
 
+#include "graphics/curves.h"
+
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -25,13 +28,26 @@ Points AsPairs(const std::vector<Point>& points) {
   return pairs;
 }
 
+// The circles and arcs of these tests go through the point-by-point forms, which log every
+// point they write; DrawCircle must leave the same screen and state as its point-by-point form.
 class CurvesTest : public Mode4Test {
  protected:
-  void SetUp() override {
-    Mode4Test::SetUp();
-    pixelWriteLog = &log;
+  void Circle(std::int16_t x, std::int16_t y, std::int16_t radius, std::int16_t colour) {
+    const ScreenImage before = screen;
+    const GraphState stateBefore = state;
+    DrawCircle(unit, x, y, radius, colour);
+    const ScreenImage drawn = screen;
+    const GraphState stateDrawn = state;
+    screen = before;
+    state = stateBefore;
+    DrawCirclePointByPoint(unit, x, y, radius, colour, PointSink(logged));
+    EXPECT_EQ(screen, drawn);
+    EXPECT_EQ(state, stateDrawn);
   }
-  void TearDown() override { pixelWriteLog = nullptr; }
+  void Arc(std::int16_t x, std::int16_t y, std::int16_t angle, std::int16_t radius,
+           std::int16_t colour) {
+    DrawArcThrough(unit, x, y, angle, radius, colour, PointSink(logged));
+  }
 
   // The writes so far, in user coordinates.
   Points UserWrites() const {
@@ -64,6 +80,10 @@ class CurvesTest : public Mode4Test {
   }
 
   std::vector<Point> log;
+  std::function<void(Point)> logged = [this](Point p) {
+    log.push_back(p);
+    WritePixel(unit, p.x, p.y);
+  };
 };
 
 std::multiset<std::pair<int, int>> AsMultiset(const Points& points) {
@@ -76,7 +96,7 @@ TEST_F(CurvesTest, CircleOfRadiusThreeWritesItsSixteenPointsInOrder) {
   state.inkColor = 1;
   state.modeFlags = penLifted | wrapEnabled;
   const ScreenImage before = screen;
-  DrawCircle(unit, 10, 10, 3, 2);
+  Circle(10, 10, 3, 2);
   const Points expected = {{10, 13}, {10, 7},  {7, 10}, {13, 10}, {9, 13}, {11, 13},
                            {9, 7},   {11, 7},  {7, 11}, {13, 11}, {7, 9},  {13, 9},
                            {8, 12},  {12, 12}, {8, 8},  {12, 8}};
@@ -106,7 +126,7 @@ TEST_F(CurvesTest, SmallRadiiWriteTheirPairsMirrored) {
     SCOPED_TRACE(c.radius);
     log.clear();
     EnterMode4(unit);
-    DrawCircle(unit, 50, 60, c.radius, 3);
+    Circle(50, 60, c.radius, 3);
     std::multiset<std::pair<int, int>> expected;
     for (auto [a, b] : c.pairs) {
       for (int sx : {-1, 1}) {
@@ -124,11 +144,11 @@ TEST_F(CurvesTest, SmallRadiiWriteTheirPairsMirrored) {
 
 TEST_F(CurvesTest, SmallestCirclesComeInTheirOrder) {
   // Radius 0 draws as 1: below, above, left, right of the centre.
-  DrawCircle(unit, 20, 20, 0, 3);
+  Circle(20, 20, 0, 3);
   EXPECT_EQ(UserWrites(), (Points{{20, 21}, {20, 19}, {19, 20}, {21, 20}}));
   log.clear();
   // Radius 2: the four axis points, then the four diagonal neighbours of the centre.
-  DrawCircle(unit, 20, 20, 2, 3);
+  Circle(20, 20, 2, 3);
   EXPECT_EQ(
       UserWrites(),
       (Points{{20, 22}, {20, 18}, {18, 20}, {22, 20}, {19, 21}, {21, 21}, {19, 19}, {21, 19}}));
@@ -138,7 +158,7 @@ TEST_F(CurvesTest, NegativeRadiusDrawsNothing) {
   FillWithStripes();
   const ScreenImage before = screen;
   for (int radius : {-1, -2, -32768}) {
-    DrawCircle(unit, 100, 100, Wrap16(radius), 3);
+    Circle(100, 100, Wrap16(radius), 3);
     EXPECT_TRUE(log.empty()) << radius;
   }
   EXPECT_EQ(screen, before);
@@ -149,7 +169,7 @@ TEST_F(CurvesTest, CircleIsCutAtTheViewport) {
   SetViewport(unit, 100, 50, 119, 69);
   const ScreenImage before = screen;
   // Centred on the viewport's top-left pixel: only the quarter towards the inside lands.
-  DrawCircle(unit, 0, 0, 5, 3);
+  Circle(0, 0, 5, 3);
   EXPECT_EQ(log.size(), 28u);
   const Points inside = {{0, 5}, {5, 0}, {1, 5}, {5, 1}, {2, 4}, {4, 2}, {3, 4}, {4, 3}};
   EXPECT_EQ(screen, Painted(before, inside, 3));
@@ -160,7 +180,6 @@ TEST_F(CurvesTest, HugeCircleWrapsItsFarSideBackIn) {
   // and the far side, at column -65,436, wraps in 16 bits to column 100. Over the 200 rows
   // around the centre row the larger offset stays 32,736, so both are straight columns.
   const ScreenImage before = screen;
-  pixelWriteLog = nullptr;
   DrawCircle(unit, -32700, 100, 32736, 3);
   Points columns;
   for (int y = 0; y < 200; ++y) {
@@ -176,7 +195,7 @@ TEST_F(CurvesTest, MappedColourMapsEveryCirclePointOnce) {
   FillWithStripes();
   BuildColorMap(state, {3, 2, 1, 0});
   const ScreenImage before = screen;
-  DrawCircle(unit, 150, 90, 10, 255);
+  Circle(150, 90, 10, 255);
   ASSERT_EQ(log.size(), 56u);
   const Points points = UserWrites();
   ScreenImage inverted = before;
@@ -185,7 +204,7 @@ TEST_F(CurvesTest, MappedColourMapsEveryCirclePointOnce) {
     SetPixelOf(state, inverted, p.x, p.y, 3 - PixelOf(state, inverted, p.x, p.y));
   }
   EXPECT_EQ(screen, inverted);
-  DrawCircle(unit, 150, 90, 10, 255);
+  Circle(150, 90, 10, 255);
   EXPECT_EQ(screen, before);
 }
 
@@ -227,7 +246,7 @@ TEST_F(CurvesTest, ArcsWriteTheirPointsInOrder) {
     log.clear();
     ApplyHeading(state, c.heading);
     const ScreenImage before = screen;
-    DrawArc(unit, 100, 100, c.angle, c.radius, 2);
+    Arc(100, 100, c.angle, c.radius, 2);
     EXPECT_EQ(UserWrites(), c.writes);
     EXPECT_EQ(screen, Painted(before, c.writes, 2));
     EXPECT_EQ(state.heading, c.heading);
@@ -235,7 +254,7 @@ TEST_F(CurvesTest, ArcsWriteTheirPointsInOrder) {
 }
 
 TEST_F(CurvesTest, FullCircleArcRepeatsItsAxisAndStartPoints) {
-  DrawArc(unit, 100, 100, 360, 10, 3);
+  Arc(100, 100, 360, 10, 3);
   const Points writes = UserWrites();
   EXPECT_EQ(writes.size(), 61u);
   std::map<std::pair<int, int>, int> times;
@@ -262,7 +281,7 @@ TEST_F(CurvesTest, MappedColourMapsArcPointsOnceForEveryWrite) {
   FillWithStripes();
   BuildColorMap(state, {3, 2, 1, 0});
   const ScreenImage before = screen;
-  DrawArc(unit, 100, 100, 360, 10, 255);
+  Arc(100, 100, 360, 10, 255);
   EXPECT_EQ(UserPixel(screen, 100, 100), 3 - UserPixel(before, 100, 100));
   EXPECT_EQ(UserPixel(screen, 101, 96), 3 - UserPixel(before, 101, 96));
   for (auto [x, y] : Points{{110, 110}, {120, 100}, {110, 90}}) {
@@ -277,7 +296,7 @@ TEST_F(CurvesTest, ArcStopsOnThePointThatStandsForNone) {
   // Start at internal (-1, -2), turning left from heading up: the centre is (-11, -2) and
   // the first step of sector 0 goes from (-1, -2) up to (-1, -1). Only the end point, 30
   // degrees round at (-1.84, 3.5), follows.
-  DrawArc(unit, -1, 201, -30, 10, 3);
+  Arc(-1, 201, -30, 10, 3);
   EXPECT_EQ(AsPairs(log), (Points{{-1, -2}, {-2, 3}}));
 }
 
@@ -292,11 +311,11 @@ TEST_F(CurvesTest, AnglesAreTakenModulo360) {
   for (const Same& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.angle << ", " << c.radius);
     log.clear();
-    DrawArc(unit, 150, 90, c.likeAngle, c.likeRadius, 3);
+    Arc(150, 90, c.likeAngle, c.likeRadius, 3);
     const Points expected = AsPairs(log);
     ASSERT_FALSE(expected.empty());
     log.clear();
-    DrawArc(unit, 150, 90, c.angle, c.radius, 3);
+    Arc(150, 90, c.angle, c.radius, 3);
     EXPECT_EQ(AsPairs(log), expected);
   }
 }
@@ -310,20 +329,19 @@ TEST_F(CurvesTest, ArcsTooSmallOrWithoutTurnDrawNothing) {
   FillWithStripes();
   const ScreenImage before = screen;
   for (const Case& c : nothing) {
-    DrawArc(unit, 150, 90, c.angle, c.radius, 3);
+    Arc(150, 90, c.angle, c.radius, 3);
     EXPECT_TRUE(log.empty()) << c.angle << ", " << c.radius;
   }
   EXPECT_EQ(screen, before);
   for (int radius : {3, -3}) {
     log.clear();
-    DrawArc(unit, 150, 90, 90, Wrap16(radius), 3);
+    Arc(150, 90, 90, Wrap16(radius), 3);
     EXPECT_EQ(log.size(), 7u) << radius;
   }
 }
 
 // Whatever the arguments, refused ones too, the turtle stands and heads where it did.
 TEST_F(CurvesTest, ArcLeavesTheTurtleAsItFoundIt) {
-  pixelWriteLog = nullptr;
   std::mt19937 random(7);
   std::uniform_int_distribution<int> any16(-32768, 32767);
   std::uniform_int_distribution<int> smallRadius(-300, 300);

@@ -203,18 +203,5 @@ TEST_F(Mode6Test, ReadDotTwoColour) {
   EXPECT_EQ(ReadDot(unit, 639, 200), -1);
 }
 
-TEST_F(Mode4Test, WritePixelAtTurtleWritesTheTurtlesPixel) {
-  state.turtleX = {0xFFFF, 10};  // the integer word alone is the column
-  state.turtleY = {0x0000, 190};
-  state.inkColor = 3;
-  WritePixelAtTurtle(unit);
-  platform::ScreenImage expected{};
-  SetPixelAt(expected, 2, 10, 9, 3);
-  EXPECT_EQ(Changed(expected, screen, 2), std::vector<Pixel>{});
-  state.turtleX.integer = -1;
-  WritePixelAtTurtle(unit);
-  EXPECT_EQ(Changed(expected, screen, 2), std::vector<Pixel>{});
-}
-
 }  // namespace
 }  // namespace umo::testing

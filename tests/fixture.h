@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "graphics/internals.h"
+#include "graphics/runs.h"
 #include "platform/machine/machine.h"
 
 namespace umo {
@@ -93,18 +95,13 @@ class Mode6Test : public UnitTest {
   void SetUp() override { EnterMode6(unit); }
 };
 
-// A test run twice where the processor has the vector instructions of a fast path: with them
-// (parameter true) and with the code for processors without them, chosen through the path's
-// switch use, which is set back to true afterwards. BothWays names the two.
-template <void (*use)(bool), typename Base = ::testing::Test>
-class WithAndWithoutVectors : public Base, public ::testing::WithParamInterface<bool> {
- protected:
-  WithAndWithoutVectors() { use(this->GetParam()); }
-  ~WithAndWithoutVectors() override { use(true); }
-};
-
-inline std::string BothWays(const ::testing::TestParamInfo<bool>& info) {
-  return info.param ? "vectors" : "plain";
+// A set of row movers as a test's name: the letters and digits of its own.
+inline std::string MoversName(const ::testing::TestParamInfo<const RowMovers*>& movers) {
+  std::string name;
+  for (const char c : std::string(movers.param->name)) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  }
+  return name;
 }
 
 }  // namespace umo::testing

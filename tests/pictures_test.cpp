@@ -1,8 +1,11 @@
 // Picture blocks: GrabPicture and StampPicture, their layout, cuts and refusals, and the
 // caller's buffer never being read or written past its end.
 
+#include "graphics/pictures.h"
+
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -448,10 +451,12 @@ void SetViewport(Unit& unit, const Viewport& v) {
   SetViewport(unit, Wrap16(v.left), Wrap16(v.top), Wrap16(v.right), Wrap16(v.bottom));
 }
 
-// The random comparisons run with both widths of the shifted runs' groups, where the
-// processor has the wider one.
-class PictureGroups : public WithAndWithoutVectors<UseWideGroups, UnitTest> {};
-INSTANTIATE_TEST_SUITE_P(Groups, PictureGroups, ::testing::Bool(), BothWays);
+// The random comparisons run with every set of row movers that the processor can run, by name.
+class PictureGroups : public UnitTest, public ::testing::WithParamInterface<const RowMovers*> {
+ protected:
+  const RowMovers& Movers() const { return *GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Movers, PictureGroups, ::testing::ValuesIn(RunnableRows()), MoversName);
 
 // A rectangle grabbed from one screen and stamped onto another at the lower-left corner of
 // the part that was kept puts back exactly that part: aligned and unaligned left edges, whole
@@ -485,7 +490,7 @@ TEST_P(PictureGroups, GrabThenStampRestoresTheRectangle) {
       const std::size_t size = static_cast<std::size_t>(6 + std::max(h, 0) * rowBytes);
 
       TightBuffer block(size);
-      GrabPicture(unit, block.Span(), Wrap16(x1), Wrap16(y1), Wrap16(x2), Wrap16(y2));
+      GrabPictureWith(Movers(), unit, block.Span(), Wrap16(x1), Wrap16(y1), Wrap16(x2), Wrap16(y2));
       ASSERT_EQ(screen, source);
       const Bytes grabbed = block.Contents();
       if (w < 0) {
@@ -512,7 +517,8 @@ TEST_P(PictureGroups, GrabThenStampRestoresTheRectangle) {
           SetPixelOf(state, expected, x, y, PixelOf(state, source, x, y));
       }
       const GraphState before = state;
-      StampPicture(unit, block.Span(), Wrap16(L - state.viewLeft), Wrap16(state.viewTop - B));
+      StampPictureWith(Movers(), unit, block.Span(), Wrap16(L - state.viewLeft),
+                       Wrap16(state.viewTop - B));
       ASSERT_EQ(screen, expected);
       EXPECT_EQ(state, before);
     }
@@ -549,7 +555,7 @@ TEST_P(PictureGroups, StampAgreesWithAPixelByPixelStamp) {
       ScreenImage expected = screen;
       ReferenceStamp(state, expected, bytes, x + state.viewLeft, state.viewTop - y, targets);
       TightBuffer block(bytes);
-      StampPicture(unit, block.Span(), Wrap16(x), Wrap16(y));
+      StampPictureWith(Movers(), unit, block.Span(), Wrap16(x), Wrap16(y));
       ASSERT_EQ(screen, expected);
     }
   }
@@ -650,7 +656,7 @@ TEST_P(PictureGroups, StampAgreesByteByByteForAnyTable) {
       ReferenceStampBytes(state, expected, bytes, x + state.viewLeft, state.viewTop - y);
       TightBuffer block(bytes);
       const GraphState before = state;
-      StampPicture(unit, block.Span(), Wrap16(x), Wrap16(y));
+      StampPictureWith(Movers(), unit, block.Span(), Wrap16(x), Wrap16(y));
       ASSERT_TRUE(SameScreen(state, expected, screen));
       EXPECT_EQ(state, before);
     }
@@ -692,9 +698,10 @@ TEST_P(PictureGroups, RandomBuffersNeverReachPastTheirEnd) {
     RandomScreen(screen, rng);
     const ScreenImage before = screen;
     if (pick(0, 1)) {
-      StampPicture(unit, block.Span(), coordinate(), coordinate());
+      StampPictureWith(Movers(), unit, block.Span(), coordinate(), coordinate());
     } else {
-      GrabPicture(unit, block.Span(), coordinate(), coordinate(), coordinate(), coordinate());
+      GrabPictureWith(Movers(), unit, block.Span(), coordinate(), coordinate(), coordinate(),
+                      coordinate());
       ASSERT_EQ(screen, before);
     }
     using platform::bankBytes, platform::screenRowBytes, platform::shownBankBytes;

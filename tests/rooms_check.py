@@ -5,7 +5,7 @@ platform, and inside platform/ each room using only the rooms below it.
 The rooms' order is the order platform/CMakeLists.txt adds them in, and the rooms each one uses
 are those its umo_room(...) call names; every "platform/ROOM/..." include of a room's files must
 be of its own room or of one it names, and those must come before it. The unit (graphics/)
-includes nothing of the platform but the screen's layout and Services. Prints every include
+includes nothing of the platform but the screen's layout, Services and the vector units. Prints every include
 that breaks a rule and exits 1 if there is one.
 
     python3 tests/rooms_check.py [SOURCE_DIR]
@@ -18,14 +18,18 @@ import sys
 # Arrows still going up, each until the work named beside it moves it.
 KNOWN_UPWARD = set()
 
-# What of the platform the unit sees.
-UNIT_SEES = {"platform/machine/screen.h", "platform/machine/services.h"}
+# What of the platform the unit sees: the screen's layout, Services, and the host processor's
+# vector units, which the unit's fast paths and the displays' frames choose by (header only: it
+# links nothing of the platform into the unit's library).
+UNIT_SEES = {"platform/machine/screen.h", "platform/machine/services.h",
+             "platform/host/vector_units.h"}
 
 # The folders below each of the library's folders, the only ones its includes may name.
 BELOW = {
     "platform": {"platform"},
     "graphics": {"graphics", "platform"},
     "plain_calls": {"plain_calls", "graphics", "platform"},
+    "python": {"python", "plain_calls", "graphics", "platform"},
 }
 
 ANY_INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_-]+)/[^"]+"', re.MULTILINE)

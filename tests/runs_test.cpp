@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "graphics/dots.h"
+#include "platform/host/vector_units.h"
 #include "tests/fixture.h"
 
 namespace umo::testing {
@@ -89,13 +92,19 @@ TEST(RunTranslator, IdentityIsKnownOnlyForTheIdentity) {
   EXPECT_FALSE(IsIdentityMap(almost));
 }
 
-// Both group widths, where the processor has the wider one.
-class Runs : public WithAndWithoutVectors<UseWideGroups> {};
-INSTANTIATE_TEST_SUITE_P(Groups, Runs, ::testing::Bool(), BothWays);
+// Every way of moving rows that the processor can run, by name.
+class Runs : public ::testing::TestWithParam<const RowMovers*> {};
+INSTANTIATE_TEST_SUITE_P(Movers, Runs, ::testing::ValuesIn(RunnableRows()), MoversName);
+
+// The widest groups that the processor has and UMO_VECTORS allows.
+TEST(RowMovers, TheChoiceIsTheWidestAllowed) {
+  EXPECT_STREQ(ChosenRows().name, HasAvx2() ? "32-byte groups (AVX2)" : "16-byte groups");
+}
 
 // A source of exactly the bytes a run may read, so that the address sanitizer stops a read one
 // byte past it, inside a destination with guard bytes on both sides.
 TEST_P(Runs, CopiesAndShiftedCopiesOfEveryLength) {
+  const RowMovers& movers = *GetParam();
   std::mt19937 random(9);
   for (std::size_t count = 0; count <= 160; ++count) {
     for (int bits = 0; bits <= 7; ++bits) {
@@ -107,11 +116,7 @@ TEST_P(Runs, CopiesAndShiftedCopiesOfEveryLength) {
       if (reads != 0) std::memcpy(from.get(), source.data(), reads);
       const Bytes before = RandomBytes(random, count + 2);
       Bytes to = before;
-      if (bits == 0) {
-        CopyRun(to.data() + 1, from.get(), count);
-      } else {
-        ShiftedRun(to.data() + 1, from.get(), count, bits);
-      }
+      movers.run(to.data() + 1, from.get(), count, bits);
       ASSERT_EQ(to.front(), before.front());
       ASSERT_EQ(to.back(), before.back());
       for (std::size_t k = 0; k < count; ++k) {
@@ -120,6 +125,54 @@ TEST_P(Runs, CopiesAndShiftedCopiesOfEveryLength) {
         ASSERT_EQ(to[k + 1], expected) << "byte " << k;
       }
     }
+  }
+}
+
+// Random rows of grabs and stamps, every length, shift, edge and map, give the plain movers'
+// block and screen.
+TEST_P(Runs, GrabsAndStampsAsThePlainMovers) {
+  const RowMovers& movers = *GetParam();
+  std::mt19937 random(10);
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  std::vector<std::pair<const char*, ColorMapTable>> maps = Maps(random);
+  for (int round = 0; round < 3000; ++round) {
+    ScreenImage screen;
+    for (auto& byte : screen) byte = static_cast<std::uint8_t>(random());
+    const int rows = pick(1, 200);
+    const int firstY = pick(0, 200 - rows);
+    const int count = pick(0, 80);
+    const int column = pick(0, 80 - count);
+    const int bits = pick(0, 7);
+    const int stride = count + 1 + pick(0, 3);
+    SCOPED_TRACE(::testing::Message()
+                 << "round " << round << ": rows " << firstY << "+" << rows << ", column " << column
+                 << ", count " << count << ", bits " << bits << ", stride " << stride);
+    const BlockRows lines{firstY, rows, column, static_cast<std::size_t>(count),
+                          static_cast<std::size_t>(stride)};
+    const Bytes untouched = RandomBytes(random, static_cast<std::size_t>(stride * rows));
+    Bytes expectedBlock = untouched, block = untouched;
+    plainRows.grab(screen, lines, expectedBlock.data(), bits);
+    movers.grab(screen, lines, block.data(), bits);
+    ASSERT_EQ(block, expectedBlock);
+
+    StampedRows stamp;
+    stamp.whole = lines;
+    stamp.wholeSource = static_cast<std::size_t>(pick(1, stride - count));
+    stamp.bits = bits;
+    stamp.edgeCount = pick(0, 2);
+    for (StampEdge& e : stamp.edges) {
+      e = {pick(0, 79), static_cast<std::uint8_t>(pick(0, 255)), pick(-1, stride - 1),
+           pick(-1, stride - 1)};
+    }
+    const auto& [what, map] = maps[static_cast<std::size_t>(pick(0, int(maps.size()) - 1))];
+    stamp.map = &map;
+    stamp.identity = IsIdentityMap(map);
+    ScreenImage expected = screen;
+    plainRows.stamp(expected, stamp, block.data());
+    movers.stamp(screen, stamp, block.data());
+    ASSERT_EQ(screen, expected) << what;
   }
 }
 

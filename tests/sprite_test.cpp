@@ -523,10 +523,17 @@ void PlainEraseTurtle(GraphState& s, ScreenImage& screen) {
 // viewports of 2 pixels to the whole screen, near the screen's sides and corners, in both
 // geometries, with direct and mapped inks and wrap-around on and off; with the processor's
 // vector instructions and without them.
-class SpriteRules : public WithAndWithoutVectors<UseSpriteVectors, UnitTest> {};
-INSTANTIATE_TEST_SUITE_P(Vectors, SpriteRules, ::testing::Bool(), BothWays);
+class SpriteRules : public UnitTest, public ::testing::WithParamInterface<SpriteWay> {};
+std::string WayName(const ::testing::TestParamInfo<SpriteWay>& way) {
+  return way.param == SpriteWay::plain ? "plain" : "vectors";
+}
+INSTANTIATE_TEST_SUITE_P(Ways, SpriteRules, ::testing::Values(SpriteWay::plain, SpriteWay::vectors),
+                         WayName);
 
 TEST_P(SpriteRules, SpriteMatchesThePointByPointRules) {
+  const SpriteWay way = GetParam();
+  if (!CanRun(way))
+    GTEST_SKIP() << "the vector way needs SSSE3, which this processor or build lacks";
   std::mt19937 random(715);
   std::mt19937_64 random64(716);
   auto between = [&](int low, int high) {
@@ -554,7 +561,7 @@ TEST_P(SpriteRules, SpriteMatchesThePointByPointRules) {
     GraphState expectedState = state;
     ScreenImage expectedScreen = screen;
     PlainDrawTurtle(expectedState, expectedScreen);
-    DrawTurtle(unit);
+    DrawTurtleBy(unit, way);
     ASSERT_EQ(state, expectedState);
     ASSERT_TRUE(SameScreen(state, expectedScreen, screen));
     if (!state.Flag(pointWrapped)) ++inside;
@@ -569,7 +576,7 @@ TEST_P(SpriteRules, SpriteMatchesThePointByPointRules) {
     expectedState = state;
     expectedScreen = screen;
     PlainEraseTurtle(expectedState, expectedScreen);
-    EraseTurtle(unit);
+    EraseTurtleBy(unit, way);
     ASSERT_EQ(state, expectedState);
     ASSERT_TRUE(SameScreen(state, expectedScreen, screen));
   }

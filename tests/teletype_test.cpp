@@ -152,6 +152,33 @@ TEST_F(TeletypeTest, BreakEchoesAndEndsWith255) {
   EXPECT_EQ(screen, expected);
 }
 
+// A program that takes breaks itself (the Python module) gets the same echo and empty keyboard,
+// and the key read gives it the break instead of ending the program; no scan code follows it.
+TEST_F(TeletypeTest, BreakHandlerRunsInsteadOfTheExit) {
+  std::vector<int> exits;
+  int breaks = 0;
+  console.SetExitHandler([&](int code) { exits.push_back(code); });
+  console.SetBreakHandler([&] { ++breaks; });
+  machine.GetKeyboard().Push(platform::breakKey);
+  machine.GetKeyboard().Push(platform::Key{false, 'x'});
+  EXPECT_EQ(console.ReadKey(), platform::breakKey);
+  EXPECT_EQ(breaks, 1);
+  machine.GetKeyboard().Push(platform::breakKey);
+  machine.GetKeyboard().Push(platform::Key{false, 'y'});
+  EXPECT_EQ(console.ReadCharacter(), 0);
+  EXPECT_EQ(breaks, 2);
+  machine.GetKeyboard().Push(platform::Key{false, 'z'});
+  EXPECT_EQ(console.ReadCharacter(), 'z');
+  EXPECT_TRUE(exits.empty());
+  EXPECT_TRUE(machine.GetKeyboard().Empty());
+  ScreenImage expected{};
+  PutCell(expected, 0, 0, '^', 3);
+  PutCell(expected, 0, 1, 'C', 3);
+  PutCell(expected, 1, 0, '^', 3);
+  PutCell(expected, 1, 1, 'C', 3);
+  EXPECT_EQ(screen, expected);
+}
+
 // In text mode console text goes straight into the cells with the text colour; the BIOS
 // teletype changes characters only. Text mode 3 brings back light grey on black.
 TEST_F(UnitTest, ConsoleTextInTextMode) {

@@ -149,6 +149,24 @@ TEST_F(TitleRun, ShowsTheWholeFileUntilAKeyThenEndsInTextMode) {
   EXPECT_EQ(names, (std::set<std::string>{"snap", "umo.pic"}));
 }
 
+// A program's SavePicture is a picture file that the title program shows as the program's
+// screen, console text and all.
+TEST_F(TitleRun, ShowsWhatAProgramSaved) {
+  HeadlessMachine machine;
+  Unit unit(machine);
+  EnterMode4(unit);
+  DrawCircle(unit, 160, 100, 60, 2);
+  FloodFill(unit, 160, 100, 1, 2);
+  WriteText(unit, "SCORE 10");
+  SavePicture(unit, (dir / "umo.pic").string());
+  const ProgramResult result = Run();
+  EXPECT_EQ(result.standardError, "");
+  const Bytes screen = KeyReadScreen();
+  EXPECT_TRUE(std::equal(screen.begin(), screen.end(), machine.ScreenMemory().begin(),
+                         machine.ScreenMemory().end()));
+  ExpectEndedInTextMode(result);
+}
+
 // Only the first 16,391 bytes count; what a file lacks shows as backdrop, with one line on
 // standard error that names the file.
 TEST_F(TitleRun, FileLengths) {
@@ -235,13 +253,14 @@ TEST_F(TitleRun, ReadOnlyFileIsShown) {
 // Screen dumps that other programs made long ago, each with an end-of-file mark after the
 // picture, show exactly as they were saved.
 TEST_F(TitleRun, RealScreenDumpsShowExactly) {
-  const fs::path pictures = fs::path(UMO_SOURCE_DIR) / ".." / "shared" / "pictures";
+  const fs::path pictures = UMO_SHARED_PICTURES;
   for (const char* name : {"FWF.PIC", "TAILLE.PIC"}) {
     SCOPED_TRACE(name);
     const fs::path source = pictures / name;
     if (!fs::exists(source)) {
-      GTEST_SKIP() << "the real screen dumps are not beside the repository: " << source
-                   << " is missing (a checkout with shared/ beside it has them)";
+      GTEST_SKIP() << "the real screen dumps are not there: " << source
+                   << " is missing; to run this test, put shared/ with its pictures/ beside the "
+                      "repository, or configure with -DUMO_SHARED_PICTURES=FOLDER";
     }
     const Bytes file = ReadBytes(source);
     ASSERT_EQ(file.size(), fileSize + 1);

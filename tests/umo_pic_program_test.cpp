@@ -22,10 +22,11 @@ using Bytes = std::vector<std::uint8_t>;
 const fs::path realDumps = UMO_SHARED_PICTURES;
 const fs::path expectedPictures = fs::path(UMO_SOURCE_DIR) / "tests" / "dumps";
 
-#define SKIP_WITHOUT_REAL_DUMPS()                                    \
-  if (!fs::exists(realDumps / "FWF.PIC")) {                          \
-    GTEST_SKIP() << "the real screen dumps are not at " << realDumps \
-                 << " (a checkout with shared/ beside it has them)"; \
+#define SKIP_WITHOUT_REAL_DUMPS()                                                    \
+  if (!fs::exists(realDumps / "FWF.PIC")) {                                          \
+    GTEST_SKIP() << "the real screen dumps are not at " << realDumps                 \
+                 << "; to run this test, put shared/ with its pictures/ beside the " \
+                    "repository, or configure with -DUMO_SHARED_PICTURES=FOLDER";    \
   }
 
 class PicRun : public ::testing::Test {

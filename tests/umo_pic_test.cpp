@@ -40,12 +40,12 @@ std::optional<PictureRead> RealDump(const std::string& name) {
   return picture;
 }
 
-#define REAL_DUMP_OR_SKIP(variable, name)                                   \
-  const auto variable = RealDump(name);                                     \
-  if (!variable) {                                                          \
-    GTEST_SKIP() << "the real screen dumps are not at " UMO_SHARED_PICTURES \
-                    " (a checkout "                                         \
-                    "with shared/ beside it has them)";                     \
+#define REAL_DUMP_OR_SKIP(variable, name)                                            \
+  const auto variable = RealDump(name);                                              \
+  if (!variable) {                                                                   \
+    GTEST_SKIP() << "the real screen dumps are not at " UMO_SHARED_PICTURES          \
+                    "; to run this test, put shared/ with its pictures/ beside the " \
+                    "repository, or configure with -DUMO_SHARED_PICTURES=FOLDER";    \
   }
 
 RgbaImage Opaque(const RgbImage& picture) {

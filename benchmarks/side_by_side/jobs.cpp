@@ -34,7 +34,7 @@ void Add(const std::string& job, const std::string& who, Role role, const std::s
   benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(
       (job + "/" + who).c_str(),
       [body = std::move(body)](benchmark::State& state) { body(state); });
-  if (job == "title") b->UseRealTime();
+  if (job == "title" || job.rfind("start-", 0) == 0) b->UseRealTime();
 }
 
 void AddMeasuredElsewhere(const Entry& entry) {

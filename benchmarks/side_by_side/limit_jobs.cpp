@@ -55,7 +55,19 @@ struct alignas(64) Line64 {
   std::uint8_t bytes[64];
 };
 
-// A frame kept from one run to the next, as a display could keep it.
+// A frame kept from one run to the next, as a display could keep it: filled, and copied from
+// another one.
+void MemsetFrame(benchmark::State& state, std::size_t bytes) {
+  std::vector<Line64> to(bytes / 64);
+  int value = 0x5A;
+  for (auto _ : state) {
+    std::memset(to.data(), value, bytes);
+    value ^= 0xFF;
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 void MemcpyFrame(benchmark::State& state, std::size_t bytes) {
   std::vector<Line64> from(bytes / 64, Line64{{0x5A}});
   std::vector<Line64> to(bytes / 64);
@@ -76,6 +88,10 @@ void RegisterLimitJobs() {
       [](benchmark::State& state) { MemcpyFrame(state, 256000); });
   Add("frame-6", "memcpy", Role::limit, "memcpy of the 512,000-byte frame",
       [](benchmark::State& state) { MemcpyFrame(state, 512000); });
+  Add("frame-4", "memset", Role::limit, "memset of the 256,000-byte frame",
+      [](benchmark::State& state) { MemsetFrame(state, 256000); });
+  Add("frame-6", "memset", Role::limit, "memset of the 512,000-byte frame",
+      [](benchmark::State& state) { MemsetFrame(state, 512000); });
   Add("title", "true", Role::limit, "/bin/true started and waited for in the same way",
       [](benchmark::State& state) { Start(state, "/bin/true"); });
   Add("title", "empty-sdl", Role::limit,

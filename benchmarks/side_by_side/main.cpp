@@ -2,10 +2,11 @@
 // the peer libraries in one process, repetitions interleaved at random, and printed as one
 // Markdown table of medians with the ratios the goals are written in.
 //
-//   umo_side_by_side [--peers-file=FILE] [--verbose] [Google Benchmark flags]
+//   umo_side_by_side [--peers-file=FILE]... [--verbose] [Google Benchmark flags]
 //
-// FILE holds results measured outside this process (pillow_jobs.py): lines of
-// "job who median_ns what it does", and "note TEXT" lines for the notes above the table.
+// Each FILE holds results measured outside this process (pillow_jobs.py, wasm_jobs.mjs): lines
+// of "job who median_ns what it does", "note TEXT" lines for the notes above the table, and
+// "screen JOB HASH" lines, the WebAssembly build's screen after a job's first repetition.
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -31,15 +33,16 @@
 #endif
 
 #include "benchmarks/side_by_side/jobs.h"
+#include "benchmarks/side_by_side/umo_work.h"
 
 namespace umo::bench {
 
 namespace {
 
 struct Goal {
-  enum Kind { limit, peer, bestPeer, nanoseconds } kind;
+  enum Kind { limit, run, peer, bestPeer, nanoseconds } kind;
   double bound;
-  std::string against;  // for peer: the best of the peers whose name starts with this
+  std::string against;  // peer: the best of the peers whose name starts with this; run: its name
 };
 
 struct JobInfo {
@@ -50,17 +53,27 @@ struct JobInfo {
   bool sameResult = false;  // the peers must leave exactly umo's picture
 };
 
+// The WebAssembly build's runs (JOB/wasm, measured under node) are held to this many times
+// umo's native run of the same job.
+constexpr double wasmBound = 2.5;
+
 const std::vector<JobInfo>& JobTable() {
   static const std::vector<JobInfo> jobs = {
-      {"lines", "4,096 random lines", "", {{Goal::bestPeer, 0.8, ""}}},
-      {"circles", "circles radius 1 to 99", "", {{Goal::peer, 0.5, "opencv"}}},
-      {"flood-empty", "flood fill, empty screen", "", {{Goal::peer, 0.5, "opencv"}}, true},
-      {"flood-comb", "flood fill, comb of 1-pixel walls", "", {{Goal::peer, 0.5, "opencv"}}, true},
-      {"flood-spiral", "flood fill, spiral", "", {{Goal::peer, 0.5, "opencv"}}, true},
+      {"lines",
+       "4,096 random lines",
+       "lines/floor",
+       {{Goal::bestPeer, 0.5, ""}, {Goal::limit, 2.0, ""}}},
+      {"circles",
+       "circles radius 1 to 99",
+       "circles/floor",
+       {{Goal::peer, 0.35, "opencv"}, {Goal::limit, 1.3, ""}}},
+      {"flood-empty", "flood fill, empty screen", "", {{Goal::peer, 0.13, "opencv"}}, true},
+      {"flood-comb", "flood fill, comb of 1-pixel walls", "", {{Goal::peer, 0.07, "opencv"}}, true},
+      {"flood-spiral", "flood fill, spiral", "", {{Goal::peer, 0.08, "opencv"}}, true},
       {"fill-direct",
        "fill the screen, direct colour",
        "fill-direct/memset",
-       {{Goal::limit, 1.5, ""}}},
+       {{Goal::limit, 1.1, ""}}},
       {"fill-mapped",
        "fill the screen, mapped colour",
        "fill-direct/memset",
@@ -69,22 +82,44 @@ const std::vector<JobInfo>& JobTable() {
       {"copy-aligned",
        "grab + stamp, whole screen, byte-aligned",
        "copy-aligned/memcpy",
-       {{Goal::limit, 3, ""}}},
+       {{Goal::limit, 2, ""}}},
       {"copy-shifted",
        "grab + stamp, whole screen, shifted by one pixel",
+       "copy-aligned/memcpy",
+       {{Goal::limit, 4, ""}}},
+      {"copy-shifted-16",
+       "grab + stamp, shifted, on the 16-byte path",
        "copy-aligned/memcpy",
        {{Goal::limit, 5, ""}}},
       {"frame-4",
        "screen to 32-bit RGB frame, mode 4",
        "frame-4/memcpy",
-       {{Goal::limit, 2, ""}, {Goal::peer, 0.5, "sdl"}}},
+       {{Goal::limit, 1.1, ""}, {Goal::run, 2, "frame-4/memset"}}},
       {"frame-6",
        "screen to 32-bit RGB frame, mode 6",
        "frame-6/memcpy",
-       {{Goal::limit, 2, ""}, {Goal::peer, 0.5, "sdl"}}},
-      {"turtle-hidden", "TurtleForward(1), sprite hidden", "", {{Goal::nanoseconds, 12, ""}}},
-      {"turtle-shown", "TurtleForward(1), sprite shown", "", {{Goal::nanoseconds, 200, ""}}},
-      {"title", "title program, start to end, headless", "title/true", {}},
+       {{Goal::limit, 1.1, ""}, {Goal::run, 2, "frame-6/memset"}}},
+      {"turtle-hidden", "TurtleForward(1), sprite hidden", "", {{Goal::nanoseconds, 6, ""}}},
+      {"turtle-program",
+       "TurtleForward(1), sprite hidden, the plain call",
+       "",
+       {{Goal::nanoseconds, 8, ""}}},
+      {"turtle-shown", "TurtleForward(1), sprite shown, across the screen", "", {}},
+      {"turtle-inside",
+       "TurtleForward(1), sprite shown, inside",
+       "",
+       {{Goal::nanoseconds, 100, ""}}},
+      {"turtle-edge",
+       "TurtleForward(1), sprite shown, viewport edge",
+       "",
+       {{Goal::nanoseconds, 250, ""}}},
+      {"turtle-corner",
+       "TurtleForward(1), sprite shown, viewport corner",
+       "",
+       {{Goal::nanoseconds, 300, ""}}},
+      {"title", "title program, start to end, headless", "title/true", {{Goal::limit, 3, ""}}},
+      {"start-script", "umo-script, start to end, headless", "title/true", {{Goal::limit, 3, ""}}},
+      {"start-pic", "umo-pic show, start to end, headless", "title/true", {{Goal::limit, 3, ""}}},
   };
   return jobs;
 }
@@ -194,6 +229,7 @@ class Results {
   explicit Results(std::map<std::string, Measured> measured) : measured_(std::move(measured)) {}
 
   void AddOutside(const std::string& name, double ns) { outside_[name] = ns; }
+  void TakeOutside(const Results& other) { outside_ = other.outside_; }
 
   std::optional<double> Median(const std::string& name) const {
     if (const auto o = outside_.find(name); o != outside_.end()) return o->second;
@@ -309,6 +345,8 @@ std::string GoalText(const Goal& g) {
   switch (g.kind) {
     case Goal::limit:
       return "≤ " + Significant(g.bound, 2) + " × limit";
+    case Goal::run:
+      return "≤ " + Significant(g.bound, 2) + " × " + g.against;
     case Goal::peer:
       return "≤ " + Significant(g.bound, 2) + " × " + g.against;
     case Goal::bestPeer:
@@ -359,6 +397,7 @@ void PrintTable(const Results& results, int repetitions) {
     for (const Goal& g : job.goals) {
       std::optional<double> against;
       if (g.kind == Goal::limit) against = limit;
+      if (g.kind == Goal::run) against = results.Median(g.against);
       if (g.kind == Goal::bestPeer && best) against = best->ns;
       if (g.kind == Goal::peer) {
         if (const auto p = BestPeer(results, entries, job.key, g.against)) against = p->ns;
@@ -383,9 +422,8 @@ void PrintTable(const Results& results, int repetitions) {
         return m && m->counters.count("peak_KiB") ? Thousands(m->counters.at("peak_KiB")) + " KiB"
                                                   : std::string("—");
       };
-      goals = "report; peak memory " + peak("title/umo") + " (/bin/true " + peak("title/true") +
-              ", empty-sdl " + peak("title/empty-sdl") + ")";
-      met = "—";
+      goals += "; peak memory " + peak("title/umo") + " (/bin/true " + peak("title/true") +
+               ", empty-sdl " + peak("title/empty-sdl") + ")";
     }
     const std::string perUnit = umo ? Time(*umo / work.amount) + "/" + work.unit : std::string("—");
     std::cout << "| " << job.title << " | " << (umo ? Time(*umo) : "—") << " | " << perUnit << " | "
@@ -393,6 +431,26 @@ void PrintTable(const Results& results, int repetitions) {
               << (best ? best->who + " " + Time(best->ns) : "—") << " | "
               << (umo && best ? Ratio(*umo / best->ns) : "—") << " | "
               << (goals.empty() ? "—" : goals) << " | " << (met.empty() ? "—" : met) << " |\n";
+  }
+
+  // The WebAssembly build against the native one, job by job.
+  bool anyWasm = false;
+  for (const JobInfo& job : JobTable()) {
+    const auto wasm = results.Median(job.key + "/wasm");
+    const auto native = results.Median(job.key + "/umo");
+    if (!wasm) continue;
+    if (!anyWasm) {
+      std::cout << "\nThe page's WebAssembly build under node, against the native build:\n\n"
+                << "| job | native | wasm | wasm / native | goal | met |\n"
+                << "|---|---:|---:|---:|---|---|\n";
+      anyWasm = true;
+    }
+    const double ratio = native ? *wasm / *native : NAN;
+    std::cout << "| " << job.title << " | " << (native ? Time(*native) : "—") << " | "
+              << Time(*wasm) << " | " << Ratio(ratio) << " | ≤ " << Significant(wasmBound, 2)
+              << " × native | "
+              << (native ? (ratio <= wasmBound ? "yes" : "no") : std::string("not measured"))
+              << " |\n";
   }
 
   std::cout << "\nEvery run (median, and the middle half of the repetitions):\n\n"
@@ -430,6 +488,19 @@ bool ReadPeersFile(const std::string& path, Results& results) {
       Note(line.substr(5));
       continue;
     }
+    if (line.rfind("screen ", 0) == 0) {
+      // The WebAssembly build's screen after a job's first repetition, against this build's.
+      std::istringstream fields(line.substr(7));
+      std::string job, hash;
+      fields >> job >> hash;
+      RepeatedJob native = PrepareJob(job);
+      if (!native.steps) continue;
+      native.steps(1);
+      char own[16];
+      std::snprintf(own, sizeof own, "%x", ScreenHash(native.bench->unit.screen));
+      if (hash != own) Fail(job + ": the WebAssembly build's screen differs from this build's");
+      continue;
+    }
     std::istringstream fields(line);
     std::string job, who;
     double ns = 0;
@@ -437,7 +508,9 @@ bool ReadPeersFile(const std::string& path, Results& results) {
     std::string does;
     std::getline(fields >> std::ws, does);
     results.AddOutside(job + "/" + who, ns);
-    AddMeasuredElsewhere({job, who, Role::peer, does + " (measured in its own process)"});
+    // umo's own WebAssembly build is no peer: its runs have their own table.
+    const Role role = who == "wasm" ? Role::umo : Role::peer;
+    AddMeasuredElsewhere({job, who, role, does + " (measured in its own process)"});
   }
   return true;
 }
@@ -445,7 +518,9 @@ bool ReadPeersFile(const std::string& path, Results& results) {
 }  // namespace
 
 int Main(int argc, char** argv) {
-  std::string peersFile;
+  // The plain calls' unit (turtle-program) is the program's own: headless, whatever the desktop.
+  setenv("UMO_DISPLAY", "headless", 1);
+  std::vector<std::string> peersFiles;
   bool verbose = false;
   std::vector<char*> args;
   int repetitions = 15;
@@ -453,7 +528,7 @@ int Main(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     const std::string a = argv[i];
     if (a.rfind("--peers-file=", 0) == 0) {
-      peersFile = a.substr(13);
+      peersFiles.push_back(a.substr(13));
       continue;
     }
     if (a == "--verbose") {
@@ -488,6 +563,10 @@ int Main(int argc, char** argv) {
   RegisterSdlJobs();
 #endif
   ComparePictures();
+  Results outside({});
+  for (const std::string& file : peersFiles) {
+    if (!ReadPeersFile(file, outside)) return 1;
+  }
   if (!Failures().empty()) {
     for (const std::string& f : Failures()) std::cerr << "umo_side_by_side: " << f << '\n';
     return 1;
@@ -498,7 +577,7 @@ int Main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&table);
 
   Results results(std::move(measured));
-  if (!peersFile.empty() && !ReadPeersFile(peersFile, results)) return 1;
+  results.TakeOutside(outside);
   PrintTable(results, repetitions);
   benchmark::Shutdown();
   return 0;

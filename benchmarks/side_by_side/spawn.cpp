@@ -58,6 +58,10 @@ bool RunProgram(const std::string& program, const std::string& directory) {
   return Run({program}, directory, -1);
 }
 
+bool RunCommand(const std::vector<std::string>& command, const std::string& directory) {
+  return Run(command, directory, -1);
+}
+
 long PeakMemory(const std::string& program, const std::string& directory) {
   int out[2];
   if (pipe(out) != 0) return -1;

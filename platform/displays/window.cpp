@@ -4,8 +4,6 @@
 // Frames are shown from the program's one thread: at every wait, and at the end of an
 // operation when the last frame is a frame interval old. This is the only file that knows SDL.
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 
 #include "platform/displays/frame.h"
 #include "platform/displays/paced.h"
+#include "platform/displays/sdl_library.h"
 #include "platform/files/picture_size.h"
 #include "platform/files/png.h"
 #include "platform/host/quoted.h"
@@ -128,8 +127,8 @@ bool TypesText(SDL_Keycode sym, Uint16 mod) {
   }
 }
 
-// The character of a key that gives no text: control characters, and 0 for the keys that
-// have none (function keys, arrows, Alt combinations).
+// The character of a key that gives no text: control characters, and 0 for a key that has
+// none and no scan code of its own here (read as 0 and then 0).
 std::uint8_t ControlCharacter(SDL_Keycode sym, Uint16 mod) {
   if ((mod & KMOD_ALT) != 0) return 0;
   if ((mod & KMOD_CTRL) != 0) {
@@ -153,6 +152,49 @@ std::uint8_t ControlCharacter(SDL_Keycode sym, Uint16 mod) {
   }
 }
 
+// The keys without a character by their place on the keyboard: the grey keys, and the
+// keypad's keys, which are those keys while Num Lock is off.
+struct PlacedKey {
+  SDL_Scancode code;
+  std::uint8_t scan;
+  bool keypad;
+};
+constexpr PlacedKey placedKeys[] = {
+    {SDL_SCANCODE_UP, scan::up, false},         {SDL_SCANCODE_DOWN, scan::down, false},
+    {SDL_SCANCODE_LEFT, scan::left, false},     {SDL_SCANCODE_RIGHT, scan::right, false},
+    {SDL_SCANCODE_HOME, scan::home, false},     {SDL_SCANCODE_END, scan::end, false},
+    {SDL_SCANCODE_PAGEUP, scan::pageUp, false}, {SDL_SCANCODE_PAGEDOWN, scan::pageDown, false},
+    {SDL_SCANCODE_INSERT, scan::insert, false}, {SDL_SCANCODE_DELETE, scan::del, false},
+    {SDL_SCANCODE_KP_8, scan::up, true},        {SDL_SCANCODE_KP_2, scan::down, true},
+    {SDL_SCANCODE_KP_4, scan::left, true},      {SDL_SCANCODE_KP_6, scan::right, true},
+    {SDL_SCANCODE_KP_7, scan::home, true},      {SDL_SCANCODE_KP_1, scan::end, true},
+    {SDL_SCANCODE_KP_9, scan::pageUp, true},    {SDL_SCANCODE_KP_3, scan::pageDown, true},
+    {SDL_SCANCODE_KP_0, scan::insert, true},    {SDL_SCANCODE_KP_PERIOD, scan::del, true},
+};
+
+// A key without a character, as the PC reads it: 0 and then its scan code. The grey keys and
+// the keypad's keys with Num Lock off give the arrows, Home, End, Page Up, Page Down, Insert and
+// Delete; F1 to F10 (F11 and F12 belong to the window); Shift with Tab; Alt with a letter or a
+// digit. Shift, Ctrl and Alt give the codes the PC gives with them.
+std::optional<Key> KeyWithoutCharacter(SDL_Scancode code, SDL_Keycode sym, Uint16 mod) {
+  const Modifiers modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0};
+  std::uint8_t scanCode = 0;
+  for (const PlacedKey& key : placedKeys) {
+    if (key.code == code && (!key.keypad || (mod & KMOD_NUM) == 0)) scanCode = key.scan;
+  }
+  if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F10) {
+    scanCode = static_cast<std::uint8_t>(scan::f1 + (code - SDL_SCANCODE_F1));
+  }
+  if (code == SDL_SCANCODE_TAB && modifiers.shift && !modifiers.ctrl && !modifiers.alt) {
+    scanCode = scan::shiftTab;
+  }
+  if (scanCode != 0) return ExtendedKey(ModifiedScan(scanCode, modifiers));
+  if (modifiers.alt && !modifiers.ctrl && sym >= 0x20 && sym < 0x7F) {
+    return AltKey(static_cast<std::uint8_t>(sym));
+  }
+  return std::nullopt;
+}
+
 // The X server's own view of a window, for what SDL only assumes: SDL takes a full-screen
 // request as carried out at once, while on X only a window manager carries it out, and one may
 // refuse. The calls come from the X library that SDL has loaded already; without it (another
@@ -163,14 +205,17 @@ class XWindow {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    if (Sdl().SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+      return;
     library_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (library_ == nullptr) return;
     getAttributes_ = reinterpret_cast<GetAttributes>(dlsym(library_, "XGetWindowAttributes"));
     internAtom_ = reinterpret_cast<InternAtom>(dlsym(library_, "XInternAtom"));
     getProperty_ = reinterpret_cast<GetProperty>(dlsym(library_, "XGetWindowProperty"));
     free_ = reinterpret_cast<Free>(dlsym(library_, "XFree"));
-    if (!getAttributes_ || !internAtom_ || !getProperty_ || !free_) return;
+    bell_ = reinterpret_cast<Bell>(dlsym(library_, "XBell"));
+    flush_ = reinterpret_cast<Flush>(dlsym(library_, "XFlush"));
+    if (!getAttributes_ || !internAtom_ || !getProperty_ || !free_ || !bell_ || !flush_) return;
     display_ = info.info.x11.display;
     window_ = info.info.x11.window;
 #else
@@ -208,13 +253,24 @@ class XWindow {
     return status == Success && count > 0;
   }
 
+  // The display's bell, as the console's bell character sounds it.
+  void Ring() const {
+    if (display_ == nullptr) return;
+    bell_(display_, 0);
+    flush_(display_);
+  }
+
  private:
   using GetAttributes = Status (*)(::Display*, Window, XWindowAttributes*);
   using InternAtom = Atom (*)(::Display*, const char*, Bool);
   using GetProperty = int (*)(::Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
                               unsigned long*, unsigned long*, unsigned char**);
   using Free = int (*)(void*);
+  using Bell = int (*)(::Display*, int);
+  using Flush = int (*)(::Display*);
   GetAttributes getAttributes_ = nullptr;
+  Bell bell_ = nullptr;
+  Flush flush_ = nullptr;
   InternAtom internAtom_ = nullptr;
   GetProperty getProperty_ = nullptr;
   Free free_ = nullptr;
@@ -227,6 +283,7 @@ class XWindow {
   bool WindowManagerRuns() const {
     return true;
   }
+  void Ring() const {}
 
  private:
 #endif
@@ -243,6 +300,9 @@ class WindowDisplay final : public PacedDisplay {
   bool Open(std::string& why);
 
   std::string_view Name() const override { return "window"; }
+  void Bell() override {
+    if (x_) x_->Ring();
+  }
 
  private:
   bool IsOpen() const override { return window_ != nullptr; }
@@ -283,9 +343,9 @@ class WindowDisplay final : public PacedDisplay {
 
 bool WindowDisplay::Open(std::string& why) {
   // The program's signals are its own: SIGINT and SIGTERM must not turn into window events.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  Sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  Sdl().SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // Only a display server shows a window: without one SDL would settle for a driver that
   // draws nowhere. SDL_VIDEODRIVER, where set, is the person's own choice and stands.
   const Settings& settings = ProgramSettings();
@@ -301,18 +361,18 @@ bool WindowDisplay::Open(std::string& why) {
       why = "DISPLAY and WAYLAND_DISPLAY are not set";
       return false;
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    Sdl().SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    why = std::string("no display server reachable: ") + SDL_GetError();
-    SDL_Quit();
+  if (Sdl().SDL_Init(SDL_INIT_VIDEO) != 0) {
+    why = std::string("no display server reachable: ") + Sdl().SDL_GetError();
+    Sdl().SDL_Quit();
     return false;
   }
   initialized_ = true;
   int width = defaultWidth;
   int height = defaultHeight;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 &&
+  if (Sdl().SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 &&
       usable.h < defaultHeight + 40) {
     // A small screen: the largest 4:3 size that fits under its panels, in steps of 40 by 30.
     height = std::max(240, (usable.h - 40) / 30 * 30);
@@ -322,46 +382,47 @@ bool WindowDisplay::Open(std::string& why) {
   // too, whose frame goes through a texture) makes the window again with other settings, and a
   // window shown at once would flash up and vanish, taking with it whatever the desktop (or a
   // person closing it) did to it in that moment.
-  window_ = SDL_CreateWindow("umo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+  window_ =
+      Sdl().SDL_CreateWindow("umo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) {
-    why = SDL_GetError();
+    why = Sdl().SDL_GetError();
     Shut();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, 320, 240);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  Sdl().SDL_SetWindowMinimumSize(window_, 320, 240);
+  renderer_ = Sdl().SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) renderer_ = Sdl().SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
-    why = SDL_GetError();
+    why = Sdl().SDL_GetError();
     Shut();
     return false;
   }
   x_ = std::make_unique<XWindow>(window_);
-  SDL_ShowWindow(window_);
-  SDL_StartTextInput();
+  Sdl().SDL_ShowWindow(window_);
+  Sdl().SDL_StartTextInput();
   // The window is black until the program's first picture, never left undrawn.
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  Sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  Sdl().SDL_RenderClear(renderer_);
+  Sdl().SDL_RenderPresent(renderer_);
   return true;
 }
 
 void WindowDisplay::Shut() {
   x_.reset();
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
+  if (texture_) Sdl().SDL_DestroyTexture(texture_);
+  if (renderer_) Sdl().SDL_DestroyRenderer(renderer_);
+  if (window_) Sdl().SDL_DestroyWindow(window_);
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
-  if (initialized_) SDL_Quit();
+  if (initialized_) Sdl().SDL_Quit();
   initialized_ = false;
 }
 
 void WindowDisplay::PumpEvents(const Adapter& adapter) {
   SDL_Event event;
-  while (window_ && SDL_PollEvent(&event) == 1) Handle(event, adapter);
+  while (window_ && Sdl().SDL_PollEvent(&event) == 1) Handle(event, adapter);
   if (window_) CheckFullScreen();
   if (typing_) {
     // The key typed no text after all (an input method kept it): it still counts.
@@ -375,7 +436,8 @@ void WindowDisplay::AwaitInput(const Adapter& adapter, Clock::duration timeout) 
   SDL_Event event;
   if (timeoutMilliseconds.count() < 1) {
     std::this_thread::sleep_for(timeout);
-  } else if (SDL_WaitEventTimeout(&event, static_cast<int>(timeoutMilliseconds.count())) == 1) {
+  } else if (Sdl().SDL_WaitEventTimeout(&event, static_cast<int>(timeoutMilliseconds.count())) ==
+             1) {
     Handle(event, adapter);
   }
   PumpEvents(adapter);
@@ -443,6 +505,10 @@ void WindowDisplay::KeyDown(const SDL_KeyboardEvent& key, const Adapter& adapter
     return;
   }
   if (IsModifierOnly(code)) return;
+  if (auto without = KeyWithoutCharacter(code, sym, mod)) {
+    Queue(*without);
+    return;
+  }
   if (TypesText(sym, mod)) {
     typing_ = TypedCharacter(sym, mod);
     return;
@@ -460,33 +526,33 @@ void WindowDisplay::ToggleFullScreen() {
   checkFullScreen_.reset();
   if (fullByHand_) {
     fullByHand_ = false;
-    SDL_SetWindowBordered(window_, SDL_TRUE);
-    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
-    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    Sdl().SDL_SetWindowBordered(window_, SDL_TRUE);
+    Sdl().SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    Sdl().SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
     return;
   }
-  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-    SDL_SetWindowFullscreen(window_, 0);
+  if ((Sdl().SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    Sdl().SDL_SetWindowFullscreen(window_, 0);
     return;
   }
-  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
-  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  Sdl().SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  Sdl().SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
   if (!x_->WindowManagerRuns()) {
     FullScreenByHand();
     return;
   }
-  SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Sdl().SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   checkFullScreen_ = Clock::now() + std::chrono::seconds(1);
 }
 
 void WindowDisplay::FullScreenByHand() {
   SDL_Rect bounds;
-  const int screen = SDL_GetWindowDisplayIndex(window_);
-  if (SDL_GetDisplayBounds(screen < 0 ? 0 : screen, &bounds) != 0) return;
+  const int screen = Sdl().SDL_GetWindowDisplayIndex(window_);
+  if (Sdl().SDL_GetDisplayBounds(screen < 0 ? 0 : screen, &bounds) != 0) return;
   fullByHand_ = true;
-  SDL_SetWindowBordered(window_, SDL_FALSE);
-  SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-  SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  Sdl().SDL_SetWindowBordered(window_, SDL_FALSE);
+  Sdl().SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+  Sdl().SDL_SetWindowSize(window_, bounds.w, bounds.h);
 }
 
 void WindowDisplay::CheckFullScreen() {
@@ -496,12 +562,12 @@ void WindowDisplay::CheckFullScreen() {
   int height = 0;
   int realWidth = 0;
   int realHeight = 0;
-  SDL_GetWindowSize(window_, &width, &height);
+  Sdl().SDL_GetWindowSize(window_, &width, &height);
   if (!x_->RealSize(realWidth, realHeight) || (realWidth == width && realHeight == height)) return;
   // Refused: SDL's size is what it asked for, not what the window is. Back to the window as it
   // was, so that SDL knows its size again, then full screen by hand.
-  SDL_SetWindowFullscreen(window_, 0);
-  SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+  Sdl().SDL_SetWindowFullscreen(window_, 0);
+  Sdl().SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
   FullScreenByHand();
   redraw_ = true;
 }
@@ -529,24 +595,24 @@ void WindowDisplay::Show(const Adapter& adapter) {
   adapter.Render(frame_);
   const RgbImage& image = frame_;
   if (!texture_ || textureWidth_ != image.width) {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 image.width, image.height);
+    if (texture_) Sdl().SDL_DestroyTexture(texture_);
+    texture_ = Sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                       SDL_TEXTUREACCESS_STREAMING, image.width, image.height);
     if (!texture_) return;
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    Sdl().SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     textureWidth_ = image.width;
   }
-  SDL_UpdateTexture(texture_, nullptr, image.pixels.data(),
-                    image.width * static_cast<int>(sizeof(std::uint32_t)));
+  Sdl().SDL_UpdateTexture(texture_, nullptr, image.pixels.data(),
+                          image.width * static_cast<int>(sizeof(std::uint32_t)));
   int outputWidth = 0;
   int outputHeight = 0;
-  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  Sdl().SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
   const Rect box = LetterboxRect(outputWidth, outputHeight);
   const SDL_Rect target{box.x, box.y, box.width, box.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  SDL_RenderPresent(renderer_);
+  Sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  Sdl().SDL_RenderClear(renderer_);
+  Sdl().SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  Sdl().SDL_RenderPresent(renderer_);
   shown_.Remember(adapter);
   redraw_ = false;
   FrameFinished();
@@ -555,6 +621,7 @@ void WindowDisplay::Show(const Adapter& adapter) {
 }  // namespace
 
 std::unique_ptr<Display> MakeWindowDisplay(std::string& why) {
+  if (!LoadSdl(why)) return nullptr;
   auto display = std::make_unique<WindowDisplay>();
   if (!display->Open(why)) return nullptr;
   return display;

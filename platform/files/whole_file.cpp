@@ -103,6 +103,11 @@ bool FindPlace(const std::string& path, Place& place, std::string& why) {
     why = "not a file name";
     return false;
   }
+  // The system would take the name only up to the NUL: another file than the one asked for.
+  if (path.find('\0') != std::string::npos) {
+    why = "the name holds a NUL byte";
+    return false;
+  }
   place.exists = ::stat(path.c_str(), &place.existing) == 0;
   if (place.exists && !S_ISREG(place.existing.st_mode)) {
     why = S_ISDIR(place.existing.st_mode) ? "it is a folder" : "not a regular file";

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/host/vector_units.h"
 #include "platform/machine/font.h"
 
 namespace umo::platform {
@@ -86,6 +87,36 @@ void RenderGraphics(const ScreenImage& memory, const std::array<std::uint32_t, 4
   }
 }
 
+#ifdef UMO_X86_VECTORS
+// The same with 32-byte stores where the processor has them, the stores being what bounds the
+// loop: in mode 4 two screen bytes' pixels a store, in mode 6 one byte's.
+template <int pixelsPerByte>
+__attribute__((target("avx2"))) void RenderGraphicsAvx2(const ScreenImage& memory,
+                                                        const std::array<std::uint32_t, 4>& rgb,
+                                                        std::uint32_t* out) {
+  ByteTable<pixelsPerByte> table;
+  FillByteTable<pixelsPerByte>(rgb, table);
+  const auto at = [&table](std::uint8_t byte) { return table[byte].data(); };
+  for (int row = 0; row < screenRows; ++row) {
+    const std::uint8_t* line = memory.data() + RowStart(row);
+    if constexpr (pixelsPerByte == 4) {
+      for (int i = 0; i < screenRowBytes; i += 2) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at(line[i])));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at(line[i + 1])));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_set_m128i(second, first));
+        out += 8;
+      }
+    } else {
+      for (int i = 0; i < screenRowBytes; ++i) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at(line[i]))));
+        out += 8;
+      }
+    }
+  }
+}
+#endif
+
 // The text modes cell by cell: each character's glyph in its attribute's colours.
 void RenderText(const ScreenImage& memory, int width, std::uint32_t* out) {
   const int columns = width / 8;
@@ -117,6 +148,16 @@ void RenderScreen(const ScreenImage& memory, std::uint8_t mode, std::uint8_t col
   }
   std::array<std::uint32_t, 4> rgb{};
   for (std::uint8_t v = 0; v < rgb.size(); ++v) rgb[v] = colorRgb[ShownColor(mode, colorSelect, v)];
+#ifdef UMO_X86_VECTORS
+  if (HasAvx2()) {
+    if (mode == 6) {
+      RenderGraphicsAvx2<8>(memory, rgb, out);
+    } else {
+      RenderGraphicsAvx2<4>(memory, rgb, out);
+    }
+    return;
+  }
+#endif
   if (mode == 6) {
     RenderGraphics<8>(memory, rgb, out);
   } else {

@@ -33,7 +33,8 @@ std::uint8_t Console::ReadCharacter() {
     return scan;
   }
   const Key key = ReadKey();
-  if (key.ascii == 0) pendingScan_ = key.scan;
+  // A break that a break handler took is no key: no scan code follows it.
+  if (key.ascii == 0 && !key.breakRequest) pendingScan_ = key.scan;
   return key.ascii;
 }
 
@@ -49,6 +50,10 @@ void Console::Break() {
   keyboard_.Flush();
   pendingScan_.reset();
   Write("^C\r\n");
+  if (breakHandler_) {
+    breakHandler_();
+    return;
+  }
   Exit(255);
 }
 
@@ -94,7 +99,9 @@ void Console::OperationEnded() {
 }
 
 void Console::EndIfAsked() {
-  if (const auto code = events_.EndAsked()) Exit(*code);
+  if (events_.Watched()) {
+    if (const auto code = events_.EndAsked()) Exit(*code);
+  }
   if (EndSignalCaught() && !endSignalTaken_) {
     endSignalTaken_ = true;
     Break();
@@ -113,6 +120,7 @@ void Console::Exit(int code) {
 void Console::Write(std::string_view text) {
   CursorPosition cursor = bios_.Cursor();
   for (const char c : text) {
+    if (c == '\a') display_.Bell();
     ConsoleWrite(adapter_.Memory(), adapter_.Mode(), cursor, static_cast<std::uint8_t>(c),
                  textAttribute_, directVideo_);
   }

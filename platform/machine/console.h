@@ -52,12 +52,16 @@ class Console {
   // leaving the display mode as it is. An end signal (SIGINT, SIGTERM, SIGHUP) that has come is
   // a break request too, taken at the next operation's end, wait or key read.
   void Break();
+  // What a break does once echoed, for a program that takes breaks itself instead of ending (the
+  // Python module raises KeyboardInterrupt): the handler runs in place of the exit, and a key
+  // read that met the break returns it as its key.
+  void SetBreakHandler(std::function<void()> handler) { breakHandler_ = std::move(handler); }
 
   // Console text at the cursor. With direct video on, characters are stored into the text
   // cells in the text colour; with it off (the graphics modes) they go through the BIOS
   // teletype, which draws them with the text colour as the pixel value (the default, 7, is the
-  // mode's highest; bit 7 combines by exclusive or). Carriage return, line feed, backspace and
-  // bell act as on a terminal.
+  // mode's highest; bit 7 combines by exclusive or). Carriage return, line feed and backspace
+  // move the cursor as on a terminal, and the bell sounds the display's bell.
   void Write(std::string_view text);
   std::uint8_t TextAttribute() const { return textAttribute_; }
   void SetTextAttribute(std::uint8_t attribute) { textAttribute_ = attribute; }
@@ -100,6 +104,7 @@ class Console {
   Display& display_;
   bool directVideo_ = true;
   std::function<void(int)> exitHandler_;
+  std::function<void()> breakHandler_;
   bool waitsFree_ = false;
   std::function<bool()> waitInterrupted_;
 

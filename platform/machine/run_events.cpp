@@ -8,7 +8,16 @@ void RunEvents::Attach(std::unique_ptr<RunObserver> observer) {
   observers_.push_back(std::move(observer));
 }
 
-void RunEvents::OperationEnded(const Adapter& adapter) {
+std::unique_ptr<RunObserver> RunEvents::Detach(const RunObserver* observer) {
+  const auto found = std::find_if(observers_.begin(), observers_.end(),
+                                  [observer](const auto& o) { return o.get() == observer; });
+  if (found == observers_.end()) return nullptr;
+  std::unique_ptr<RunObserver> taken = std::move(*found);
+  observers_.erase(found);
+  return taken;
+}
+
+void RunEvents::TellOperationEnded(const Adapter& adapter) {
   for (const auto& observer : observers_) observer->OperationEnded(adapter);
 }
 

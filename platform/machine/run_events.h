@@ -39,8 +39,15 @@ class RunObserver {
 class RunEvents {
  public:
   void Attach(std::unique_ptr<RunObserver> observer);
+  // Takes an observer off before the run ends (an output that a program starts and stops
+  // itself); nothing if it is not attached.
+  std::unique_ptr<RunObserver> Detach(const RunObserver* observer);
 
-  void OperationEnded(const Adapter& adapter);
+  // Every operation of a program ends here: with nothing attached (no snapshot, no recording)
+  // it costs a test, inline.
+  void OperationEnded(const Adapter& adapter) {
+    if (!observers_.empty()) TellOperationEnded(adapter);
+  }
   // The least that any observer gives.
   std::uint16_t Wait(const Adapter& adapter, std::uint16_t milliseconds);
   void KeyRead(const Adapter& adapter);
@@ -49,12 +56,18 @@ class RunEvents {
   // could not be made.
   bool RunEnded(const Adapter& adapter);
   std::optional<int> EndAsked() const;
+  // Whether anything is attached, so that an operation's end asks nothing of an unwatched
+  // run: the optional that EndAsked gives comes back through memory, a wide load of a narrow
+  // store, which stalled every operation of a program for several nanoseconds.
+  bool Watched() const { return !observers_.empty(); }
 
   // The observers go on watching the run of the machine that takes this one's place (an
   // interactive session starting again); nothing is left here.
   void HandOver(RunEvents& next);
 
  private:
+  void TellOperationEnded(const Adapter& adapter);
+
   std::vector<std::unique_ptr<RunObserver>> observers_;
   std::optional<bool> ended_;
 };
