@@ -142,6 +142,9 @@ TEST(RegularFile, OpensOnlyARegularFile) {
       {dir / "folder", Failure::folder, "it is a folder"},
       {dir / "fifo", Failure::notRegular, "not a regular file"},
       {"/dev/zero", Failure::notRegular, "not a regular file"},
+      // The system would read "five", another file than the one named.
+      {(dir / "five").string() + std::string(1, '\0') + "x", Failure::badName,
+       "the name holds a NUL byte"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

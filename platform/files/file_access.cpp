@@ -21,6 +21,10 @@ RegularFile::RegularFile(const std::string& path) {
     Fail(S_ISDIR(what.st_mode) ? Failure::folder : Failure::notRegular, 0);
     return true;
   };
+  if (NameHoldsNul(path)) {
+    Fail(Failure::badName, 0);
+    return;
+  }
   if (::stat(path.c_str(), &status) != 0) {
     Fail(errno == ENOENT ? Failure::missing : Failure::system, errno);
     return;
@@ -64,6 +68,9 @@ void RegularFile::Fail(Failure failure, int error) {
     case Failure::notRegular:
       reason_ = "not a regular file";
       break;
+    case Failure::badName:
+      reason_ = nulInNameReason;
+      break;
     case Failure::none:
     case Failure::missing:
     case Failure::system:
@@ -82,6 +89,7 @@ InputFile::InputFile(std::string name, Notes notes)
     case RegularFile::Failure::missing:
       Note("no such file");
       return;
+    case RegularFile::Failure::badName:
     case RegularFile::Failure::system:
       Note("cannot open: " + file.Reason());
       return;

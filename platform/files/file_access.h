@@ -10,8 +10,17 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace umo::platform {
+
+// The system takes a file's name only up to a NUL byte, so that a name holding one would reach
+// another file than the one asked for: every reader and writer of files refuses it, with this
+// reason.
+inline constexpr const char* nulInNameReason = "the name holds a NUL byte";
+inline bool NameHoldsNul(std::string_view path) {
+  return path.find('\0') != std::string_view::npos;
+}
 
 // A regular file open for reading, or the reason there is none. What stands at the path is
 // looked at before anything is opened, so that a device is never opened (opening one can wait,
@@ -23,6 +32,7 @@ class RegularFile {
  public:
   enum class Failure {
     none,
+    badName,     // the name holds a NUL byte
     missing,     // nothing at the path, or a link to nothing
     system,      // the system refused (no permission, a folder on the way that is none, ...)
     folder,      // a folder is there
@@ -40,7 +50,7 @@ class RegularFile {
   std::uint64_t Size() const { return size_; }
   Failure Why() const { return failure_; }
   // Why it is not open, as a clause: the system's reason ("No such file or directory",
-  // "Permission denied"), "it is a folder" or "not a regular file".
+  // "Permission denied"), "it is a folder", "not a regular file" or nulInNameReason.
   const std::string& Reason() const { return reason_; }
   // The descriptor is the caller's from now on (a C stream made of it closes it).
   int Release();

@@ -54,7 +54,8 @@ bool TooLong(std::uint64_t bytes, std::string& why) {
 // checked again. `missing` tells a path where nothing is from one that cannot be opened.
 int OpenScript(const std::string& path, bool pipes, std::string& why, bool* missing = nullptr) {
   struct stat status {};
-  if (pipes && ::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+  if (pipes && !platform::NameHoldsNul(path) && ::stat(path.c_str(), &status) == 0 &&
+      S_ISFIFO(status.st_mode)) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
       why = std::strerror(errno);
