@@ -104,7 +104,9 @@ TEST_F(Mode4Test, LinesPastTheLastRowScroll) {
   std::string text;
   for (int line = 1; line <= 26; ++line) {
     if (line > 1) text += "\r\n";
-    text += "L" + std::to_string(line);
+    // 'L', not "L": GCC 12 at -O3 takes a string literal before a temporary string for an
+    // overlapping copy (a false -Wrestrict).
+    text += 'L' + std::to_string(line);
   }
   WriteText(unit, text);
   EXPECT_EQ(CursorColumn(unit), 3);
@@ -118,7 +120,7 @@ TEST_F(Mode4Test, LinesPastTheLastRowScroll) {
   std::copy(picture.begin() + 8000, picture.begin() + 8192, expected.begin() + 8000);
   std::copy(picture.begin() + 16192, picture.end(), expected.begin() + 16192);
   for (int line = 2; line <= 26; ++line) {
-    PutText(expected, 2, 0, line - 2, "L" + std::to_string(line), 7);
+    PutText(expected, 2, 0, line - 2, 'L' + std::to_string(line), 7);
   }
   EXPECT_EQ(screen, expected);
 

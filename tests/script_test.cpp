@@ -767,9 +767,17 @@ TEST_F(ScriptProgram, ShowRunsOnTheDisplayAndWaitsForAKeyAtTheEnd) {
                   " " + s),
             255);
   EXPECT_TRUE(Exists("s.bin"));
-  // Without --show the environment's display settings change nothing, as before.
+  // Without --show the environment's keys and snapshots change nothing, as before, and each is
+  // named once.
   std::filesystem::remove(Path("snap-end.screen"));
-  EXPECT_EQ(Shell(env + "\"$U\" --no-delay " + s), 0);
+  const std::string keyed = Write("key.script", "EnterMode4\nReadKey\n");
+  EXPECT_EQ(Shell(env + "UMO_KEYS=a \"$U\" --no-delay " + keyed), 0);
+  EXPECT_EQ(out_, "ReadKey = 32\n");
+  EXPECT_EQ(err_,
+            "umo-script: UMO_KEYS: a run without --show answers every key read as if space was "
+            "pressed (--show takes the keys)\n"
+            "umo-script: UMO_SNAPSHOT: a run without --show takes no snapshots (--show takes "
+            "them; --screen and --png save the last screen)\n");
   EXPECT_FALSE(Exists("snap-end.screen"));
 }
 

@@ -2,7 +2,8 @@
 // (320 or 640 by 200) that is drawn, nearest pixel, into the largest 4:3 rectangle of the
 // window, so the pixels stay sharp and as tall as the monitor showed them at any window size.
 // Frames are shown from the program's one thread: at every wait, and at the end of an
-// operation when the last frame is a frame interval old. This is the only file that knows SDL.
+// operation when the last frame is a frame interval old. This file and sdl_library.*, which
+// loads SDL2 when a window is to be shown, are the only ones that know SDL.
 
 #include <dlfcn.h>
 #include <unistd.h>

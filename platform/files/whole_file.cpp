@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/files/file_access.h"
 #include "platform/host/quoted.h"
 
 namespace umo::platform {
@@ -103,9 +104,8 @@ bool FindPlace(const std::string& path, Place& place, std::string& why) {
     why = "not a file name";
     return false;
   }
-  // The system would take the name only up to the NUL: another file than the one asked for.
-  if (path.find('\0') != std::string::npos) {
-    why = "the name holds a NUL byte";
+  if (NameHoldsNul(path)) {
+    why = nulInNameReason;
     return false;
   }
   place.exists = ::stat(path.c_str(), &place.existing) == 0;
