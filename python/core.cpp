@@ -2,8 +2,6 @@
 
 #include <pybind11/pybind11.h>
 
-#include <cstdio>
-
 #include "platform/files/png.h"
 #include "platform/outputs/gif.h"
 #include "platform/outputs/recording.h"
@@ -104,38 +102,6 @@ const std::array<std::uint8_t, largestBlock>& Core::Grab(std::int16_t x1, std::i
   return block_;
 }
 
-namespace {
-
-// The bytes that a writer puts into a FILE, gathered in memory.
-class MemoryFile {
- public:
-  MemoryFile() : file_(open_memstream(&data_, &size_)) {}
-  ~MemoryFile() {
-    if (file_ != nullptr) std::fclose(file_);
-    std::free(data_);
-  }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-
-  std::FILE* File() { return file_; }
-  // Closes the file and gives what was written.
-  bool Take(std::vector<std::uint8_t>& bytes) {
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!closed) return false;
-    const auto* begin = reinterpret_cast<const std::uint8_t*>(data_);
-    bytes.assign(begin, begin + size_);
-    return true;
-  }
-
- private:
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::FILE* file_;
-};
-
-}  // namespace
-
 // The screen as the monitor shows it, in the displays' own conversion.
 platform::RgbImage Core::Shown() {
   platform::RgbImage image;
@@ -150,19 +116,7 @@ bool Core::Png(const std::string& size, std::vector<std::uint8_t>& bytes, std::s
   const auto chosen = platform::ParsePictureSize(size, why, true);
   if (!chosen) return false;
   const platform::SizedPicture picture = platform::SizePicture(Shown(), *chosen);
-  MemoryFile memory;
-  if (memory.File() == nullptr) {
-    why = "no memory for the picture";
-    return false;
-  }
-  if (!platform::WritePng(memory.File(), picture.image, picture.scaleX, picture.scaleY, why)) {
-    return false;
-  }
-  if (!memory.Take(bytes)) {
-    why = "no memory for the picture";
-    return false;
-  }
-  return true;
+  return platform::WritePngBytes(picture.image, picture.scaleX, picture.scaleY, bytes, why);
 }
 
 std::vector<std::uint8_t> Core::Frame(int& width) {

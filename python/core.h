@@ -88,7 +88,7 @@ class Core {
                                                      std::int16_t x2, std::int16_t y2);
 
   // The screen as a PNG file's bytes at the size asked for ("screen", "4:3" or "WxH"). False
-  // with the reason in `why` when the size is not one or this umo was built without libpng.
+  // with the reason in `why` when the size is not one.
   bool Png(const std::string& size, std::vector<std::uint8_t>& bytes, std::string& why);
   // The picture the monitor shows, three bytes (red, green, blue) a pixel, rows from the top.
   std::vector<std::uint8_t> Frame(int& width);

@@ -15,7 +15,7 @@
 #include <deque>
 #include <exception>
 #include <new>
-#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "python/core.h"
+#include "python/records.h"
 
 namespace py = pybind11;
 
@@ -349,6 +350,20 @@ class Screen {
   Core* core_;
 };
 
+// A record (python/records.h) as a dict: integers, bytes, and a tuple of the shown colours.
+struct RecordFiller {
+  py::dict& record;
+  void operator()(const char* name, int value) const { record[name] = value; }
+  void operator()(const char* name, std::span<const std::uint8_t> bytes) const {
+    record[name] = BytesOf(bytes);
+  }
+  void operator()(const char* name, const ShownColors& shown) const {
+    py::tuple colors(shown.count);
+    for (int i = 0; i < shown.count; ++i) colors[static_cast<std::size_t>(i)] = shown.colors[i];
+    record[name] = colors;
+  }
+};
+
 py::bytes Png(Core& core, const std::string& size) {
   std::vector<std::uint8_t> bytes;
   std::string why;
@@ -427,63 +442,13 @@ PYBIND11_MODULE(_umo, module) {
   });
   core.def("Png", &up::Png, py::arg("size") = "4:3");
   core.def("State", [](Core& c) {
-    umo::GraphState s;
-    umo::FillPattern pattern{};
-    up::Inside(c, [&] {
-      s = c.GetUnit().state;
-      pattern = *s.patternRef;
-    });
     py::dict d;
-    d["turtleX"] = s.turtleX.integer;
-    d["turtleXFraction"] = s.turtleX.fraction;
-    d["turtleY"] = s.turtleY.integer;
-    d["turtleYFraction"] = s.turtleY.fraction;
-    d["viewLeft"] = s.viewLeft;
-    d["viewBottom"] = s.viewBottom;
-    d["viewRight"] = s.viewRight;
-    d["viewTop"] = s.viewTop;
-    d["screenMaxX"] = s.screenMaxX;
-    d["pixelInByteMask"] = s.pixelInByteMask;
-    d["bitsPerPixel"] = s.bitsPerPixel;
-    d["colorMask"] = s.colorMask;
-    d["inkColor"] = s.inkColor;
-    d["modeFlags"] = s.modeFlags;
-    d["pattern"] = up::BytesOf(pattern);
-    d["heading"] = s.heading;
-    d["headingSigns"] = s.headingSigns;
-    d["headingSine"] = s.headingSine;
-    d["headingCosine"] = s.headingCosine;
-    d["homeX"] = s.homeX;
-    d["homeY"] = s.homeY;
-    d["stepDelay"] = s.stepDelay;
-    d["colorSelect"] = s.colorSelect;
-    d["shapeFlags"] = s.shapeFlags;
-    d["savedCount"] = s.savedCount;
-    d["ColorMap"] = up::BytesOf(s.ColorMap);
-    d["savedUnder"] = up::BytesOf(s.savedUnder);
+    up::Inside(c, [&] { umo::python::VisitState(c.GetUnit().state, up::RecordFiller{d}); });
     return d;
   });
   core.def("Adapter", [](Core& c) {
-    std::optional<umo::platform::Adapter> adapter;
-    std::uint8_t palette = 0;
-    std::uint8_t color = 0;
-    up::Inside(c, [&] {
-      umo::platform::Machine& m = c.GetMachine();
-      adapter.emplace(m.GetAdapter());
-      palette = m.GetVideoBios().LastPalette();
-      color = m.GetVideoBios().LastColor();
-    });
-    py::list shown;
-    const int values = adapter->Mode() == 6 ? 2 : adapter->InGraphicsMode() ? 4 : 16;
-    for (int v = 0; v < values; ++v) {
-      shown.append(adapter->ShownColor(static_cast<std::uint8_t>(v)));
-    }
     py::dict d;
-    d["videoMode"] = adapter->Mode();
-    d["colorSelect"] = adapter->ColorSelect();
-    d["palette"] = palette;
-    d["color"] = color;
-    d["shownColors"] = py::tuple(shown);
+    up::Inside(c, [&] { umo::python::VisitAdapter(c.GetMachine(), up::RecordFiller{d}); });
     return d;
   });
   core.def("StartRecording", [](Core& c, const std::string& size, std::uint32_t hold) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -125,12 +126,27 @@ bool ReadPngFile(const std::string& path, RgbaImage& image, std::string& error) 
   return read ? true : fail(why);
 }
 
-bool WritePng(std::FILE* file, const RgbImage& image, int scaleX, int scaleY, std::string& error) {
-  if (scaleX < 1 || scaleX > 16 || scaleY < 1 || scaleY > 16 || image.width <= 0 ||
-      image.height <= 0) {
-    error = "bad picture size";
-    return false;
+namespace {
+
+// Where a write puts libpng's bytes: a file, or memory.
+struct WriteTarget {
+  std::FILE* file = nullptr;
+  std::vector<std::uint8_t>* bytes = nullptr;
+};
+
+void WriteToMemory(png_structp png, png_bytep data, png_size_t length) {
+  auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  try {
+    bytes->insert(bytes->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "out of memory");  // no exception crosses libpng's own frames
   }
+}
+void FlushMemory(png_structp) {}
+
+bool WritePngTo(const WriteTarget& target, const RgbImage& image, int scaleX, int scaleY,
+                std::string& error) {
+  if (!PngScaleFits(image, scaleX, scaleY, error)) return false;
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -148,13 +164,15 @@ bool WritePng(std::FILE* file, const RgbImage& image, int scaleX, int scaleY, st
     error = errno != 0 ? std::strerror(errno) : "cannot write PNG data";
     return false;
   }
-  png_init_io(png, file);
+  if (target.file != nullptr) {
+    png_init_io(png, target.file);
+  } else {
+    png_set_write_fn(png, target.bytes, WriteToMemory, FlushMemory);
+  }
   png_set_IHDR(png, info, outWidth, outHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (scaleX == 1 && scaleY == 1 && image.height == 200 &&
-      (image.width == 320 || image.width == 640)) {
-    // Pixels per unit across and down: a pixel 5 wide and 6 (or 12) high.
-    png_set_pHYs(png, info, image.width == 320 ? 6 : 12, 5, PNG_RESOLUTION_UNKNOWN);
+  if (const auto aspect = PngPixelAspect(image, scaleX, scaleY)) {
+    png_set_pHYs(png, info, aspect->across, aspect->down, PNG_RESOLUTION_UNKNOWN);
   }
   png_write_info(png, info);
   for (int y = 0; y < image.height; ++y) {
@@ -172,6 +190,18 @@ bool WritePng(std::FILE* file, const RgbImage& image, int scaleX, int scaleY, st
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
+}
+
+}  // namespace
+
+bool WritePng(std::FILE* file, const RgbImage& image, int scaleX, int scaleY, std::string& error) {
+  return WritePngTo({file, nullptr}, image, scaleX, scaleY, error);
+}
+
+bool WritePngBytes(const RgbImage& image, int scaleX, int scaleY, std::vector<std::uint8_t>& bytes,
+                   std::string& error) {
+  bytes.clear();
+  return WritePngTo({nullptr, &bytes}, image, scaleX, scaleY, error);
 }
 
 bool WritePngFile(const std::string& path, const RgbImage& image, int scaleX, int scaleY,

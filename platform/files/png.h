@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,39 @@
 namespace umo::platform {
 
 // Writes the image into an open file with each pixel repeated scaleX times across and scaleY
-// times down (both 1 to 16). Returns false and says why in `why` if it cannot.
+// times down (both 1 to 16). Returns false and says why in `why` if it cannot. A build with
+// libpng writes through it (png.cpp); one without, through umo's own encoder (png_encoder.h),
+// whose files decode to the same pixels with the same chunks.
 bool WritePng(std::FILE* file, const RgbImage& image, int scaleX, int scaleY, std::string& why);
+
+// The same file's bytes, into `bytes`.
+bool WritePngBytes(const RgbImage& image, int scaleX, int scaleY, std::vector<std::uint8_t>& bytes,
+                   std::string& why);
+
+// Whether WritePng takes the image at the scale: blocks of 1 to 16 pixels across and down, and
+// an image that has pixels. Says why not in `why`.
+inline bool PngScaleFits(const RgbImage& image, int scaleX, int scaleY, std::string& why) {
+  if (scaleX < 1 || scaleX > 16 || scaleY < 1 || scaleY > 16 || image.width <= 0 ||
+      image.height <= 0) {
+    why = "bad picture size";
+    return false;
+  }
+  return true;
+}
+
+// The pHYs chunk's pixels per unit across and down: a picture at the screen's own size (320 or
+// 640 by 200, unscaled) has pixels 5 wide and 6 (or 12) high; any other picture has no pHYs.
+struct PngPixelsPerUnit {
+  std::uint32_t across = 0;
+  std::uint32_t down = 0;
+};
+inline std::optional<PngPixelsPerUnit> PngPixelAspect(const RgbImage& image, int scaleX,
+                                                      int scaleY) {
+  if (scaleX != 1 || scaleY != 1 || image.height != 200) return std::nullopt;
+  if (image.width == 320) return PngPixelsPerUnit{6, 5};
+  if (image.width == 640) return PngPixelsPerUnit{12, 5};
+  return std::nullopt;
+}
 
 // The same as a file of its own, written whole or not at all. `error` names the file and why.
 bool WritePngFile(const std::string& path, const RgbImage& image, int scaleX, int scaleY,
