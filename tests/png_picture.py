@@ -26,21 +26,32 @@ def add_bytes(a, b, size):
     return ((a & low) + (b & low)) ^ ((a ^ b) & high)
 
 
-def read_png(data):
-    """An 8-bit RGB PNG as 0xRRGGBB values (the rows unfiltered; Up and None rows quickly)."""
+def png_chunks(data):
+    """A PNG's chunks in order as (kind, body), its IDATs' bodies joined into the first."""
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise NotAPicture("not a PNG file")
-    pos, idat, width = 8, bytearray(), None
+    pos, chunks = 8, []
     while pos < len(data):
         length, kind = struct.unpack_from(">I4s", data, pos)
-        body = data[pos + 8:pos + 8 + length]
+        body = bytes(data[pos + 8:pos + 8 + length])
+        if kind == b"IDAT" and chunks and chunks[-1][0] == b"IDAT":
+            chunks[-1] = (kind, chunks[-1][1] + body)
+        else:
+            chunks.append((kind, body))
+        pos += 12 + length
+    return chunks
+
+
+def read_png(data):
+    """An 8-bit RGB PNG as 0xRRGGBB values (the rows unfiltered; Up and None rows quickly)."""
+    idat, width = bytearray(), None
+    for kind, body in png_chunks(data):
         if kind == b"IHDR":
             width, height, depth, color, _, _, interlace = struct.unpack(">IIBBBBB", body)
             if (depth, color, interlace) != (8, 2, 0):
                 raise NotAPicture(f"PNG: depth {depth}, colour type {color}, interlace {interlace}")
         elif kind == b"IDAT":
             idat += body
-        pos += 12 + length
     if width is None:
         raise NotAPicture("PNG without IHDR")
     raw = zlib.decompress(bytes(idat))

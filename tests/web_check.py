@@ -46,7 +46,7 @@ import time
 
 from browser import Browser, find_chromium
 from display_check import SKIP, CheckFailed, wait_for
-from png_picture import read_png
+from png_picture import png_chunks, read_png
 
 
 # --- umo-script, the native reference ------------------------------------------------------
@@ -762,6 +762,54 @@ UNITS_PRINT = ["12 0 16384", "(200, 320, 3) (200, 640, 3) (200, 320)", "TypeErro
                "b'GIF89a' True", "True Unit.put_dot"]
 
 
+RECORDS = """import umo
+u = umo.Unit()
+print(u.state); print(u.adapter)
+u.enter_mode4(); u.select_palette(0); u.reveal_turtle(); u.turtle_forward(30); u.turn_left_by(33)
+u.set_pattern(bytes([1, 2, 3, 4, 5, 6, 7, 8])); u.set_color_map(3, 2, 1, 0)
+print(u.state); print(u.adapter)
+u.enter_mode6(); u.set_viewport(10, 20, 300, 150); u.set_backdrop(9)
+print(u.state); print(u.adapter)
+"""
+PNGS = """import base64, os, umo
+u = umo.Unit()
+u.enter_mode4(); u.select_palette(1); u.draw_circle(160, 100, 50, 2); u.flood_fill(160, 100, 1, 2)
+v = umo.Unit()
+v.enter_mode6(); v.draw_segment(0, 0, 639, 199, 1); v.draw_circle(320, 100, 90, 1)
+umo.enter_mode5(); umo.draw_circle(100, 100, 40, 3)
+os.makedirs('pngs', exist_ok=True)
+umo.save_screen('pngs/shot.png', 'screen')
+umo.save_screen(b'pngs/shot.png', '320x200')
+for data in (u.png(), u.png('screen'), u.png('333x217'), v.png(), v.png('screen'),
+             open('pngs/shot.png', 'rb').read()):
+    print(base64.b64encode(data).decode())
+print(u._repr_png_() == u.png(), u.screen._repr_png_() == u.png(), os.listdir('pngs'))
+for call in (lambda: u.png('5:4'), lambda: umo.save_screen('pngs/x.png', 'big'),
+             lambda: umo.save_screen('pngs', 'screen'), lambda: umo.save_screen('no/x.png')):
+    try:
+        call()
+    except (ValueError, OSError) as e:
+        print(type(e).__name__, e)
+"""
+PNG_SIZES = [(1600, 1200), (320, 200), (333, 217), (3200, 2400), (640, 200), (320, 200)]
+PNGS_PRINT = [
+    "True True ['shot.png']",
+    "ValueError umo: no picture: the size must be screen, 4:3 or WxH (each 1 to 4096), not '5:4'",
+    "ValueError SaveScreen: the size must be screen, 4:3 or WxH (each 1 to 4096), not 'big'",
+    "FileError cannot write 'pngs': it is a folder",
+    "FileError cannot write 'no/x.png': cannot make a temporary file in 'no': No such file or "
+    "directory"]
+
+
+def png_look(line):
+    """What a viewer sees of a PNG given in base64: its size, its chunks but the data, and its
+    pixels."""
+    data = base64.b64decode(line)
+    picture = read_png(data)
+    return ((picture.width, picture.height),
+            [chunk for chunk in png_chunks(data) if chunk[0] != b"IDAT"], picture.pixels)
+
+
 def native_python(c, program):
     """What the installed module's build (beside umo-script's) prints for the program, or None
     where that build has no Python module."""
@@ -831,6 +879,20 @@ def check_python(c):
     size = page.js("umo.png().then(b => createImageBitmap(b)).then(i => [i.width, i.height])")
     expect(size == [1600, 1200], f"the PNG is {size}")
 
+    # A Python program's own PNG files (png() at each size, _repr_png_, save_screen into its
+    # files) are the installed module's: the same pixels and chunks, the pHYs of the screen's
+    # own size among them.
+    run = run_python(page, PNGS)
+    expect(run["code"] == 0, f"the PNGs: {run}")
+    native = native_python(c, PNGS)
+    pictures = [png_look(line) for line in run["lines"][:len(PNG_SIZES)]]
+    expect([p[0] for p in pictures] == PNG_SIZES, f"the PNGs' sizes: {[p[0] for p in pictures]}")
+    expect(run["lines"][len(PNG_SIZES):] == PNGS_PRINT, f"the PNGs: {run['lines'][len(PNG_SIZES):]}")
+    if native is not None:
+        expect(native[len(PNG_SIZES):] == PNGS_PRINT, f"the installed module's PNGs: {native}")
+        for i, line in enumerate(native[:len(PNG_SIZES)]):
+            expect(png_look(line) == pictures[i], f"PNG {i} is not the installed module's")
+
     # An exception: Python's traceback in the output, its line marked and the caret on it.
     text = "import umo\numo.enter_mode4()\n\ndef bad(x):\n    return umo.put_dot(x, 1, 2)\n\nbad(1.5)\n"
     run = run_python(page, text)
@@ -857,6 +919,14 @@ def check_python(c):
     native = native_python(c, UNITS)
     if native is not None:
         expect(native == UNITS_PRINT, f"the installed module printed {native}")
+    # The state and adapter records: the installed module's fields, in its order, with its
+    # values.
+    run = run_python(page, RECORDS)
+    expect(run["code"] == 0 and len(run["lines"]) == 6, f"the records: {run}")
+    native = native_python(c, RECORDS)
+    if native is not None:
+        expect(run["lines"] == native, f"the records: {run['lines']}, the installed module's "
+                                       f"{native}")
 
     # The Python spiral, picked and run as a person does: drawn step by step, each step a
     # frame, and ending with the screen the installed module leaves (examples/python/expected).
@@ -907,8 +977,6 @@ def check_python_stop(c):
     expect(isolated == (c.check == "python-stop"), f"cross-origin isolated: {isolated}")
     times = {}
     for what, text in STUBBORN.items():
-        if what == "a key read" and not isolated:
-            continue
         page.set_script(text, "python")
         page.set_pace("as written")
         page.start()
@@ -929,36 +997,45 @@ def check_python_stop(c):
         run = run_python(page, "import umo\numo.enter_mode4()\numo.put_dot(0, 0, 3)\n"
                                "print(umo.read_dot(0, 0))\n", seconds=60)
         expect(run["code"] == 0 and run["lines"] == ["3"], f"{what}: the next run {run}")
+    # Keys answer the program's key reads, with or without shared memory (without it the
+    # worker takes them while the program is suspended); Ctrl+Break in one raises
+    # KeyboardInterrupt and ends the run with 255. A key pressed before the read waits for it.
+    page.set_script("import umo\numo.enter_mode4()\nprint(repr(umo.read_key()), "
+                    "repr(umo.read_key()))\numo.wait_milliseconds(300)\n"
+                    "print(repr(umo.read_key()))\numo.read_key()\n", "python")
+    page.start()
+    for key in (("a", "KeyA", "a", 65), ("Enter", "Enter", "\r", 13)):
+        reads = page.await_key_read()
+        c.browser.key(*key)
+        page.key_read_ended(reads)
+    c.browser.key("b", "KeyB", "b", 66)
+    page.await_key_read()
+    c.browser.key("Pause", "Pause", None, 19, modifiers=2)
+    run = page.finish(seconds=5)
+    expect(run["lines"] == ["'a' '\\r'", "'b'"] and run["code"] == 255, f"keys: {run}")
+    # The game: key_waiting sees keys pressed while it runs, and q ends it.
+    with open(os.path.join(c.source, "web", "examples", "game.py")) as f:
+        page.set_script(f.read(), "python")
+    page.set_pace("as written")
+    page.start()
+    wait_for("the score", lambda: page.js("umo.frames()") > 5, seconds=60)
+    c.browser.key("w", "KeyW", "w", 87)
+    c.browser.key("q", "KeyQ", "q", 81)
+    run = page.finish(seconds=10)
+    expect(run["code"] == 0 and run["lines"] == ["0 dots caught"], f"the game: {run}")
     if not isolated:
-        # No shared memory: a key read says why it cannot be answered.
-        run = run_python(page, "import umo\numo.enter_mode4()\numo.read_key()\n")
-        expect(run["line"] == 3 and run["lines"][-1].startswith(
+        # Where the program cannot be suspended (a key read from a JavaScript callback), the
+        # key read says why it cannot be answered. (It is caught in the callback: an exception
+        # that crosses JavaScript's frames on a suspendable stack reaches the program now and
+        # then as Pyodide's SystemError instead.)
+        run = run_python(page, "import umo, js\nfrom pyodide.ffi import create_proxy\n"
+                               "umo.enter_mode4()\ndef probe(*a):\n    try:\n"
+                               "        umo.read_key()\n    except RuntimeError as e:\n"
+                               "        print('RuntimeError:', e)\n"
+                               "js.Array.from_([1]).map(create_proxy(probe))\n")
+        expect(run["code"] == 0 and run["lines"][-1].startswith(
             "RuntimeError: read_key: keys reach a Python program only where the page is served "
-            "cross-origin isolated"), f"a key read without shared memory: {run}")
-    if isolated:
-        # Keys answer the program's key reads; Ctrl+Break in one raises KeyboardInterrupt and
-        # ends the run with 255.
-        page.set_script("import umo\numo.enter_mode4()\nprint(repr(umo.read_key()), "
-                        "repr(umo.read_key()))\numo.read_key()\n", "python")
-        page.start()
-        for key in (("a", "KeyA", "a", 65), ("Enter", "Enter", "\r", 13)):
-            reads = page.await_key_read()
-            c.browser.key(*key)
-            page.key_read_ended(reads)
-        page.await_key_read()
-        c.browser.key("Pause", "Pause", None, 19, modifiers=2)
-        run = page.finish(seconds=5)
-        expect(run["lines"] == ["'a' '\\r'"] and run["code"] == 255, f"keys: {run}")
-        # The game: key_waiting sees keys pressed while it runs, and q ends it.
-        with open(os.path.join(c.source, "web", "examples", "game.py")) as f:
-            page.set_script(f.read(), "python")
-        page.set_pace("as written")
-        page.start()
-        wait_for("the score", lambda: page.js("umo.frames()") > 5, seconds=60)
-        c.browser.key("w", "KeyW", "w", 87)
-        c.browser.key("q", "KeyQ", "q", 81)
-        run = page.finish(seconds=10)
-        expect(run["code"] == 0 and run["lines"] == ["0 dots caught"], f"the game: {run}")
+            "cross-origin isolated"), f"a key read that cannot wait: {run}")
     print(", ".join(f"{what}: {t:.2f} s" for what, t in times.items()))
 
 

@@ -221,7 +221,8 @@ const page = {
 // --- Python programs, in the worker -------------------------------------------------------
 
 // Shared memory reaches a busy worker only where the page is cross-origin isolated (./page
-// serves it so); elsewhere Stop ends the worker and a new one is started.
+// serves it so); elsewhere Stop ends the worker and a new one is started, and keys go to it as
+// messages, which it takes while the program waits for a key.
 const isolated = self.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
 const Control = {signal: 0, stop: 1, written: 2, read: 3, ring: 4, size: 64};
 
@@ -298,7 +299,11 @@ function restartWorker() {
 }
 
 function pythonKey(code) {
-  if (!python.control) return;
+  if (!python.control) {
+    // Without shared memory the worker takes keys as messages, while the program waits.
+    if (python.worker && python.finish) python.worker.postMessage({type: 'key', code});
+    return;
+  }
   const c = python.control;
   const written = Atomics.load(c, Control.written);
   if (written - Atomics.load(c, Control.read) >= Control.size) return;  // the ring is full

@@ -4,15 +4,21 @@ the installed module runs), calling the unit compiled to WebAssembly in the page
 in docs/python.md; this one offers it as the page can:
 
 - the program's core is the unit the page's canvas shows, made anew for each run;
-- Png and SaveScreen raise OSError: the page writes no PNG from a program (its Save PNG
-  button saves the screen); SavePicture writes into the program's own files;
-- a break (Ctrl+Break on the page) and Stop raise KeyboardInterrupt.
+- SaveScreen and SavePicture write into the program's own files (Pyodide's), whole or not at
+  all; Png and SaveScreen's PNG files are the worker's unit's, written by umo's own encoder;
+- a break (Ctrl+Break on the page) and Stop raise KeyboardInterrupt;
+- keys reach the program's unit through shared memory where the page is cross-origin
+  isolated, and elsewhere as the worker's messages, taken in while the program is suspended
+  (Pyodide's run_sync) in a key read or, once a frame at most, in key_waiting.
 """
 
 import array
 import json
+import os
+import tempfile
 
 import _umo_page
+from pyodide.ffi import can_run_sync, run_sync
 
 VERSION = _umo_page.version()
 
@@ -22,6 +28,59 @@ _ROWS = json.loads(_umo_page.operations())
 _ENDED = 2
 _DONE_WITH_RESULT = 1
 _BLOCK_BYTES = 16006  # the largest picture block: the whole screen
+
+
+def _record(text):
+    """A record as the unit writes it (python/records.h): a JSON object of its fields in order,
+    bytes as hexadecimal digits, the shown colours a list."""
+    return {name: bytes.fromhex(value) if isinstance(value, str)
+            else tuple(value) if isinstance(value, list) else value
+            for name, value in json.loads(text).items()}
+
+
+def _quoted(path):
+    return f"'{path}'" if path.isprintable() and "'" not in path and '\\' not in path \
+        else repr(path)
+
+
+def _write_whole(path, data):
+    """Writes a file whole or not at all, as the native unit's files are: into a new file beside
+    it, then renamed over it; a folder, a link or anything but a file at the name is left alone.
+    OSError names the file and says why."""
+    name = os.fsdecode(path)
+    folder, base = os.path.split(name)
+    folder = folder or '.'
+
+    def refused(why):
+        return OSError(f'cannot write {_quoted(name)}: {why}')
+
+    if base in ('', '.', '..'):
+        raise refused('not a file name')
+    if os.path.islink(name):
+        raise refused('it is a link')
+    if os.path.isdir(name):
+        raise refused('it is a folder')
+    if os.path.exists(name) and not os.path.isfile(name):
+        raise refused('not a regular file')
+    # The mode of the file it replaces, or that of a new file (Pyodide's files have one user,
+    # and its umask hides everything).
+    mode = os.stat(name).st_mode & 0o777 if os.path.exists(name) else 0o666
+    try:
+        handle, temporary = tempfile.mkstemp(prefix=f'.{base[:100]}.', dir=folder)
+    except OSError as e:
+        raise OSError(f'cannot write {_quoted(name)}: cannot make a temporary file in '
+                      f'{_quoted(folder)}: {e.strerror}') from None
+    try:
+        with os.fdopen(handle, 'wb') as f:
+            f.write(data)
+        os.chmod(temporary, mode)
+        os.replace(temporary, name)
+    except OSError as e:
+        try:
+            os.unlink(temporary)
+        except OSError:
+            pass
+        raise refused(e.strerror or str(e)) from None
 
 
 def _check(status):
@@ -46,6 +105,9 @@ def _operation(name, row, kinds):
     return call
 
 
+_key_waiting = _operation('KeyWaiting', *_ROWS['KeyWaiting'])
+
+
 class _Screen:
     """The screen memory as a read-only buffer, read as it is at each use."""
 
@@ -68,7 +130,7 @@ class _Screen:
         return '<umo screen memory, 16384 bytes>'
 
     def _repr_png_(self):
-        return None  # the page shows the screen on its canvas
+        return self._core.Png('4:3')
 
 
 class Core:
@@ -77,6 +139,7 @@ class Core:
     def __init__(self, keys='', _shown=False, _pace=0, _record=False):
         self._handle = _umo_page.new_unit(1 if _shown else 0, _pace, 1 if _record else 0)
         self._shown = _shown
+        self._by_message = _shown and _umo_page.keys_by_message()
         if keys:
             data = keys.encode('utf-8')
             if _umo_page.keys(self._handle, data):
@@ -119,23 +182,53 @@ class Core:
                                    memoryview(bytes(text)))
         _check(status)
 
-    def _keys_reach(self, call):
-        # A busy worker learns of a key only through shared memory, which the page has only
-        # when it is served cross-origin isolated.
-        if self._shown and not _umo_page.keysAvailable():
-            raise RuntimeError(f'{call}: keys reach a Python program only where the page is '
-                               'served cross-origin isolated (./page serves it so)')
+    def _keys_by_message(self, call):
+        """Whether keys reach the program's unit as the worker's messages (the page is not
+        cross-origin isolated), which the worker takes in only while the program is suspended:
+        RuntimeError where it cannot be (a browser without stack switching, or a call made from
+        a JavaScript callback)."""
+        if not (self._shown and self._by_message):
+            return False
+        if not can_run_sync():
+            raise RuntimeError(
+                f'{call}: keys reach a Python program only where the page is served '
+                'cross-origin isolated (./page serves it so), or where the program can be '
+                'suspended while it waits for them: in a browser with WebAssembly\'s JavaScript '
+                'promise integration, and not from within a JavaScript callback')
+        return True
 
     def KeyWaiting(self):
-        self._keys_reach('key_waiting')
-        return _operation('KeyWaiting', *_ROWS['KeyWaiting'])(self)
+        if self._keys_by_message('key_waiting'):
+            # The worker's turn, at most once a frame, takes in the keys pressed since.
+            turn = _umo_page.turn()
+            if turn is not None:
+                run_sync(turn)
+        return _key_waiting(self)
 
     def ReadKey(self):
-        self._keys_reach('read_key')
-        key = _umo_page.read_key(self._handle)
+        waited = self._keys_by_message('read_key') and self._wait_for_key()
+        try:
+            key = _umo_page.read_key(self._handle)
+        finally:
+            if waited:
+                _umo_page.key_wait_ended()
         if key < 0:
             raise KeyboardInterrupt()
         return chr(key)
+
+    def _wait_for_key(self):
+        """Suspends the program until a key came or the run ended, unless one is there already;
+        whether it waited."""
+        if _umo_page.key_ready(self._handle):
+            return False
+        _umo_page.key_wait(self._handle)
+        try:
+            while not _umo_page.key_ready(self._handle):
+                run_sync(_umo_page.next_key())
+        except BaseException:
+            _umo_page.key_wait_ended()
+            raise
+        return True
 
     def WaitMilliseconds(self, milliseconds):
         _check(_umo_page.wait(self._handle, milliseconds))
@@ -157,45 +250,27 @@ class Core:
 
     def SavePicture(self, path):
         # Into the program's own files (Pyodide's), as a C++ program's own folder.
-        try:
-            with open(path, 'wb') as f:
-                f.write(bytes(_umo_page.picture_header().to_py()) + _Screen(self)._bytes())
-        except OSError as e:
-            raise OSError(f'cannot write {path!r}: {e.strerror}') from None
+        _write_whole(path, bytes(_umo_page.picture_header().to_py()) + _Screen(self)._bytes())
 
     def SaveScreen(self, path, size):
-        raise OSError(f'cannot write {path!r}: the page writes no PNG files from a program '
-                      '(its Save PNG button saves the screen)')
+        png = _umo_page.png(self._handle, size.decode())
+        if png is None:
+            raise ValueError(f'SaveScreen: {_umo_page.last_error()}')
+        _write_whole(path, bytes(png.to_py()))
 
     def Png(self, size):
-        raise OSError('the page makes no PNG from a program (its Save PNG button saves the '
-                      'screen)')
+        png = _umo_page.png(self._handle, size)
+        if png is None:
+            raise ValueError(f'umo: no picture: {_umo_page.last_error()}')
+        return bytes(png.to_py())
 
     # --- records
 
     def State(self):
-        words, rest = _umo_page.state(self._handle).to_py()
-        names = ('turtleX', 'turtleXFraction', 'turtleY', 'turtleYFraction', 'viewLeft',
-                 'viewBottom', 'viewRight', 'viewTop', 'screenMaxX', 'pixelInByteMask',
-                 'bitsPerPixel', 'colorMask', 'inkColor', 'modeFlags', 'heading',
-                 'headingSigns', 'headingSine', 'headingCosine', 'homeX', 'homeY', 'stepDelay',
-                 'colorSelect', 'shapeFlags', 'savedCount')
-        fields = dict(zip(names, words))
-        rest = bytes(rest)
-        # In the native core's order: the pattern after modeFlags, the tables at the end.
-        ordered = {}
-        for name in names:
-            ordered[name] = fields[name]
-            if name == 'modeFlags':
-                ordered['pattern'] = rest[:8]
-        ordered['ColorMap'] = rest[8:264]
-        ordered['savedUnder'] = rest[264:]
-        return ordered
+        return _record(_umo_page.state(self._handle))
 
     def Adapter(self):
-        words = _umo_page.adapter(self._handle).to_py()
-        return {'videoMode': words[0], 'colorSelect': words[1], 'palette': words[2],
-                'color': words[3], 'shownColors': tuple(words[5:5 + words[4]])}
+        return _record(_umo_page.adapter(self._handle))
 
     def StartRecording(self, size, hold):
         if _umo_page.record(self._handle, size, hold):

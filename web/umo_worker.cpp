@@ -1,5 +1,5 @@
 // The unit for Python programs on the page: compiled to WebAssembly and run in the page's
-// worker (web/worker.js), beside Pyodide, whose `umo` module (web/umo_page.py) calls it. The
+// worker (web/worker.js), beside Pyodide, whose `umo` module (web/umo_core.py) calls it. The
 // worker's thread is its own, so waits block it; frames, key reads and the end of a run reach
 // the page through the worker's Module.umoPage, as the page's own display gives them.
 //
@@ -23,13 +23,21 @@
 //                                      a break) before or during the call
 //   umo_unit_read_key(handle)          the key's character code (0, then its scan code, for a
 //                                      key without one), -1 if the run was ended
+//   umo_unit_key_ready(handle)         1 if a key read would end at once (a key there, or the
+//                                      run ended), else 0
 //   umo_unit_wait(handle, ms)          0 done, 2 ended
 //   umo_unit_ended(handle)             0 running, 1 stopped, 255 ended by a break
 //   umo_unit_show(handle)              the page's unit: its picture shown as the run left it
 //   umo_unit_gif(handle, size)         the page's unit: its recording ended, as a GIF file
 //   umo_unit_screen(handle)            the 16,384 bytes of screen memory
 //   umo_unit_frame(handle, w, h)       the picture as a monitor shows it, RGB bytes
-//   umo_unit_state(handle)             the state's fields as 32-bit integers (StateFields)
+//   umo_unit_png(handle, size, length) that picture as a PNG file at the size ("screen", "4:3",
+//                                      "WxH"), *length bytes of it; none, *length -1 and the
+//                                      reason in umo_last_error, for a size that is none
+//   umo_unit_state(handle)             the state record (python/records.h) as a JSON object:
+//                                      integers, bytes as hexadecimal digits
+//   umo_unit_adapter(handle)           the adapter's record, the same way (its shown colours a
+//                                      list)
 //   umo_picture_header()               the 7 bytes before the screen in a picture file
 
 #include <emscripten.h>
@@ -51,11 +59,13 @@
 #include "platform/displays/frame.h"
 #include "platform/files/picture_file.h"
 #include "platform/files/picture_size.h"
+#include "platform/files/png.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_events.h"
 #include "platform/outputs/gif.h"
 #include "platform/outputs/recording.h"
+#include "python/records.h"
 #include "tools/umo-script/script.h"
 #include "web/run_recording.h"
 
@@ -82,6 +92,7 @@ struct Handle {
   umo::platform::MemoryRecording* recording = nullptr;  // the program's (Unit.record()), if any
   umo::platform::RgbImage frame;
   std::vector<std::uint8_t> bytes;  // what the last call that gives bytes gave
+  std::string text;                 // what the last call that gives text gave
 };
 
 std::map<int, std::unique_ptr<Handle>> handles;
@@ -106,6 +117,41 @@ bool Ended(Handle& h) {
 void EndOperation(Handle& h) {
   h.machine->OperationEnded();
 }
+
+// A record (python/records.h) as the text of a JSON object, its fields in the record's order:
+// integers as numbers, bytes as their hexadecimal digits, the shown colours as a list. The
+// closing brace is the caller's.
+struct RecordWriter {
+  std::string& text;
+  void Name(const char* name) const {
+    text += text.empty() ? "{\"" : ",\"";
+    text += name;
+    text += "\":";
+  }
+  void operator()(const char* name, int value) const {
+    Name(name);
+    text += std::to_string(value);
+  }
+  void operator()(const char* name, std::span<const std::uint8_t> bytes) const {
+    static constexpr char digits[] = "0123456789abcdef";
+    Name(name);
+    text += '"';
+    for (const std::uint8_t byte : bytes) {
+      text += digits[byte >> 4];
+      text += digits[byte & 15];
+    }
+    text += '"';
+  }
+  void operator()(const char* name, const umo::python::ShownColors& shown) const {
+    Name(name);
+    text += '[';
+    for (int i = 0; i < shown.count; ++i) {
+      if (i > 0) text += ',';
+      text += std::to_string(shown.colors[i]);
+    }
+    text += ']';
+  }
+};
 
 std::string Kinds(const umo::script::Operation& op) {
   std::string kinds;
@@ -229,6 +275,16 @@ EMSCRIPTEN_KEEPALIVE int umo_unit_read_key(int handle) {
   return static_cast<std::uint8_t>(key);
 }
 
+// Whether a key read would end at once: the run ended, or a key (or the second half of a key
+// without a character) already in the machine. The worker asks it only while no key from the
+// page waits to be taken in, so that it never takes in a break outside the key read.
+EMSCRIPTEN_KEEPALIVE int umo_unit_key_ready(int handle) {
+  Handle* h = Find(handle);
+  if (h == nullptr || Ended(*h)) return 1;
+  const bool ready = h->machine->GetConsole().KeyWaiting();
+  return ready || Ended(*h) ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE int umo_unit_wait(int handle, int milliseconds) {
   Handle* h = Find(handle);
   if (h == nullptr || Ended(*h)) return ended;
@@ -280,6 +336,22 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_unit_frame(int handle, int* width, 
   return h->bytes.data();
 }
 
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_unit_png(int handle, const char* size, int* length) {
+  Handle* h = Find(handle);
+  *length = -1;
+  if (h == nullptr) return nullptr;
+  const auto chosen = umo::platform::ParsePictureSize(size, lastError, true);
+  if (!chosen) return nullptr;
+  h->machine->GetAdapter().Render(h->frame);
+  const umo::platform::SizedPicture picture = umo::platform::SizePicture(h->frame, *chosen);
+  if (!umo::platform::WritePngBytes(picture.image, picture.scaleX, picture.scaleY, h->bytes,
+                                    lastError)) {
+    return nullptr;
+  }
+  *length = static_cast<int>(h->bytes.size());
+  return h->bytes.data();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* umo_last_error() {
   return lastError.c_str();
 }
@@ -306,40 +378,22 @@ EMSCRIPTEN_KEEPALIVE int umo_unit_pattern(int handle, const std::uint8_t* bytes)
   return h->unit->state.patternRef == &h->pattern ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE const std::int32_t* umo_unit_state(int handle) {
-  static std::array<std::int32_t, 24> fields{};
+EMSCRIPTEN_KEEPALIVE const char* umo_unit_state(int handle) {
   Handle* h = Find(handle);
   if (h == nullptr) return nullptr;
-  const umo::GraphState& s = h->unit->state;
-  fields = {s.turtleX.integer, s.turtleX.fraction, s.turtleY.integer, s.turtleY.fraction,
-            s.viewLeft,        s.viewBottom,       s.viewRight,       s.viewTop,
-            s.screenMaxX,      s.pixelInByteMask,  s.bitsPerPixel,    s.colorMask,
-            s.inkColor,        s.modeFlags,        s.heading,         s.headingSigns,
-            s.headingSine,     s.headingCosine,    s.homeX,           s.homeY,
-            s.stepDelay,       s.colorSelect,      s.shapeFlags,      s.savedCount};
-  h->bytes.assign(s.patternRef->begin(), s.patternRef->end());
-  h->bytes.insert(h->bytes.end(), s.ColorMap.begin(), s.ColorMap.end());
-  h->bytes.insert(h->bytes.end(), s.savedUnder.begin(), s.savedUnder.end());
-  return fields.data();
+  h->text.clear();
+  umo::python::VisitState(h->unit->state, RecordWriter{h->text});
+  h->text += '}';
+  return h->text.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_unit_state_bytes(int handle) {
-  Handle* h = Find(handle);
-  return h == nullptr ? nullptr : h->bytes.data();
-}
-
-EMSCRIPTEN_KEEPALIVE const std::int32_t* umo_unit_adapter(int handle) {
-  static std::array<std::int32_t, 21> fields{};
+EMSCRIPTEN_KEEPALIVE const char* umo_unit_adapter(int handle) {
   Handle* h = Find(handle);
   if (h == nullptr) return nullptr;
-  const umo::platform::Adapter& adapter = h->machine->GetAdapter();
-  const int values = adapter.Mode() == 6 ? 2 : adapter.InGraphicsMode() ? 4 : 16;
-  fields = {adapter.Mode(), adapter.ColorSelect(), h->machine->GetVideoBios().LastPalette(),
-            h->machine->GetVideoBios().LastColor(), values};
-  for (int v = 0; v < values; ++v) {
-    fields[static_cast<std::size_t>(5 + v)] = adapter.ShownColor(static_cast<std::uint8_t>(v));
-  }
-  return fields.data();
+  h->text.clear();
+  umo::python::VisitAdapter(*h->machine, RecordWriter{h->text});
+  h->text += '}';
+  return h->text.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int umo_unit_record(int handle, const char* size, int hold) {

@@ -8,7 +8,12 @@
 //                    control: a SharedArrayBuffer the page writes Stop and keys into (the
 //                    layout is Control below); interrupt: Pyodide's interrupt buffer. Both are
 //                    null where the page is not cross-origin isolated: then a wait spins on the
-//                    clock and Stop ends the worker itself.
+//                    clock, Stop ends the worker itself, and keys come as messages:
+//                  {type: 'key', code}                a key pressed, as takeKey() gives it
+//                    taken in while the program waits for a key (read_key) or looks for one
+//                    (key_waiting): there the program is suspended (WebAssembly's JavaScript
+//                    promise integration, Pyodide's run_sync), so that the worker takes its
+//                    messages meanwhile.
 // To the page:     {type: 'loaded', milliseconds, pictureHeader}  Pyodide and the unit ready
 //                  {type: 'failed', error}          they could not be loaded
 //                  {type: 'frame', rgba, width, height, screen}  the canvas's picture and the
@@ -39,6 +44,16 @@ let unit = null;      // the unit's module
 let pending = [];     // output lines not yet posted
 let lastPost = 0;
 let shownHandle = 0;  // the program's unit, whose frames the page shows
+// Keys that came as messages (no control block), not yet taken by the unit, and what waits for
+// the next one.
+let keysSent = [];
+let keySent = null;
+// Key reads the page has been told of: the program's wait for a key and the unit's key read
+// within it are one read for the page.
+let keyReadDepth = 0;
+let lastTurn = 0;
+// Stack switching, with which a program suspended in a key read lets the worker take messages.
+const canSuspend = typeof WebAssembly.Suspending === 'function';
 
 const screenOf = (handle) => {
   const at = unit._umo_unit_screen(handle);
@@ -105,7 +120,7 @@ const page = {
                      [copy.buffer, screen.buffer]);
   },
   takeKey() {
-    if (control === null) return -1;
+    if (control === null) return keysSent.length ? keysSent.shift() : -1;
     const read = Atomics.load(control, Control.read);
     if (read === Atomics.load(control, Control.written)) return -1;
     const key = Atomics.load(control, Control.ring + (read % Control.size));
@@ -114,6 +129,8 @@ const page = {
   },
   stopRequested,
   keyRead(waiting) {
+    keyReadDepth += waiting ? 1 : -1;
+    if (keyReadDepth !== (waiting ? 1 : 0)) return;
     flushOutput(true);
     self.postMessage({type: 'keyRead', waiting});
   },
@@ -164,12 +181,8 @@ function bridge(module) {
       if (data === undefined || data === null) return module._umo_unit_pattern(handle, 0);
       return withBytes(data, (at) => module._umo_unit_pattern(handle, at));
     },
-    state(handle) {
-      const at = module._umo_unit_state(handle);
-      const words = Array.from(new Int32Array(heap().buffer, at, 24));
-      return [words, bytesOut(module._umo_unit_state_bytes(handle), 8 + 256 + 43)];
-    },
-    adapter: (handle) => new Int32Array(heap().buffer, module._umo_unit_adapter(handle), 21).slice(),
+    state: (handle) => module.UTF8ToString(module._umo_unit_state(handle)),
+    adapter: (handle) => module.UTF8ToString(module._umo_unit_adapter(handle)),
     record: (handle, size, hold) =>
         withText(size, (at) => module._umo_unit_record(handle, at, hold)),
     record_stop(handle) {
@@ -177,7 +190,35 @@ function bridge(module) {
       const length = new Int32Array(heap().buffer, scratch + 44, 1)[0];
       return length < 0 ? null : bytesOut(at, length);
     },
-    keysAvailable: () => control !== null,
+    // Keys come as messages, which the worker takes only while the program is suspended.
+    keys_by_message: () => control === null,
+    key_ready: (handle) => keysSent.length > 0 || module._umo_unit_key_ready(handle) !== 0,
+    // The program begins to wait for a key: the picture shown, the page told.
+    key_wait(handle) {
+      module._umo_unit_show(handle);
+      page.keyRead(true);
+    },
+    key_wait_ended: () => page.keyRead(false),
+    // A promise of the next key message, or of a second gone by.
+    next_key: () => new Promise((resolve) => {
+      const timer = setTimeout(() => {
+        keySent = null;
+        resolve();
+      }, 1000);
+      keySent = () => {
+        clearTimeout(timer);
+        keySent = null;
+        resolve();
+      };
+    }),
+    // A promise of the worker's next turn, in which it takes the messages that came; none if
+    // it had one less than a frame ago, so that a loop that looks for keys runs on at speed.
+    turn() {
+      const now = performance.now();
+      if (now - lastTurn < 16) return null;
+      lastTurn = now;
+      return new Promise((resolve) => setTimeout(resolve, 0));
+    },
     new_unit(shown, pace, record) {
       const handle = module._umo_unit_new(shown, pace, record);
       if (shown) shownHandle = handle;
@@ -221,6 +262,11 @@ function bridge(module) {
     wait: (handle, ms) => module._umo_unit_wait(handle, ms),
     ended: (handle) => module._umo_unit_ended(handle),
     screen: (handle) => bytesOut(module._umo_unit_screen(handle), 16384),
+    png: (handle, size) => withText(size, (at) => {
+      const pictureAt = module._umo_unit_png(handle, at, scratch + 44);
+      const length = new Int32Array(heap().buffer, scratch + 44, 1)[0];
+      return length < 0 ? null : bytesOut(pictureAt, length);
+    }),
     frame(handle) {
       const at = module._umo_unit_frame(handle, scratch, scratch + 4);
       const [width, height] = new Int32Array(heap().buffer, scratch, 2);
@@ -264,17 +310,31 @@ async function load() {
   });
 }
 
-function run(message) {
+async function run(message) {
   control = message.control ? new Int32Array(message.control) : null;
   pyodide.setInterruptBuffer(message.interrupt ? new Uint8Array(message.interrupt) : undefined);
   pending = [];
   partial = '';
+  keysSent = [];
+  keyReadDepth = 0;
   const runner = pyodide.pyimport('page_run');
   let outcome;
   try {
     // The run's answer, a Python dict, let go at once: a proxy left for the collector would be
-    // let go later, at a moment when Python cannot take it.
-    const answer = runner.run(message.code, message.pace, message.record ? 1 : 0);
+    // let go later, at a moment when Python cannot take it. Where keys come as messages the
+    // program runs with stack switching, so that a key read can wait for them.
+    const args = [message.code, message.pace, message.record ? 1 : 0];
+    let answer;
+    if (control === null && canSuspend) {
+      const entry = runner.run;
+      try {
+        answer = await entry.callPromising(...args);
+      } finally {
+        entry.destroy();
+      }
+    } else {
+      answer = runner.run(...args);
+    }
     outcome = answer.toJs({dict_converter: Object.fromEntries});
     answer.destroy();
   } catch (e) {
@@ -312,7 +372,10 @@ loading.catch((error) => self.postMessage(
     {type: 'failed', error: (error && error.message) || String(error)}));
 self.onmessage = (event) => {
   const message = event.data;
-  if (message.type === 'run') {
+  if (message.type === 'key') {
+    if (keysSent.length < 64) keysSent.push(message.code);
+    if (keySent) keySent();
+  } else if (message.type === 'run') {
     loading.then(() => run(message), (error) => self.postMessage({
       type: 'done', result: 'error', code: 1, line: 0,
       traceback: 'Python could not start: ' + error,
