@@ -238,6 +238,30 @@ TEST_F(Mode4Test, KeyWaitingAndKeysWithoutACharacter) {
   EXPECT_EQ(ReadKey(unit), ' ');
 }
 
+// Headless, nobody presses a key: a key check that finds none finds a space at the next check,
+// so that a program's loops on KeyWaiting end in a batch run as its key reads do: waiting for a
+// key, and emptying the buffer before a question.
+TEST_F(Mode4Test, KeyWaitingLoopsEndWithoutADisplay) {
+  int checks = 1;
+  while (!KeyWaiting(unit) && checks < 100) ++checks;
+  EXPECT_EQ(checks, 2);
+  EXPECT_TRUE(KeyWaiting(unit));  // the space waits until it is read
+  int reads = 0;
+  while (KeyWaiting(unit) && reads < 100) {
+    EXPECT_EQ(ReadKey(unit), ' ');
+    ++reads;
+  }
+  EXPECT_EQ(reads, 1);
+  EXPECT_TRUE(KeyWaiting(unit));  // the check after one in vain
+  EXPECT_EQ(ReadKey(unit), ' ');
+  // A key that comes meanwhile is found at once, and a check in vain after it starts again.
+  machine.GetKeyboard().Push(Key{false, 'q'});
+  EXPECT_TRUE(KeyWaiting(unit));
+  EXPECT_EQ(ReadKey(unit), 'q');
+  EXPECT_FALSE(KeyWaiting(unit));
+  EXPECT_TRUE(KeyWaiting(unit));
+}
+
 TEST(Keyboard, NamesOfTheKeysWithoutACharacter) {
   struct Case {
     const char* name;
