@@ -168,7 +168,8 @@ void ClearText();
 
 // Whether a key waits to be read, without waiting and without taking it: a loop that draws
 // and asks KeyWaiting goes on until a key comes. Headless, the keys come from UMO_KEYS, and
-// once they are read no key ever waits: to wait for a key, call ReadKey.
+// once they are read nobody presses one: a check that finds no key finds a space at the next
+// check, so that a loop waiting on KeyWaiting ends there as a ReadKey does.
 bool KeyWaiting();
 // Waits for one key and gives its character. A key without one (an arrow, a function key,
 // Home, End, Page Up, Page Down, Insert, Delete, Alt with a letter) gives 0, and the next
