@@ -187,8 +187,9 @@ void WaitMilliseconds(std::uint16_t milliseconds);
 
 // What SaveScreen and SavePicture throw when the file cannot be written: what() names the file
 // and the reason ("cannot write 'out/x.png': it is a folder"). The file is written whole or not
-// at all, so an old file of that name is left as it was; a folder, a device or a pipe at the
-// name is refused, and a link there is replaced, never written through.
+// at all, so an old file of that name is left as it was; a folder, a device, a pipe or a link
+// at the name is refused (a link is never written through), and so is a name whose extension
+// says another format ("shot.gif" for SaveScreen, "shot.png" for SavePicture).
 class FileError : public std::runtime_error {
  public:
   FileError(std::string path, const std::string& message)
