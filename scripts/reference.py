@@ -7,8 +7,8 @@ or a few calls that share one text. This script reads those tables, so that what
 show (the Python module's docstrings, the page's reference panel) is made from them and never
 kept by hand.
 
-    scripts/reference.py [--json OUT] [--cxx OUT] [--header HEADER] [--check HEADER]
-                         [REFERENCE.md]
+    scripts/reference.py [--json OUT] [--js OUT] [--cxx OUT] [--header HEADER]
+                         [--check HEADER] [REFERENCE.md]
 
 --json OUT      writes the calls as a JSON list, in the order of the page, each an object:
                   name     the C++ name ("PutDot")
@@ -19,6 +19,7 @@ kept by hand.
                   help     the text's first sentence, for one line of help
                   doc      the whole text, Markdown marks taken out
                 (- writes to standard output)
+--js OUT        the same list as a script for the page: self.umoReference = [...];
 --cxx OUT       writes a C++ source defining umo::script::ReferenceCalls(), each call's name,
                 C++ parameter names and one line of help, for umo-script's --list and :help
                 (tools/umo-script/reference_calls.h)
@@ -197,6 +198,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('reference', nargs='?', default=os.path.join(top, 'docs', 'reference.md'))
     parser.add_argument('--json', metavar='OUT')
+    parser.add_argument('--js', metavar='OUT')
     parser.add_argument('--cxx', metavar='OUT')
     parser.add_argument('--header', metavar='HEADER')
     parser.add_argument('--check', metavar='HEADER')
@@ -234,11 +236,14 @@ def main():
                       f'{options.header}', file=sys.stderr)
                 return 1
             call['cxx'] = declarations[call['name']]
-    if options.json:
-        write_whole(options.json, json.dumps(calls, indent=1, ensure_ascii=False) + '\n')
-    if options.cxx:
-        write_whole(options.cxx, cxx_source(calls))
-    if not options.json and not options.cxx and not options.check:
+    body = json.dumps(calls, indent=1, ensure_ascii=False) + '\n'
+    for out, text in ((options.json, body),
+                      (options.js, '// Made by scripts/reference.py from docs/reference.md; not '
+                                   'edited by hand.\nself.umoReference = ' + body.rstrip() + ';\n'),
+                      (options.cxx, cxx_source(calls))):
+        if out:
+            write_whole(out, text)
+    if not options.json and not options.js and not options.cxx and not options.check:
         for c in calls:
             print(f'{c["name"]}({", ".join(c["params"])})  {c["python"]}  {c["help"]}')
     return 0
