@@ -21,9 +21,7 @@ namespace umo::python {
 struct ShownColors {
   std::uint8_t colors[16] = {};
   int count = 0;
-  std::span<const std::uint8_t> Span() const {
-    return {colors, static_cast<std::size_t>(count)};
-  }
+  std::span<const std::uint8_t> Span() const { return {colors, static_cast<std::size_t>(count)}; }
 };
 
 // GraphState's fields that a program may read: every one but the unit's caches, the turtle's

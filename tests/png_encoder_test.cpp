@@ -2,6 +2,8 @@
 // streams inflate, with zlib, to what went in, and its files decode, with libpng, to the same
 // pixels, size and chunks as those libpng writes.
 
+#include "platform/files/png_encoder.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -13,7 +15,6 @@
 
 #include "platform/files/picture_size.h"
 #include "platform/files/png.h"
-#include "platform/files/png_encoder.h"
 
 namespace umo::testing {
 namespace {
@@ -106,8 +107,7 @@ std::vector<Chunk> Chunks(const Bytes& png) {
                            png.begin() + static_cast<long>(at) + 8);
     const Bytes data(png.begin() + static_cast<long>(at) + 8,
                      png.begin() + static_cast<long>(at + 8 + length));
-    EXPECT_EQ(word(at + 8 + length),
-              ::crc32(0, png.data() + at + 4, static_cast<uInt>(length + 4)))
+    EXPECT_EQ(word(at + 8 + length), ::crc32(0, png.data() + at + 4, static_cast<uInt>(length + 4)))
         << type;
     if (type == "IDAT" && !chunks.empty() && chunks.back().type == "IDAT") {
       chunks.back().data.insert(chunks.back().data.end(), data.begin(), data.end());

@@ -785,7 +785,8 @@ for data in (u.png(), u.png('screen'), u.png('333x217'), v.png(), v.png('screen'
     print(base64.b64encode(data).decode())
 print(u._repr_png_() == u.png(), u.screen._repr_png_() == u.png(), os.listdir('pngs'))
 for call in (lambda: u.png('5:4'), lambda: umo.save_screen('pngs/x.png', 'big'),
-             lambda: umo.save_screen('pngs', 'screen'), lambda: umo.save_screen('no/x.png')):
+             lambda: umo.save_screen('pngs', 'screen'), lambda: umo.save_screen('no/x.png'),
+             lambda: umo.save_screen('pngs/x.gif'), lambda: umo.save_picture('pngs/x.PNG')):
     try:
         call()
     except (ValueError, OSError) as e:
@@ -798,7 +799,10 @@ PNGS_PRINT = [
     "ValueError SaveScreen: the size must be screen, 4:3 or WxH (each 1 to 4096), not 'big'",
     "FileError cannot write 'pngs': it is a folder",
     "FileError cannot write 'no/x.png': cannot make a temporary file in 'no': No such file or "
-    "directory"]
+    "directory",
+    "FileError 'pngs/x.gif' is named as a GIF, but what is written is a PNG picture: name it .png",
+    "FileError 'pngs/x.PNG' is named as a PNG picture, but what is written is a picture file: "
+    "name it .pic"]
 
 
 def png_look(line):

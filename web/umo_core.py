@@ -43,11 +43,15 @@ def _quoted(path):
         else repr(path)
 
 
-def _write_whole(path, data):
-    """Writes a file whole or not at all, as the native unit's files are: into a new file beside
-    it, then renamed over it; a folder, a link or anything but a file at the name is left alone.
-    OSError names the file and says why."""
+def _write_whole(path, data, picture=False):
+    """Writes a PNG (or a picture file) whole or not at all, as the native unit's files are: into
+    a new file beside it, then renamed over it; a name that says another format, a folder, a
+    link or anything but a file at the name is left alone. OSError names the file and says
+    why."""
     name = os.fsdecode(path)
+    mismatch = _umo_page.name_mismatch(name, 1 if picture else 0)
+    if mismatch:
+        raise OSError(mismatch)
     folder, base = os.path.split(name)
     folder = folder or '.'
 
@@ -250,7 +254,8 @@ class Core:
 
     def SavePicture(self, path):
         # Into the program's own files (Pyodide's), as a C++ program's own folder.
-        _write_whole(path, bytes(_umo_page.picture_header().to_py()) + _Screen(self)._bytes())
+        _write_whole(path, bytes(_umo_page.picture_header().to_py()) + _Screen(self)._bytes(),
+                     picture=True)
 
     def SaveScreen(self, path, size):
         png = _umo_page.png(self._handle, size.decode())

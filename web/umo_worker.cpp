@@ -39,6 +39,8 @@
 //   umo_unit_adapter(handle)           the adapter's record, the same way (its shown colours a
 //                                      list)
 //   umo_picture_header()               the 7 bytes before the screen in a picture file
+//   umo_name_mismatch(path, picture)   why a PNG (or, picture not 0, a picture file) may not be
+//                                      written under that name (it says another format), or ""
 
 #include <emscripten.h>
 
@@ -57,6 +59,7 @@
 
 #include "platform/displays/browser.h"
 #include "platform/displays/frame.h"
+#include "platform/files/output_name.h"
 #include "platform/files/picture_file.h"
 #include "platform/files/picture_size.h"
 #include "platform/files/png.h"
@@ -427,6 +430,14 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_unit_record_stop(int handle, int* s
   }
   *size = static_cast<int>(h->bytes.size());
   return h->bytes.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* umo_name_mismatch(const char* path, int picture) {
+  static std::string problem;
+  const auto mismatch = umo::platform::NameMismatch(
+      path, picture != 0 ? umo::platform::OutputFormat::picture : umo::platform::OutputFormat::png);
+  problem = mismatch.value_or("");
+  return problem.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_picture_header() {

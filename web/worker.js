@@ -255,6 +255,8 @@ function bridge(module) {
       }
     },
     read_key: (handle) => module._umo_unit_read_key(handle),
+    name_mismatch: (path, picture) =>
+        withText(path, (at) => module.UTF8ToString(module._umo_name_mismatch(at, picture))),
     picture_header() {
       const at = module._umo_picture_header();
       return heap().slice(at, at + 7);

@@ -88,8 +88,8 @@ class BitWriter {
 // again from frequencies halved, which flattens the tree until it fits.
 std::vector<int> CodeLengths(std::vector<std::uint32_t> frequencies, int limit) {
   const std::size_t symbols = frequencies.size();
-  auto used = static_cast<std::size_t>(
-      std::count_if(frequencies.begin(), frequencies.end(), [](std::uint32_t f) { return f != 0; }));
+  auto used = static_cast<std::size_t>(std::count_if(frequencies.begin(), frequencies.end(),
+                                                     [](std::uint32_t f) { return f != 0; }));
   for (std::size_t s = 0; s < symbols && used < 2; ++s) {
     if (frequencies[s] == 0) {
       frequencies[s] = 1;
@@ -182,19 +182,17 @@ struct Symbol {
 };
 
 // The length codes 257 to 285: the shortest length of each, and its extra bits.
-constexpr std::array<std::uint16_t, 29> lengthBase = {3,  4,  5,  6,  7,  8,  9,  10,
-                                                      11, 13, 15, 17, 19, 23, 27, 31,
-                                                      35, 43, 51, 59, 67, 83, 99, 115,
-                                                      131, 163, 195, 227, 258};
-constexpr std::array<std::uint8_t, 29> lengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1,
-                                                      1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
-                                                      4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<std::uint16_t, 29> lengthBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                                      15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                                      67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<std::uint8_t, 29> lengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 // The distance codes 0 to 29, the same way.
 constexpr std::array<std::uint16_t, 30> distanceBase = {
     1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
     193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr std::array<std::uint8_t, 30> distanceExtra = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,
-                                                        4, 4, 5, 5, 6, 6, 7,  7,  8,  8,
+constexpr std::array<std::uint8_t, 30> distanceExtra = {0, 0, 0,  0,  1,  1,  2,  2,  3,  3,
+                                                        4, 4, 5,  5,  6,  6,  7,  7,  8,  8,
                                                         9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 int LengthCode(int length) {
@@ -346,8 +344,8 @@ void WriteBlock(BitWriter& bits, const std::vector<Symbol>& symbols, bool last) 
   for (const Run& r : runs) ++runCounts[static_cast<std::size_t>(r.symbol)];
   const std::vector<int> runLengths = CodeLengths(runCounts, 7);
   const std::vector<std::uint32_t> runCodes = Codes(runLengths);
-  constexpr std::array<int, 19> order = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
-                                         11, 4, 12, 3, 13, 2, 14, 1, 15};
+  constexpr std::array<int, 19> order = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                         11, 4,  12, 3, 13, 2, 14, 1, 15};
   std::size_t sent = order.size();
   while (sent > 4 && runLengths[static_cast<std::size_t>(order[sent - 1])] == 0) --sent;
 
@@ -390,7 +388,8 @@ void WriteBlock(BitWriter& bits, const std::vector<Symbol>& symbols, bool last) 
 // --- PNG ------------------------------------------------------------------------------------
 
 void PutWord(Bytes& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 void PutChunk(Bytes& out, const char (&type)[5], std::span<const std::uint8_t> data) {
@@ -405,8 +404,10 @@ void PutChunk(Bytes& out, const char (&type)[5], std::span<const std::uint8_t> d
 // predicts. Of None (0), Sub (1, the byte a pixel to the left) and Up (2, the byte above),
 // each row takes the one whose bytes, taken as signed, add up to the least.
 Bytes FilteredRows(const RgbImage& image, int scaleX, int scaleY) {
-  const std::size_t stride = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(scaleX) * 3;
-  const std::size_t height = static_cast<std::size_t>(image.height) * static_cast<std::size_t>(scaleY);
+  const std::size_t stride =
+      static_cast<std::size_t>(image.width) * static_cast<std::size_t>(scaleX) * 3;
+  const std::size_t height =
+      static_cast<std::size_t>(image.height) * static_cast<std::size_t>(scaleY);
   Bytes out;
   out.reserve((stride + 1) * height);
   Bytes row(stride);
@@ -433,7 +434,8 @@ Bytes FilteredRows(const RgbImage& image, int scaleX, int scaleY) {
         cost[f] += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(tried[f][i])));
       }
     }
-    const auto best = static_cast<std::size_t>(std::min_element(cost.begin(), cost.end()) - cost.begin());
+    const auto best =
+        static_cast<std::size_t>(std::min_element(cost.begin(), cost.end()) - cost.begin());
     out.push_back(static_cast<std::uint8_t>(best));
     out.insert(out.end(), tried[best].begin(), tried[best].end());
     std::swap(row, above);
