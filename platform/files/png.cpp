@@ -204,12 +204,4 @@ bool WritePngBytes(const RgbImage& image, int scaleX, int scaleY, std::vector<st
   return WritePngTo({nullptr, &bytes}, image, scaleX, scaleY, error);
 }
 
-bool WritePngFile(const std::string& path, const RgbImage& image, int scaleX, int scaleY,
-                  std::string& error) {
-  return WriteFileWhole(
-      path,
-      [&](std::FILE* file, std::string& why) { return WritePng(file, image, scaleX, scaleY, why); },
-      error);
-}
-
 }  // namespace umo::platform

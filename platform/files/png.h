@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/whole_file.h"
 #include "platform/machine/adapter.h"
 
 namespace umo::platform {
@@ -49,8 +50,13 @@ inline std::optional<PngPixelsPerUnit> PngPixelAspect(const RgbImage& image, int
 }
 
 // The same as a file of its own, written whole or not at all. `error` names the file and why.
-bool WritePngFile(const std::string& path, const RgbImage& image, int scaleX, int scaleY,
-                  std::string& error);
+inline bool WritePngFile(const std::string& path, const RgbImage& image, int scaleX, int scaleY,
+                         std::string& error) {
+  return WriteFileWhole(
+      path,
+      [&](std::FILE* file, std::string& why) { return WritePng(file, image, scaleX, scaleY, why); },
+      error);
+}
 
 // A picture read from a PNG file: the display's picture with the alpha in the top byte of each
 // pixel, 0xAARRGGBB (alpha 255 is opaque).

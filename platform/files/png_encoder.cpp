@@ -195,22 +195,22 @@ constexpr std::array<std::uint8_t, 30> distanceExtra = {0, 0, 0,  0,  1,  1,  2,
                                                         4, 4, 5,  5,  6,  6,  7,  7,  8,  8,
                                                         9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
-int LengthCode(int length) {
+// The code of a length or distance: the last in its table of bases not above it.
+template <std::size_t N>
+int CodeOf(const std::array<std::uint16_t, N>& bases, int value) {
   int code = 0;
-  while (code + 1 < static_cast<int>(lengthBase.size()) &&
-         lengthBase[static_cast<std::size_t>(code) + 1] <= length) {
+  while (code + 1 < static_cast<int>(N) && bases[static_cast<std::size_t>(code) + 1] <= value) {
     ++code;
   }
   return code;
 }
 
+int LengthCode(int length) {
+  return CodeOf(lengthBase, length);
+}
+
 int DistanceCode(int distance) {
-  int code = 0;
-  while (code + 1 < static_cast<int>(distanceBase.size()) &&
-         distanceBase[static_cast<std::size_t>(code) + 1] <= distance) {
-    ++code;
-  }
-  return code;
+  return CodeOf(distanceBase, distance);
 }
 
 // Greedy LZ77: at each place the longest match among the last places whose three bytes hash

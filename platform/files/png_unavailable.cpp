@@ -32,14 +32,6 @@ bool WritePng(std::FILE* file, const RgbImage& image, int scaleX, int scaleY, st
   return true;
 }
 
-bool WritePngFile(const std::string& path, const RgbImage& image, int scaleX, int scaleY,
-                  std::string& error) {
-  return WriteFileWhole(
-      path,
-      [&](std::FILE* file, std::string& why) { return WritePng(file, image, scaleX, scaleY, why); },
-      error);
-}
-
 bool ReadPng(std::FILE*, RgbaImage& image, std::string& why) {
   image = RgbaImage{};
   why = withoutPng;
