@@ -1027,6 +1027,17 @@ def check_python_stop(c):
     c.browser.key("q", "KeyQ", "q", 81)
     run = page.finish(seconds=10)
     expect(run["code"] == 0 and run["lines"] == ["0 dots caught"], f"the game: {run}")
+    # A loop on key_waiting ends only once it sees the key pressed while it runs.
+    page.set_script("import umo\numo.enter_mode4()\nturns = 0\nwhile not umo.key_waiting():\n"
+                    "    turns += 1\n    if turns == 10:\n        print('looking')\n"
+                    "    umo.wait_milliseconds(5)\n"
+                    "print(repr(umo.read_key()))\n", "python")
+    page.start()
+    wait_for("the loop", lambda: "looking" in page.js(
+        "document.getElementById('output').textContent"), seconds=60)
+    c.browser.key("x", "KeyX", "x", 88)
+    run = page.finish(seconds=10)
+    expect(run["code"] == 0 and run["lines"] == ["looking", "'x'"], f"a loop on key_waiting: {run}")
     if not isolated:
         # Where the program cannot be suspended (a key read from a JavaScript callback), the
         # key read says why it cannot be answered. (It is caught in the callback: an exception

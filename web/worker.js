@@ -52,6 +52,7 @@ let keySent = null;
 // within it are one read for the page.
 let keyReadDepth = 0;
 let lastTurn = 0;
+const turns = new MessageChannel();
 // Stack switching, with which a program suspended in a key read lets the worker take messages.
 const canSuspend = typeof WebAssembly.Suspending === 'function';
 
@@ -217,7 +218,12 @@ function bridge(module) {
       const now = performance.now();
       if (now - lastTurn < 16) return null;
       lastTurn = now;
-      return new Promise((resolve) => setTimeout(resolve, 0));
+      // A message to itself rather than a timer, which the browser would hold back 4 ms once
+      // timers nest.
+      return new Promise((resolve) => {
+        turns.port1.onmessage = () => resolve();
+        turns.port2.postMessage(null);
+      });
     },
     new_unit(shown, pace, record) {
       const handle = module._umo_unit_new(shown, pace, record);
