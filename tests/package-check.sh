@@ -130,25 +130,34 @@ PY
       libraries=$(ldd "$program")
       if grep -E 'SDL2|png|gif' <<<"$libraries"; then echo "$program: linked with them"; exit 1; fi
     done
-    # Drawing works as ever; a PNG is refused with the reason and nothing is written.
+    # Drawing works as ever; PNG files are written by umo's own encoder, and none is read.
     printf 'EnterMode4\nPutDot 1 1 3\nReadDot 1 1\n' >"$work/dot.script"
     [[ $("$work/umo/tools/umo-script/umo-script" "$work/dot.script") == 'ReadDot 1 1 = 3' ]]
-    if "$work/umo/tools/umo-script/umo-script" --png "$work/dot.png" "$work/dot.script" \
+    "$work/umo/tools/umo-script/umo-script" --png "$work/dot.png" "$work/dot.script" >/dev/null
+    if "$work/umo/tools/umo-pic/umo-pic" make "$work/dot.png" "$work/dot.pic" \
          2>"$work/png.err" >/dev/null; then
-      echo "a PNG was written without libpng"; exit 1
+      echo "a PNG was read without libpng"; exit 1
     fi
     grep -q "built without libpng" "$work/png.err"
-    [[ ! -e $work/dot.png ]] || { echo "dot.png written"; exit 1; }
     # Recordings need no library: umo writes its GIF files itself.
     "$work/umo/tools/umo-script/umo-script" --record "$work/dot.gif" "$work/dot.script" >/dev/null
     [[ $(head -c 6 "$work/dot.gif") == GIF89a ]] || { echo "no recording written"; exit 1; }
     bash "$source/tests/run-example.sh" "$work/umo/examples/$example" \
-      "$source/examples/expected/$example.screen" "$work/screens" 2>"$work/snapshot.err"
-    grep -q "built without libpng" "$work/snapshot.err"
+      "$source/examples/expected/$example.screen" "$work/screens"
+    # The snapshot's PNG shows what libpng's showed: the same size, chunks and pixels.
+    PYTHONPATH=$source/tests python3 - "$work/screens/$example.png" \
+      "$source/examples/expected/$example.png" <<'PY'
+import sys
+from png_picture import png_chunks, read_png
+ours, libpngs = (open(path, "rb").read() for path in sys.argv[1:])
+look = [([c for c in png_chunks(d) if c[0] != b"IDAT"], read_png(d).pixels) for d in (ours, libpngs)]
+assert look[0] == look[1], "the snapshot's PNG is not libpng's picture"
+PY
     # The window cannot start; the display that can takes over, with the reason on one line.
     env -u UMO_KEYS UMO_DISPLAY=window "$work/umo/examples/$example" 2>"$work/window.err" </dev/null
     grep -q "window display (this umo was built without SDL2)" "$work/window.err"
-    echo "without SDL2, libpng and giflib: drawing and recording as ever, no PNG, no window"
+    echo "without SDL2, libpng and giflib: drawing, recording and PNG files as ever, no PNG" \
+      "read, no window"
     ;;
   *)
     echo "package-check.sh: unknown way '$how'" >&2
