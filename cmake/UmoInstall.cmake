@@ -70,7 +70,7 @@ file(GLOB documents CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md
      ${PROJECT_SOURCE_DIR}/docs/*.png ${PROJECT_SOURCE_DIR}/docs/*.gif)
 install(FILES ${PROJECT_BINARY_DIR}/doc/README.md CONTRIBUTING.md ${documents}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES examples/bounce.cpp examples/circles.cpp examples/star.cpp
+install(FILES examples/bounce.cpp examples/circles.cpp examples/snake.cpp examples/star.cpp
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES examples/python/star.py examples/python/spiral.py examples/python/viewer.py
               examples/python/umo.ipynb

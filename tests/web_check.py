@@ -408,12 +408,16 @@ def check_stop(c):
 
 def check_keys(c):
     page, browser = c.page, c.browser
-    page.set_script("EnterMode4\nReadKey\nReadKey\nReadKey\nReadKey\nRevealTurtle\n"
-                    "SetStepDelay 400\nTurtleForward 10\nReadKey\n")
+    # An arrow is read as 0 and then its scan code, the second read without a wait; Alt with a
+    # letter, and Ctrl with an arrow, as their codes on the PC.
+    page.set_script("EnterMode4\nReadKey\nReadKey\nReadKey\nReadKey\nReadKey\nReadKey\n"
+                    "ReadKey\nReadKey\nReadKey\nReadKey\nRevealTurtle\n"
+                    "SetStepDelay 400\nTurtleForward 10\nKeyWaiting\nReadKey\nKeyWaiting\n")
     page.set_pace("as written")
     page.start()
     presses = [("a", "KeyA", "a", 65, 0), ("Q", "KeyQ", "Q", 81, 8), ("Enter", "Enter", "\r", 13, 0),
-               ("Escape", "Escape", None, 27, 0)]
+               ("Escape", "Escape", None, 27, 0), ("ArrowUp", "ArrowUp", None, 38, 0),
+               ("x", "KeyX", None, 88, 1), ("ArrowLeft", "ArrowLeft", None, 37, 2)]
     reads = 0
     for key, code, text, key_code, modifiers in presses:
         wait_for("the next key read", lambda: page.js(
@@ -421,14 +425,17 @@ def check_keys(c):
         reads = page.js("umo.keyReads()")
         browser.key(key, code, text, key_code, modifiers)
         page.key_read_ended(reads)
-    # A key pressed while the turtle waits is kept for the next key read, which ends at once.
-    line = page.reach_line(8)
-    expect(line == 8, f"the turtle's wait at line 8 not seen (line {line})")
+    # A key pressed while the turtle waits is kept: the key check sees it, and the next key
+    # read ends at once.
+    line = page.reach_line(14)
+    expect(line == 14, f"the turtle's wait at line 14 not seen (line {line})")
     browser.key("x", "KeyX", "x", 88)
     run = page.finish(seconds=20)
     expect(run["code"] == 0, f"the run {run['result']}")
     expect(run["lines"] == ["ReadKey = 97", "ReadKey = 81", "ReadKey = 13", "ReadKey = 27",
-                            "ReadKey = 120"], f"keys read: {run['lines']}")
+                            "ReadKey = 0", "ReadKey = 72", "ReadKey = 0", "ReadKey = 45",
+                            "ReadKey = 0", "ReadKey = 115", "KeyWaiting = 1", "ReadKey = 120",
+                            "KeyWaiting = 0"], f"keys read: {run['lines']}")
 
     # Ctrl+Break, in a key read and while drawing: ^C on the screen, the run ends with 255.
     for where, text in [("in a key read", "EnterMode4\nReadKey\nPutDot 319 199 3\n"),

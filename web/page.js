@@ -23,9 +23,21 @@ const status = $('status');
 const output = $('output');
 const context = canvas.getContext('2d');
 
-// What takeKey() answers: a character code, this for a break request, -1 for no key.
+// What takeKey() answers: a character code, this for a break request, -1 for no key. A key
+// without a character is withoutCharacter plus its PC scan code, with the modifiers held added;
+// Alt with a letter or digit altWith plus the character.
 const breakKey = 256;
 const noKey = -1;
+const withoutCharacter = 0x200;
+const shiftHeld = 0x400;
+const ctrlHeld = 0x800;
+const altHeld = 0x1000;
+const altWith = 0x2000;
+const scanCodes = {
+  ArrowUp: 0x48, ArrowDown: 0x50, ArrowLeft: 0x4b, ArrowRight: 0x4d, Home: 0x47, End: 0x4f,
+  PageUp: 0x49, PageDown: 0x51, Insert: 0x52, Delete: 0x53, F1: 0x3b, F2: 0x3c, F3: 0x3d,
+  F4: 0x3e, F5: 0x3f, F6: 0x40, F7: 0x41, F8: 0x42, F9: 0x43, F10: 0x44
+};
 // Run results, as umo_run gives them.
 const results = {
   0: 'ran to its end',
@@ -294,12 +306,21 @@ const modifierKeys = new Set([
   'Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock', 'OS', 'Fn'
 ]);
 
-// The key's character code as a key read gets it; null for keys the page leaves to the
-// browser (modifiers alone, function keys).
+// The key as takeKey() gives it; null for keys the page leaves to the browser (modifiers alone,
+// F11 and higher).
 function keyCode(event) {
   const key = event.key;
   if (event.ctrlKey && (key === 'Pause' || key === 'Cancel')) return breakKey;
-  if (modifierKeys.has(key) || /^F[0-9]+$/.test(key)) return null;
+  if (modifierKeys.has(key) || (/^F[0-9]+$/.test(key) && !(key in scanCodes))) return null;
+  const scan = scanCodes[key] || (key === 'Tab' && event.shiftKey ? 0x0f : 0);
+  if (scan) {
+    return withoutCharacter | scan | (event.shiftKey ? shiftHeld : 0) |
+        (event.ctrlKey ? ctrlHeld : 0) | (event.altKey ? altHeld : 0);
+  }
+  const letterOrDigit = /^(?:Key|Digit)([A-Z0-9])$/.exec(event.code || '');
+  if (event.altKey && !event.ctrlKey && letterOrDigit) {
+    return altWith | letterOrDigit[1].toLowerCase().charCodeAt(0);
+  }
   if (event.altKey || event.metaKey) return 0;
   if (event.ctrlKey) {
     const lower = key.toLowerCase();

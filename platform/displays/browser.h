@@ -5,8 +5,9 @@
 // the program and lets the browser paint and handle input before it goes on.
 //
 // The page on the other side provides, as Module.umoPage: show(rgba, width, height), takeKey()
-// (the next key as its character code, 256 for a break request, -1 for none), stopRequested()
-// and keyRead(waiting).
+// (the next key as its character code, 256 for a break request, -1 for none, 0x200 plus the scan
+// code and 0x400 Shift, 0x800 Ctrl, 0x1000 Alt for a key without a character, 0x2000 plus the
+// character for Alt with a letter or digit), stopRequested() and keyRead(waiting).
 
 #include <chrono>
 #include <cstdint>
