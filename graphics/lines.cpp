@@ -239,8 +239,7 @@ PlottedPoints PlottedOf(const LineSteps& l, Units steps, bool whole) {
 template <typename Layout, typename Ink>
 class LinePlotter {
  public:
-  LinePlotter(std::uint8_t* screen, Ink ink)
-      : screen_(screen), ink_(ink), solid_(std::uint64_t{ink.Solid()} * 0x0101010101010101u) {}
+  LinePlotter(std::uint8_t* screen, Ink ink) : screen_(screen), ink_(ink) {}
 
   // Along x the points fall into runs of columns, one a row. Run c (c >= 1) begins after
   // ceil((c * length - bias) / minor) = floor((c * length + minor - 1 - bias) / minor) steps,
@@ -263,7 +262,7 @@ class LinePlotter {
     std::ptrdiff_t y = line.y;
     // Runs have q or q + 1 points, q = length / minor, the first and the last no more: with
     // q + 1 <= longest every run fits in one word.
-    if (length < RunMasks::longest * minor) {
+    if (length < Runs::longest * minor) {
       for (std::ptrdiff_t to; (to = next >> reciprocalShift) < end; next += step) {
         ShortRun(y, x, to - x);
         x = to;
@@ -297,64 +296,16 @@ class LinePlotter {
   }
 
  private:
-  static constexpr int bitsPerPixel = 8 / Layout::perByte;
-
-  // The word of eight screen bytes from `at` as it lies in memory.
-  static std::uint64_t Load(const std::uint8_t* at) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-  }
-  static void Store(std::uint8_t* at, std::uint64_t word) { std::memcpy(at, &word, sizeof word); }
-
-  // A word with the ink in every pixel field, for the fields of the word w: a direct colour is
-  // the same everywhere, a mapped one translates each byte.
-  std::uint64_t Whole(std::uint64_t w) const {
-    if constexpr (Ink::isMapped) {
-      std::uint64_t whole = 0;
-      for (int i = 0; i < 64; i += 8) whole |= std::uint64_t{ink_.Whole(LowByte(w >> i))} << i;
-      return whole;
-    } else {
-      return solid_;
-    }
-  }
-
-  // The pixel fields of `count` columns from column `first` of a byte, as a mask of the word
-  // of eight bytes from that byte in memory order, for every run that fits in the word.
-  struct RunMasks {
-    static constexpr int longest = (64 - (8 - bitsPerPixel)) / bitsPerPixel;  // 29 or 57
-    std::array<std::array<std::uint64_t, longest + 1>, Layout::perByte> masks{};
-    constexpr RunMasks() {
-      for (int first = 0; first < Layout::perByte; ++first) {
-        for (int count = 1; count <= longest; ++count) {
-          // In screen order the first byte is the highest; then each byte to its place.
-          const std::uint64_t bits =
-              (~std::uint64_t{0} << (64 - count * bitsPerPixel)) >> (first * bitsPerPixel);
-          std::uint64_t inMemory = 0;
-          for (int i = 0; i < 8; ++i) {
-            const int place = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
-            inMemory |= ((bits >> (56 - 8 * i)) & 0xFF) << place;
-          }
-          masks[static_cast<std::size_t>(first)][static_cast<std::size_t>(count)] = inMemory;
-        }
-      }
-    }
-  };
-  static constexpr RunMasks runMasks{};
+  using Runs = ColumnRuns<Layout>;
+  static constexpr int bitsPerPixel = Runs::bitsPerPixel;
 
   std::uint8_t* Byte(std::ptrdiff_t y, std::ptrdiff_t x) const {
     return screen_ + rowOffsets[static_cast<std::size_t>(y)] + (x >> Layout::columnShift);
   }
 
-  // The run of `count` columns (1 to RunMasks::longest) from x in row y: one word, the bytes
-  // beyond the run written back as they were (past a row's end they belong to the next scan
-  // line of the bank, or after a bank's last line to the bytes never shown).
+  // The run of `count` columns (1 to Runs::longest) from x in row y, in one word.
   void ShortRun(std::ptrdiff_t y, std::ptrdiff_t x, std::ptrdiff_t count) const {
-    std::uint8_t* const at = Byte(y, x);
-    const std::uint64_t mask = runMasks.masks[static_cast<std::size_t>(x & (Layout::perByte - 1))]
-                                             [static_cast<std::size_t>(count)];
-    const std::uint64_t w = Load(at);
-    Store(at, MergeUnderMask(w, Whole(w), mask));
+    WriteColumnRun<Layout>(screen_ + rowOffsets[static_cast<std::size_t>(y)], x, count, ink_);
   }
 
   // A run of any length, eight bytes at a time.
@@ -364,11 +315,11 @@ class LinePlotter {
     std::int64_t bits = count * bitsPerPixel;
     for (; bits > 64 - before; bits -= 64 - before, before = 0, at += 8) {
       const std::uint64_t w = LoadScreenWord(at);
-      StoreScreenWord(at, MergeUnderMask(w, Whole(w), ~std::uint64_t{0} >> before));
+      StoreScreenWord(at, MergeUnderMask(w, ink_.WholeWord(w), ~std::uint64_t{0} >> before));
     }
     const std::uint64_t w = LoadScreenWord(at);
     const std::uint64_t mask = (~std::uint64_t{0} << (64 - bits)) >> before;
-    StoreScreenWord(at, MergeUnderMask(w, Whole(w), mask));
+    StoreScreenWord(at, MergeUnderMask(w, ink_.WholeWord(w), mask));
   }
 
   // The point in row y whose column is at >> reciprocalShift.
@@ -380,7 +331,6 @@ class LinePlotter {
 
   std::uint8_t* screen_;
   Ink ink_;
-  std::uint64_t solid_;
 };
 
 // The points of the line that lie in the viewport, with inkColor.
