@@ -162,8 +162,10 @@ struct ColumnRuns {
   static constexpr int bitsPerPixel = 8 / Layout::perByte;
   // The longest run that fits in the word wherever in its byte it begins: 29 or 57 columns.
   static constexpr int longest = (64 - (8 - bitsPerPixel)) / bitsPerPixel;
-  using Masks = std::array<std::array<std::uint64_t, longest + 1>, Layout::perByte>;
-  // masks[first][count]: the fields of count columns from column `first` of a byte.
+  // masks[first][count]: the fields of count columns from column `first` of a byte; the rows
+  // of the table are a power of two long, so that an index is a shift and an addition.
+  using Masks =
+      std::array<std::array<std::uint64_t, std::bit_ceil(unsigned{longest + 1})>, Layout::perByte>;
   static constexpr Masks masks = [] {
     Masks all{};
     for (int first = 0; first < Layout::perByte; ++first) {

@@ -354,7 +354,7 @@ void PlotClipped(Unit& unit, const LineSteps& l, bool bothEndsInside) {
 Point DrawAnyLine(Unit& unit, Point start, Point end) {
   GraphState& s = unit.state;
   const bool step = s.Flag(turtleStep);
-  const bool bothEndsInside = InViewport(s, start.x, start.y) && InViewport(s, end.x, end.y);
+  const bool bothEndsInside = BothInViewport(s, start.x, start.y, end.x, end.y);
   // A turtle step with wrap-around folds every point that leaves the viewport back into it
   // and goes on from there; a line whose two ends lie inside never leaves it.
   if (step && s.Flag(wrapEnabled) && !bothEndsInside) {
@@ -364,7 +364,8 @@ Point DrawAnyLine(Unit& unit, Point start, Point end) {
   return end;
 }
 
-// A plain line: never wrapped, drawn whatever the pen, and the turtle stays where it is.
+// A plain line: never wrapped, drawn whatever the pen, and the turtle stays where it is. It
+// is DrawLine's without a turtle step, plotted straight away.
 void DrawSegment(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
                  std::int16_t colour) {
   GraphState& s = unit.state;
@@ -372,8 +373,7 @@ void DrawSegment(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, 
   const Point start = PointToInternal(s, x1, y1);
   const Point end = PointToInternal(s, x2, y2);
   const LentInk lent(s, colour);
-  s.SetFlag(turtleStep, false);
-  DrawLine(unit, start, end);
+  PlotClipped(unit, StepsOf(start, end), BothInViewport(s, start.x, start.y, end.x, end.y));
 }
 
 }  // namespace umo
