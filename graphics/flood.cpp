@@ -14,10 +14,14 @@
 // FloodFill paints the 4-connected region of non-stops around a seed (a stop is a pixel of the
 // fill or the border colour), inside the viewport. It works on whole rows of bits:
 //
-//   - A row's 80 screen bytes are read once, as ten 64-bit words with the row's first byte in
-//     the high bits, so that the row's pixel fields stand left to right from bit 63 of word 0
-//     to bit 0 of word 9 in both pixel sizes. Each field of the copy is turned into "open"
-//     (every bit of the field 1: not a stop and inside the viewport) or "closed" (all 0).
+//   - A row's 80 screen bytes are read once, as ten 64-bit words, and each field of the copy is
+//     turned into "open" (every bit of the field 1: not a stop and inside the viewport) or
+//     "closed" (all 0). The copy keeps the bytes in the order they lie in memory, as a field's
+//     colour does not depend on it: read and written back eight bytes at a time, or several
+//     words at once where the compiler has vectors. A search along the row turns a word into
+//     screen order, its first byte in the high bits, so that the row's fields stand left to
+//     right from bit 63 of word 0 to bit 0 of word 9 in both pixel sizes; bit positions in a
+//     row count in that order.
 //   - The region grows by runs of open fields: a run's ends are found with one count of leading
 //     or trailing zeros per word, and a run taken into the region is closed in the copy, which
 //     makes it a stop for every later scan.
@@ -51,6 +55,11 @@ std::uint64_t BitsFrom(int i) {
   return allBits >> (i & 63);
 }
 
+// A word of a copy in screen order, or a word in screen order as it lies in memory.
+std::uint64_t Turned(std::uint64_t w) {
+  return SwapBytesOnLittleEndian(w);
+}
+
 // A span of a row still to be scanned: bit positions [from, to) of the row, just taken into the
 // region in the row below it (direction up) or above it (direction down). Packed into one
 // word: the row in bits 0 to 7, the direction (1 up) in bit 8, from in bits 9 to 18 and to in
@@ -69,7 +78,7 @@ constexpr int rowStride = rowWords + 2;
 
 // The working storage of one thread's flood fills, kept from one call to the next.
 struct FloodStore {
-  // Row y's copy from word rowStride * y on: its fields open now.
+  // Row y's copy from word rowStride * y + 1 on: its fields open now, in memory order.
   std::array<std::uint64_t, platform::screenRows * rowStride> open;
   // The row's fields that were open when it was read.
   std::array<std::array<std::uint64_t, rowWords>, platform::screenRows> opened;
@@ -84,11 +93,11 @@ FloodStore& Store() {
 // The first open bit of row at or after i and before end, or end if there is none.
 int NextOpen(const std::uint64_t* row, int i, int end) {
   int k = i >> 6;
-  std::uint64_t w = row[k] & BitsFrom(i);
+  std::uint64_t w = Turned(row[k]) & BitsFrom(i);
   while (w == 0) {
     ++k;
     if (k * 64 >= end) return end;
-    w = row[k];
+    w = Turned(row[k]);
   }
   return std::min(k * 64 + std::countl_zero(w), end);
 }
@@ -96,16 +105,16 @@ int NextOpen(const std::uint64_t* row, int i, int end) {
 // The end (the first closed bit) of the run of open bits that holds bit i.
 int RunEnd(const std::uint64_t* row, int i) {
   int k = i >> 6;
-  std::uint64_t w = ~row[k] & BitsFrom(i);
-  while (w == 0) w = ~row[++k];
+  std::uint64_t w = ~Turned(row[k]) & BitsFrom(i);
+  while (w == 0) w = ~Turned(row[++k]);
   return k * 64 + std::countl_zero(w);
 }
 
 // The start of the run of open bits that holds bit i.
 int RunStart(const std::uint64_t* row, int i) {
   int k = i >> 6;
-  std::uint64_t w = ~row[k] & ~BitsFrom(i);
-  while (w == 0) w = ~row[--k];
+  std::uint64_t w = ~Turned(row[k]) & ~BitsFrom(i);
+  while (w == 0) w = ~Turned(row[--k]);
   return k * 64 + 64 - std::countr_zero(w);
 }
 
@@ -116,12 +125,12 @@ void Close(std::uint64_t* row, int from, int to) {
   const std::uint64_t head = BitsFrom(from);
   const std::uint64_t tail = FirstBits(((to - 1) & 63) + 1);
   if (first == last) {
-    row[first] &= ~(head & tail);
+    row[first] &= ~Turned(head & tail);
     return;
   }
-  row[first] &= ~head;
+  row[first] &= ~Turned(head);
   for (int k = first + 1; k < last; ++k) row[k] = 0;
-  row[last] &= ~tail;
+  row[last] &= ~Turned(tail);
 }
 
 // One fill in one geometry: fields of 1 or 2 bits.
@@ -139,7 +148,7 @@ class FloodFiller {
     for (int k = 0; k < rowWords; ++k) {
       const int from = std::clamp(viewFrom - 64 * k, 0, 64);
       const int to = std::clamp(viewTo - 64 * k, 0, 64);
-      viewMask_[static_cast<std::size_t>(k)] = FirstBits(to) & ~FirstBits(from);
+      viewMask_[static_cast<std::size_t>(k)] = Turned(FirstBits(to) & ~FirstBits(from));
     }
     if (store_.spans.size() < 1024) store_.spans.resize(1024);
   }
@@ -150,7 +159,7 @@ class FloodFiller {
     Read(y);
     std::uint64_t* row = store_.open.data() + RowIndex(y);
     const int seed = x * bitsPerPixel;
-    if ((row[seed >> 6] & BitsFrom(seed) & ~(BitsFrom(seed) >> 1)) == 0) return;  // a stop
+    if ((Turned(row[seed >> 6]) & BitsFrom(seed) & ~(BitsFrom(seed) >> 1)) == 0) return;
     const int first = RunStart(row, seed);
     const int end = RunEnd(row, seed);
     Close(row, first, end);
@@ -246,7 +255,8 @@ class FloodFiller {
 
   static std::uint64_t Replicate(std::uint8_t byte) { return byte * (allBits / 0xFF); }
 
-  // 1 in every bit of each pixel field of w that is not a stop, 0 in the others.
+  // 1 in every bit of each pixel field of w that is not a stop, 0 in the others, in the order
+  // of w's bytes: no field crosses a byte.
   static std::uint64_t OpenFields(std::uint64_t w, std::uint64_t fillWord,
                                   std::uint64_t borderWord) {
     const std::uint64_t f = w ^ fillWord;
@@ -274,16 +284,22 @@ class FloodFiller {
   }
   void Read(int y) {
     std::uint64_t* const copy = store_.open.data() + RowIndex(y);
-    std::uint64_t* const opened = store_.opened[static_cast<std::size_t>(y)].data();
-    const std::uint8_t* bytes = RowBytes(y);
-    // In locals: the stores to the copies could otherwise be taken to change them.
-    const std::uint64_t fillWord = fillWord_, borderWord = borderWord_;
     copy[-1] = 0;
     copy[rowWords] = 0;
+    ReadWords(RowBytes(y), copy, store_.opened[static_cast<std::size_t>(y)].data(),
+              viewMask_.data(), fillWord_, borderWord_);
+  }
+  // A row's open fields into its copy and beside it. Kept apart, with nothing of it stored
+  // through another's way (restrict), so that the compiler can take several words at once.
+  [[gnu::noinline]] static void ReadWords(const std::uint8_t* __restrict bytes,
+                                          std::uint64_t* __restrict copy,
+                                          std::uint64_t* __restrict opened,
+                                          const std::uint64_t* __restrict view,
+                                          std::uint64_t fillWord, std::uint64_t borderWord) {
     for (int k = 0; k < rowWords; ++k) {
-      const auto i = static_cast<std::size_t>(k);
-      const std::uint64_t open =
-          OpenFields(LoadScreenWord(bytes + 8 * k), fillWord, borderWord) & viewMask_[i];
+      std::uint64_t w = 0;
+      std::memcpy(&w, bytes + 8 * k, sizeof w);
+      const std::uint64_t open = OpenFields(w, fillWord, borderWord) & view[k];
       copy[k] = open;
       opened[k] = open;
     }
@@ -294,11 +310,14 @@ class FloodFiller {
   // too), that run is taken. Returns the first row not taken, which may lie outside the
   // viewport. Kept apart so that its few values stay in registers; a span away from the
   // word's ends, as most are, needs no look at the words beside.
-  [[gnu::noinline]] int Walk(int r, int step, int k, std::uint64_t span) {
-    const std::uint64_t beside = ((span << 1) | (span >> 1)) & ~span;
-    const std::uint64_t looked = span | beside;  // all of it must read as span
-    const std::uint64_t leftEdge = span >> 63;   // 1 when the run could go on to word k - 1
-    const std::uint64_t rightEdge = span & 1;    // and to word k + 1
+  [[gnu::noinline]] int Walk(int r, int step, int k, std::uint64_t spanInScreenOrder) {
+    const std::uint64_t beside =
+        ((spanInScreenOrder << 1) | (spanInScreenOrder >> 1)) & ~spanInScreenOrder;
+    const std::uint64_t span = Turned(spanInScreenOrder);
+    const std::uint64_t looked = Turned(spanInScreenOrder | beside);  // must read as span
+    // The last field of word k - 1 where the run could go on to it, the first of word k + 1.
+    const std::uint64_t leftEdge = (spanInScreenOrder >> 63) != 0 ? Turned(1) : 0;
+    const std::uint64_t rightEdge = (spanInScreenOrder & 1) != 0 ? Turned(allBits << 63) : 0;
     const int end = step > 0 ? s_.viewTop + 1 : s_.viewBottom - 1;
     std::uint64_t* const words = store_.open.data();
     const auto stride = static_cast<std::size_t>(step * std::ptrdiff_t{rowStride});
@@ -312,7 +331,7 @@ class FloodFiller {
           const std::uint64_t w = words[at];
           std::uint64_t differs = (w & looked) ^ span;
           if constexpr (decltype(edges)::value) {
-            differs |= (leftEdge & words[at - 1]) | (rightEdge & (words[at + 1] >> 63));
+            differs |= (leftEdge & words[at - 1]) | (rightEdge & words[at + 1]);
           }
           if (differs != 0) return r;
           words[at] = w & ~span;
@@ -327,17 +346,19 @@ class FloodFiller {
   // Paints, in every row read, the fields that were open when read and are closed now.
   void WriteBack() {
     for (int y = lowestRead_; y <= highestRead_; ++y) {
-      const std::uint64_t* const open = store_.open.data() + RowIndex(y);
-      const std::uint64_t* const opened = store_.opened[static_cast<std::size_t>(y)].data();
-      std::uint8_t* const bytes = RowBytes(y);
-      for (int k = 0; k < rowWords; ++k) {
-        // In screen order; the fill word is the same in either order.
-        const std::uint64_t painted = SwapBytesOnLittleEndian(opened[k] & ~open[k]);
-        std::uint64_t w = 0;
-        std::memcpy(&w, bytes + 8 * k, sizeof w);
-        w = MergeUnderMask(w, fillWord_, painted);
-        std::memcpy(bytes + 8 * k, &w, sizeof w);
-      }
+      WriteWords(RowBytes(y), store_.open.data() + RowIndex(y),
+                 store_.opened[static_cast<std::size_t>(y)].data(), fillWord_);
+    }
+  }
+  [[gnu::noinline]] static void WriteWords(std::uint8_t* __restrict bytes,
+                                           const std::uint64_t* __restrict open,
+                                           const std::uint64_t* __restrict opened,
+                                           std::uint64_t fillWord) {
+    for (int k = 0; k < rowWords; ++k) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, bytes + 8 * k, sizeof w);
+      w = MergeUnderMask(w, fillWord, opened[k] & ~open[k]);
+      std::memcpy(bytes + 8 * k, &w, sizeof w);
     }
   }
 
