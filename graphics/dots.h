@@ -186,17 +186,25 @@ struct ColumnRuns {
 };
 
 // The colour rule for `count` columns (1 to ColumnRuns<Layout>::longest) from column x of the
-// row whose first byte is `row`.
+// row whose first byte is `row`. A mapped ink looks up the bytes that the run touches, one by
+// one, where a direct one writes the word.
 template <typename Layout, typename Ink>
 void WriteColumnRun(std::uint8_t* row, std::ptrdiff_t x, std::ptrdiff_t count, const Ink& ink) {
   std::uint8_t* const at = row + (x >> Layout::columnShift);
+  const std::ptrdiff_t first = x & (Layout::perByte - 1);
   const std::uint64_t mask =
-      ColumnRuns<Layout>::masks[static_cast<std::size_t>(x & (Layout::perByte - 1))]
-                               [static_cast<std::size_t>(count)];
-  std::uint64_t word = 0;
-  std::memcpy(&word, at, sizeof word);
-  word = MergeUnderMask(word, ink.WholeWord(word), mask);
-  std::memcpy(at, &word, sizeof word);
+      ColumnRuns<Layout>::masks[static_cast<std::size_t>(first)][static_cast<std::size_t>(count)];
+  if constexpr (Ink::isMapped) {
+    std::uint8_t masks[sizeof mask];
+    std::memcpy(masks, &mask, sizeof mask);
+    for (std::ptrdiff_t i = 0; i <= (first + count - 1) / Layout::perByte; ++i)
+      at[i] = ink(at[i], masks[i]);
+  } else {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    word = MergeUnderMask(word, ink.WholeWord(word), mask);
+    std::memcpy(at, &word, sizeof word);
+  }
 }
 
 // Calls plot with the InkRule for inkColor, mapped or direct.
