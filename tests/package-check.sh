@@ -139,13 +139,16 @@ PY
     fi
     grep -q "built without libpng" "$work/png.err"
     [[ ! -e $work/dot.png ]] || { echo "dot.png written"; exit 1; }
+    # Recordings need no library: umo writes its GIF files itself.
+    "$work/umo/tools/umo-script/umo-script" --record "$work/dot.gif" "$work/dot.script" >/dev/null
+    [[ $(head -c 6 "$work/dot.gif") == GIF89a ]] || { echo "no recording written"; exit 1; }
     bash "$source/tests/run-example.sh" "$work/umo/examples/$example" \
       "$source/examples/expected/$example.screen" "$work/screens" 2>"$work/snapshot.err"
     grep -q "built without libpng" "$work/snapshot.err"
     # The window cannot start; the display that can takes over, with the reason on one line.
     env -u UMO_KEYS UMO_DISPLAY=window "$work/umo/examples/$example" 2>"$work/window.err" </dev/null
     grep -q "window display (this umo was built without SDL2)" "$work/window.err"
-    echo "without SDL2, libpng and giflib: drawing as ever, no PNG, no window"
+    echo "without SDL2, libpng and giflib: drawing and recording as ever, no PNG, no window"
     ;;
   *)
     echo "package-check.sh: unknown way '$how'" >&2

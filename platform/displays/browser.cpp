@@ -170,8 +170,7 @@ bool BrowserDisplay::Show(const Adapter& adapter) {
 
 void BrowserDisplay::Sleep(Clock::duration duration) {
   const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(duration);
-  emscripten_sleep(
-      static_cast<unsigned>(std::max<std::chrono::milliseconds::rep>(0, milliseconds.count())));
+  sleep_(static_cast<unsigned>(std::max<std::chrono::milliseconds::rep>(0, milliseconds.count())));
   lastYield_ = Clock::now();
 }
 
