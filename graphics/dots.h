@@ -90,7 +90,8 @@ class ColourRule {
   std::uint64_t WholeWord(std::uint64_t word) const {
     if (!Mapped()) return solid_ * std::uint64_t{0x0101010101010101};
     std::uint64_t whole = 0;
-    for (int i = 0; i < 64; i += 8) whole |= std::uint64_t{map_[LowByte(word >> i)]} << i;
+    for (int i = 0; i < 64; i += 8)
+      whole |= std::uint64_t{map_[static_cast<std::uint8_t>(word >> i)]} << i;
     return whole;
   }
   bool Mapped() const { return mapping == Mapping::either ? mapped_ : isMapped; }
