@@ -9,6 +9,7 @@ namespace {
 
 class HeadlessDisplay final : public Display {
  public:
+  HeadlessDisplay() : Display(false) {}
   std::string_view Name() const override { return "headless"; }
   void FrameDue(const Adapter&) override {}
   void WaitForKey(const Adapter&, Keyboard& keyboard) override {
