@@ -93,8 +93,8 @@ struct StampedRows {
   bool identity = true;
 };
 
-// Stamps the rows, one at a time: the edge bytes, then the whole bytes, then their
-// translation while they are still at hand. block is the first row's first byte.
+// Stamps the rows, one at a time: the edge bytes, then the whole bytes; then the whole bytes of
+// every row are translated. block is the first row's first byte.
 using StampRowsFunction = void (*)(ScreenImage& screen, StampedRows rows,
                                    const std::uint8_t* block);
 
