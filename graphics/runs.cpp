@@ -126,17 +126,56 @@ template <typename Group, typename Mask>
   std::memcpy(to + k, &shifted, sizeof shifted);
 }
 
+// A stamp's partial left edge byte taken into its shifted run as the run's first byte: that
+// byte is merged with the screen byte under mask, and with fromZero the first source byte (the
+// one before the row, which the edge takes as 0) counts as 0. A group of a shifted run, with
+// the merge when it is the first: the screen's group is read before any of the row is written.
+template <typename Group>
+struct FirstMerge {
+  FirstMerge() = default;
+  [[gnu::always_inline]] FirstMerge(std::uint8_t mask, bool fromZero) : merged(true) {
+    SetByteZero(source, fromZero ? 0 : 0xFF);
+    SetByteZero(taken, mask);
+  }
+  // Every bit set but those of byte 0, which are byte0's.
+  [[gnu::always_inline]] static void SetByteZero(Group& all, std::uint8_t byte0) {
+    all = Group{} + ~std::uint64_t{0};
+    all[0] = (all[0] & ~std::uint64_t{0xFF}) | byte0;
+  }
+  bool merged = false;
+  Group source{};  // what the first group's source keeps
+  Group taken{};   // what the first group's result takes from the run
+};
+
+template <typename Group, typename Mask>
+[[gnu::always_inline]] inline void ShiftFirstGroup(std::uint8_t* to, const std::uint8_t* from,
+                                                   int bits, const Mask& kept, const Mask& taken,
+                                                   const FirstMerge<Group>& first) {
+  if (!first.merged) return ShiftGroup<Group>(to, from, 0, bits, kept, taken);
+  Group here, next, was;
+  std::memcpy(&here, from, sizeof here);
+  std::memcpy(&next, from + 1, sizeof next);
+  std::memcpy(&was, to, sizeof was);
+  here &= first.source;
+  const Group shifted = ((here << bits) & kept) | ((next >> (8 - bits)) & taken);
+  const Group merged = was ^ ((was ^ shifted) & first.taken);
+  std::memcpy(to, &merged, sizeof merged);
+}
+
 // Builds a shifted run 16 bytes at a time, the last group overlapping the one before it and
-// writing the same values again; shorter runs take 8-byte words, or go a byte at a time.
+// writing the same values again; shorter runs take 8-byte words, or go a byte at a time. A
+// first byte to merge (runs of 16 bytes or more) is merged in the first group.
 [[gnu::always_inline]] inline void ShiftLoop(std::uint8_t* to, const std::uint8_t* from,
-                                             std::size_t count, int bits) {
+                                             std::size_t count, int bits,
+                                             const FirstMerge<Group16>& first = {}) {
   if constexpr (std::endian::native == std::endian::little) {
     const std::uint64_t kept = KeptBits(bits), taken = TakenBits(bits);
     if (count >= 16) {
       const std::size_t last = count - 16;
-      for (std::size_t k = 0; k < last; k += 16)
+      ShiftFirstGroup<Group16>(to, from, bits, kept, taken, first);
+      for (std::size_t k = 16; k < last; k += 16)
         ShiftGroup<Group16>(to, from, k, bits, kept, taken);
-      ShiftGroup<Group16>(to, from, last, bits, kept, taken);
+      if (last != 0) ShiftGroup<Group16>(to, from, last, bits, kept, taken);
       return;
     }
     if (count >= 8) {
@@ -183,18 +222,25 @@ struct GroupedShift {
         bits(run.bits),
         kept(Group{} + KeptBits(run.bits)),
         taken(Group{} + TakenBits(run.bits)) {}
+  // The groups in order, the first one merged when there is a first byte to merge; a run of
+  // one group is that group alone.
   [[gnu::always_inline]] void operator()(std::uint8_t* to, const std::uint8_t* from) const {
     constexpr std::size_t width = sizeof(Group);
+    ShiftFirstGroup<Group>(to, from, bits, kept, taken, first);
 #pragma GCC unroll 8
-    for (int g = 0; g < groups - 1; ++g) {
+    for (int g = 1; g < groups - 1; ++g) {
       ShiftGroup<Group>(to, from, static_cast<std::size_t>(g) * width, bits, kept, taken);
     }
-    ShiftGroup<Group>(to, from, count - width, bits, kept, taken);
+    if constexpr (groups > 1) ShiftGroup<Group>(to, from, count - width, bits, kept, taken);
+  }
+  [[gnu::always_inline]] void Merge(std::uint8_t mask, bool fromZero) {
+    first = {mask, fromZero};
   }
   std::size_t count;
   int bits;
   Group kept;   // KeptBits in every lane
   Group taken;  // TakenBits in every lane
+  FirstMerge<Group> first;
 };
 
 // Runs shorter than a group, or longer than any grouped mover.
@@ -211,9 +257,11 @@ template <int fixedBits = 0>
 struct AnyShiftBy {
   explicit AnyShiftBy(RunShape shape) : run(shape) {}
   [[gnu::always_inline]] void operator()(std::uint8_t* to, const std::uint8_t* from) const {
-    ShiftLoop(to, from, run.count, fixedBits != 0 ? fixedBits : run.bits);
+    ShiftLoop(to, from, run.count, fixedBits != 0 ? fixedBits : run.bits, first);
   }
+  [[gnu::always_inline]] void Merge(std::uint8_t mask, bool fromZero) { first = {mask, fromZero}; }
   RunShape run;
+  FirstMerge<Group16> first;
 };
 using AnyShift = AnyShiftBy<>;
 
@@ -313,11 +361,20 @@ struct GrabbedRows {
   }
 };
 
+// A stamp's left edge byte taken into its run (see FoldLeftEdge): its mask, and whether the
+// source byte before it lies outside the row.
+struct FoldedEdge {
+  bool folded = false;
+  std::uint8_t mask = 0xFF;
+  bool fromZero = false;
+};
+
 template <typename Translator>
 struct StampedRowsOf {
   ScreenImage& screen;
   const StampedRows rows;
   const std::uint8_t* block;
+  FoldedEdge folded{};
   // The rows' edge and whole bytes, then the translation of the whole bytes: a block without
   // edge bytes (byte-aligned, as wide as its bytes) is a loop of moves alone.
   template <typename Move>
@@ -325,7 +382,10 @@ struct StampedRowsOf {
     // What the loops need, in locals: a byte written to the screen could otherwise be any of
     // the fields, which would then be read again for every row.
     const BlockRows w = rows.whole;
-    const Move each = move;
+    Move each = move;
+    if constexpr (requires { each.Merge(0, false); }) {
+      if (folded.folded) each.Merge(folded.mask, folded.fromZero);
+    }
     std::uint8_t* const lines = screen.data();
     const std::uint8_t* const source =
         block + rows.wholeSource - (rows.bits == 0 ? 0 : 1);  // shifted: one byte earlier
@@ -369,10 +429,37 @@ template <typename Group>
 constexpr RunShape StampedRun(const StampedRows& rows) {
   return {rows.whole.count, rows.bits == 0 ? 0 : 8 - rows.bits};
 }
+// A shifted stamp's first edge byte, when it is the byte just left of the whole bytes (the
+// partial left byte of a block not on a pixel boundary of its bytes), computed as the first
+// byte of the whole run and merged there in the run's first group, rather than read, shifted
+// and written on its own for every row (which took as long as the rest of the row): the run
+// grows by that byte, and reads one byte before the row for it. Only with the identity map,
+// which the whole bytes share with the edge, and for runs that a group mover or the 16-byte
+// loop moves (16 bytes or more); otherwise the rows stay as they are.
+bool FoldLeftEdge(StampedRows& rows, FoldedEdge& folded) {
+  const StampEdge e = rows.edges[0];
+  const bool leftOfTheRun = e.column + 1 == rows.whole.column && e.at >= 0 &&
+                            e.at + 1 == static_cast<int>(rows.wholeSource) &&
+                            (e.before == e.at - 1 || e.before < 0);
+  if (std::endian::native != std::endian::little || !rows.identity || rows.bits == 0 ||
+      rows.edgeCount == 0 || !leftOfTheRun || rows.whole.count + 1 < sizeof(Group16)) {
+    return false;
+  }
+  folded = {true, e.mask, e.before < 0};
+  rows.whole.column -= 1;
+  rows.whole.count += 1;
+  rows.wholeSource -= 1;
+  rows.edges[0] = rows.edges[1];
+  rows.edgeCount -= 1;
+  return true;
+}
+
 template <typename Group>
-[[gnu::always_inline]] inline void StampRowsBy(ScreenImage& screen, const StampedRows rows,
+[[gnu::always_inline]] inline void StampRowsBy(ScreenImage& screen, StampedRows rows,
                                                const std::uint8_t* block) {
-  WithMover<Group>(StampedRun(rows), StampedRowsOf<RunTranslator>{screen, rows, block});
+  FoldedEdge folded;
+  FoldLeftEdge(rows, folded);
+  WithMover<Group>(StampedRun(rows), StampedRowsOf<RunTranslator>{screen, rows, block, folded});
 }
 
 void RunPlain(std::uint8_t* to, const std::uint8_t* from, std::size_t count, int bits) {
