@@ -200,6 +200,20 @@ struct GroupedCopy {
   // All the groups are read before any is written.
   [[gnu::always_inline]] void operator()(std::uint8_t* to, const std::uint8_t* from) const {
     constexpr std::size_t width = sizeof(Group);
+#ifdef UMO_WASM_VECTORS
+    // The WebAssembly compiler keeps an array of groups on the stack and writes them back
+    // last first (the aligned copies took 3.3 times the native time): there each group is
+    // moved on its own, in order.
+    if constexpr (width == 16) {
+#pragma clang loop unroll(full)
+      for (int g = 0; g < groups - 1; ++g) {
+        const std::size_t at = static_cast<std::size_t>(g) * width;
+        wasm_v128_store(to + at, wasm_v128_load(from + at));
+      }
+      wasm_v128_store(to + count - width, wasm_v128_load(from + count - width));
+      return;
+    }
+#endif
     Group moved[groups];
 #pragma GCC unroll 8
     for (int g = 0; g < groups - 1; ++g) {
@@ -319,8 +333,16 @@ template <typename Group, template <typename, int> class Grouped, typename Any, 
 template <typename Group, typename Use>
 [[gnu::always_inline]] inline void WithMover(RunShape run, const Use& use) {
   if (run.bits == 0) {
+#ifdef UMO_WASM_VECTORS
+    // In the WebAssembly build only the rows of a whole scan line (65 to 80 bytes) have a mover
+    // of their own: the engine makes slow code of the row loops in a function as large as all
+    // the movers make it (it reloaded the loop's values from the stack at every row; the
+    // whole-screen stamp 0.88 -> 0.65 us with the movers of other lengths left out).
+    ChooseMover<Group16, GroupedCopy, AnyCopy>(run, use, std::integer_sequence<int, 4>{});
+#else
     ChooseMover<Group16, GroupedCopy, AnyCopy>(
         run, use, std::make_integer_sequence<int, longestGrouped / sizeof(Group16)>{});
+#endif
   } else if constexpr (std::endian::native == std::endian::little) {
 #ifdef UMO_WASM_VECTORS
     // The WebAssembly compiler (LLVM 14) shifts a vector lane by lane, through scalars, in a
@@ -527,8 +549,17 @@ constexpr std::size_t vectorRun = 32;
 
 }  // namespace
 
+// Eight bytes at a time, all of them: every stamp asks, and the C library's memcmp is a loop of
+// single bytes in the WebAssembly build (a tenth of a whole-screen copy there).
 bool IsIdentityMap(const ColorMapTable& map) {
-  return std::memcmp(map.data(), identityMap.data(), map.size()) == 0;
+  std::uint64_t differ = 0;
+  for (std::size_t at = 0; at < map.size(); at += 8) {
+    std::uint64_t mine = 0, identity = 0;
+    std::memcpy(&mine, map.data() + at, 8);
+    std::memcpy(&identity, identityMap.data() + at, 8);
+    differ |= mine ^ identity;
+  }
+  return differ == 0;
 }
 
 #ifdef UMO_WASM_VECTORS
