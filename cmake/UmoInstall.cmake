@@ -42,7 +42,7 @@ else()
   set(UMO_PC_REQUIRES "Requires")
 endif()
 set(UMO_PC_DEPENDENCIES "")
-foreach(dependency IN ITEMS PNG:libpng GIF:libgif)
+foreach(dependency IN ITEMS PNG:libpng)
   string(REPLACE ":" ";" dependency "${dependency}")
   list(GET dependency 0 option)
   list(GET dependency 1 module)
@@ -70,7 +70,7 @@ file(GLOB documents CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md
      ${PROJECT_SOURCE_DIR}/docs/*.png ${PROJECT_SOURCE_DIR}/docs/*.gif)
 install(FILES ${PROJECT_BINARY_DIR}/doc/README.md CONTRIBUTING.md ${documents}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES examples/bounce.cpp examples/circles.cpp examples/star.cpp
+install(FILES examples/bounce.cpp examples/circles.cpp examples/snake.cpp examples/star.cpp
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES examples/python/star.py examples/python/spiral.py examples/python/viewer.py
               examples/python/umo.ipynb

@@ -5,12 +5,14 @@
 // - heading, its sine, cosine and signs belong together;
 // - the 192 bytes after each bank's last row are never written, except by a mode entry;
 // - DrawArc leaves the turtle, and all of GraphState but the bytes under the sprite, exactly
-//   as it was.
+//   as it was;
+// - console text keeps its cursor on the screen and, like every drawing, to the shown rows.
 // Screen memory sits between no-access pages, so a stray access faults at once.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fuzzers/fuzz_support.h"
@@ -90,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   for (int step = 0; step < 64 && data.remaining_bytes() > 0; ++step) {
     GraphState& s = unit.state;
-    switch (data.ConsumeIntegralInRange(0, 39)) {
+    switch (data.ConsumeIntegralInRange(0, 43)) {
       case 0:
         enter(4);
         break;
@@ -257,7 +259,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       case 39:
         RevealTurtle(unit);
         break;
+      // The console's text, which draws into screen memory too: controls, scrolling and bytes
+      // without a glyph among the characters.
+      case 40: {
+        const std::string text = data.ConsumeRandomLengthString(120);
+        WriteText(unit, text);
+        break;
+      }
+      case 41: {
+        const auto column = Small(data);
+        MoveCursor(unit, column, Small(data));
+        break;
+      }
+      case 42:
+        SetTextColour(unit, Colour(data));
+        break;
+      case 43:
+        ClearText(unit);
+        break;
     }
+    Check(CursorColumn(unit) >= 0 && CursorColumn(unit) < (s.screenMaxX + 1) / 8 &&
+              CursorRow(unit) >= 0 && CursorRow(unit) < 25,
+          "the cursor left the screen");
     unit.services.OperationEnded();
     CheckState(s, m.machine.GetAdapter().Mode());
     Check(UnshownBytesAre(screen, marker), "a byte after a bank's last row was written");

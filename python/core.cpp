@@ -11,36 +11,6 @@
 
 namespace umo::python {
 
-// A recording that a Python program starts and stops itself: an observer of the run's events
-// like the recorder of UMO_RECORD (the two may run at once), its frames kept in memory until the
-// program asks for the GIF.
-class Core::OwnRecording final : public platform::RunObserver, platform::FrameSink {
- public:
-  OwnRecording(platform::PictureSize size, std::uint32_t holdMilliseconds)
-      : size_(size), recording_(*this, holdMilliseconds) {}
-
-  void OperationEnded(const platform::Adapter& adapter) override {
-    recording_.OperationEnded(adapter);
-  }
-  std::uint16_t Wait(const platform::Adapter& adapter, std::uint16_t milliseconds) override {
-    return recording_.Wait(adapter, milliseconds);
-  }
-  void KeyRead(const platform::Adapter& adapter) override { recording_.KeyRead(adapter); }
-
-  bool Encode(const platform::Adapter& adapter, std::vector<std::uint8_t>& bytes,
-              std::string& why) {
-    recording_.End(adapter);
-    return platform::EncodeGif(frames_, size_, bytes, why);
-  }
-
- private:
-  void Take(platform::RecordedFrame&& frame) override { frames_.push_back(std::move(frame)); }
-
-  platform::PictureSize size_;
-  std::vector<platform::RecordedFrame> frames_;
-  platform::Recording recording_;
-};
-
 Core::Core(const std::vector<platform::Key>& keys)
     : ownMachine_(std::make_unique<platform::Machine>(platform::MakeHeadlessDisplay())),
       ownUnit_(std::make_unique<Unit>(*ownMachine_)),
@@ -210,17 +180,13 @@ std::vector<std::uint8_t> Core::Frame(int& width) {
 
 bool Core::StartRecording(const std::string& size, std::uint32_t holdMilliseconds,
                           std::string& why) {
-  if (!platform::GifAvailable()) {
-    why = "this umo was built without GIF support";
-    return false;
-  }
   const auto chosen = platform::ParsePictureSize(size, why, true);
   if (!chosen) return false;
   if (Recording()) {
     why = "a recording is running already";
     return false;
   }
-  auto recording = std::make_unique<OwnRecording>(*chosen, holdMilliseconds);
+  auto recording = std::make_unique<platform::MemoryRecording>(*chosen, holdMilliseconds);
   recording_ = recording.get();
   GetMachine().GetEvents().Attach(std::move(recording));
   return true;
@@ -234,7 +200,7 @@ bool Core::StopRecording(std::vector<std::uint8_t>& bytes, std::string& why) {
   platform::Machine& machine = GetMachine();
   const std::unique_ptr<platform::RunObserver> taken = machine.GetEvents().Detach(recording_);
   recording_ = nullptr;
-  return static_cast<OwnRecording&>(*taken).Encode(machine.GetAdapter(), bytes, why);
+  return static_cast<platform::MemoryRecording&>(*taken).Encode(machine.GetAdapter(), bytes, why);
 }
 
 }  // namespace umo::python

@@ -28,6 +28,7 @@
 #include "platform/files/picture_size.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/machine.h"
+#include "platform/outputs/recording.h"
 
 namespace umo::python {
 
@@ -114,8 +115,8 @@ class Core {
   Unit* unit_ = nullptr;
   bool busy_ = false;
   bool ended_ = false;
-  class OwnRecording;
-  OwnRecording* recording_ = nullptr;  // attached to the machine's run events while it records
+  platform::MemoryRecording* recording_ =
+      nullptr;  // attached to the machine's run events while it records
 
   bool breakPending_ = false;
   std::optional<int> exitPending_;

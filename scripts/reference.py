@@ -7,7 +7,7 @@ or a few calls that share one text. This script reads those tables, so that what
 show (the Python module's docstrings, the page's reference panel) is made from them and never
 kept by hand.
 
-    scripts/reference.py [--json OUT] [--header HEADER] [--check HEADER] [REFERENCE.md]
+    scripts/reference.py [--json OUT] [--js OUT] [--header HEADER] [--check HEADER] [REFERENCE.md]
 
 --json OUT      writes the calls as a JSON list, in the order of the page, each an object:
                   name     the C++ name ("PutDot")
@@ -18,6 +18,7 @@ kept by hand.
                   help     the text's first sentence, for one line of help
                   doc      the whole text, Markdown marks taken out
                 (- writes to standard output)
+--js OUT        the same list as a script for the page: self.umoReference = [...];
 --header HEADER adds to each call of the JSON what HEADER declares of it (include/umo/umo.hpp):
                   cxx      its overloads, each {"result": "void", "types": ["std::int16_t", ...],
                            "defaults": [null, "\"screen\""]}: the C++ result and parameter types
@@ -162,6 +163,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('reference', nargs='?', default=os.path.join(top, 'docs', 'reference.md'))
     parser.add_argument('--json', metavar='OUT')
+    parser.add_argument('--js', metavar='OUT')
     parser.add_argument('--header', metavar='HEADER')
     parser.add_argument('--check', metavar='HEADER')
     options = parser.parse_args()
@@ -198,16 +200,20 @@ def main():
                       f'{options.header}', file=sys.stderr)
                 return 1
             call['cxx'] = declarations[call['name']]
-    if options.json:
-        body = json.dumps(calls, indent=1, ensure_ascii=False) + '\n'
-        if options.json == '-':
-            sys.stdout.write(body)
+    body = json.dumps(calls, indent=1, ensure_ascii=False) + '\n'
+    for out, text in ((options.json, body),
+                      (options.js, '// Made by scripts/reference.py from docs/reference.md; not '
+                                   'edited by hand.\nself.umoReference = ' + body.rstrip() + ';\n')):
+        if not out:
+            continue
+        if out == '-':
+            sys.stdout.write(text)
         else:
-            tmp = options.json + '.tmp'
+            tmp = out + '.tmp'
             with open(tmp, 'w', encoding='utf-8') as f:
-                f.write(body)
-            os.replace(tmp, options.json)
-    if not options.json and not options.check:
+                f.write(text)
+            os.replace(tmp, out)
+    if not options.json and not options.js and not options.check:
         for c in calls:
             print(f'{c["name"]}({", ".join(c["params"])})  {c["python"]}  {c["help"]}')
     return 0

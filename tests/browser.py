@@ -127,6 +127,9 @@ class Browser:
                 "--no-default-browser-check", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--disable-extensions",
                 "--disable-dev-shm-usage", "--mute-audio", "--password-store=basic",
+                # No host but this machine's answers: a page that loaded anything from another
+                # host fails its checks.
+                "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost",
                 f"--user-data-dir={profile}", "--remote-debugging-port=0",
                 "--remote-allow-origins=*", f"--window-size={width},{height}", "about:blank"]
         if os.geteuid() == 0:

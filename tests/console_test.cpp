@@ -104,7 +104,9 @@ TEST_F(Mode4Test, LinesPastTheLastRowScroll) {
   std::string text;
   for (int line = 1; line <= 26; ++line) {
     if (line > 1) text += "\r\n";
-    text += "L" + std::to_string(line);
+    // 'L', not "L": GCC 12 at -O3 takes a string literal before a temporary string for an
+    // overlapping copy (a false -Wrestrict).
+    text += 'L' + std::to_string(line);
   }
   WriteText(unit, text);
   EXPECT_EQ(CursorColumn(unit), 3);
@@ -118,7 +120,7 @@ TEST_F(Mode4Test, LinesPastTheLastRowScroll) {
   std::copy(picture.begin() + 8000, picture.begin() + 8192, expected.begin() + 8000);
   std::copy(picture.begin() + 16192, picture.end(), expected.begin() + 16192);
   for (int line = 2; line <= 26; ++line) {
-    PutText(expected, 2, 0, line - 2, "L" + std::to_string(line), 7);
+    PutText(expected, 2, 0, line - 2, 'L' + std::to_string(line), 7);
   }
   EXPECT_EQ(screen, expected);
 
@@ -164,6 +166,29 @@ TEST_F(Mode4Test, BytesWithoutAGlyph) {
   EXPECT_EQ(screen, expected);
   EXPECT_EQ(CursorColumn(unit), 0);
   EXPECT_EQ(CursorRow(unit), 1);
+}
+
+// The bell character sounds the display's bell, once for each, and draws nothing.
+TEST(ConsoleBell, SoundsTheDisplaysBell) {
+  struct BellDisplay final : platform::Display {
+    int bells = 0;
+    std::string_view Name() const override { return "bells"; }
+    void FrameDue(const platform::Adapter&) override {}
+    void WaitForKey(const platform::Adapter&, platform::Keyboard& keyboard) override {
+      keyboard.Push(platform::spaceKey);
+    }
+    void Wait(const platform::Adapter&, platform::Keyboard&, std::uint16_t) override {}
+    void Bell() override { ++bells; }
+  };
+  auto owned = std::make_unique<BellDisplay>();
+  BellDisplay& display = *owned;
+  platform::Machine machine(std::move(owned));
+  Unit unit(machine);
+  EnterMode6(unit);
+  WriteText(unit, "\a\a");
+  EXPECT_EQ(display.bells, 2);
+  EXPECT_EQ(unit.screen, ScreenImage{});
+  EXPECT_EQ(CursorColumn(unit), 0);
 }
 
 // ClearText empties the screen and puts the cursor home: pixel value 0 in the graphics modes
@@ -234,9 +259,15 @@ TEST(Keyboard, NamesOfTheKeysWithoutACharacter) {
     ASSERT_TRUE(keys) << bad;
     EXPECT_EQ(*keys, std::vector<Key>{platform::ExtendedKey(c.scan)});
   }
-  for (const char* wrong :
-       {"f0", "f13", "f1x", "alt-", "alt-!", "ctrl-x", "shift-shift-tab", "up-", "UP"}) {
-    std::string bad;
+  // NAME*N: the key N times.
+  std::string bad;
+  const auto repeated = platform::ParseKeyNames("right*3 a*1 esc", bad);
+  ASSERT_TRUE(repeated) << bad;
+  const Key right = platform::ExtendedKey(platform::scan::right);
+  EXPECT_EQ(*repeated, (std::vector<Key>{right, right, right, Key{false, 'a'}, Key{false, 0x1B}}));
+  EXPECT_EQ(platform::ParseKeyNames("up*9999", bad)->size(), 9999u);
+  for (const char* wrong : {"f0", "f13", "f1x", "alt-", "alt-!", "ctrl-x", "shift-shift-tab", "up-",
+                            "UP", "a*0", "a*", "a*10000", "*3", "a*x", "a*01", "a**2"}) {
     EXPECT_FALSE(platform::ParseKeyNames(wrong, bad)) << wrong;
     EXPECT_EQ(bad, wrong);
   }
@@ -336,10 +367,12 @@ TEST_F(Mode4Test, SavesTheScreen) {
     std::string path;
     std::string says;
   };
-  for (const Refusal& r : {Refusal{(dir / "link.png").string(), "it is a link"},
-                           Refusal{(dir / "folder.png").string(), "it is a folder"},
-                           Refusal{"/dev/null", "not a regular file"},
-                           Refusal{(dir / "none/x.png").string(), "No such file or directory"}}) {
+  for (const Refusal& r :
+       {Refusal{(dir / "link.png").string(), "it is a link"},
+        Refusal{(dir / "folder.png").string(), "it is a folder"},
+        Refusal{"/dev/null", "not a regular file"},
+        Refusal{(dir / "a").string() + std::string(1, '\0') + "b.png", "the name holds a NUL byte"},
+        Refusal{(dir / "none/x.png").string(), "No such file or directory"}}) {
     SCOPED_TRACE(r.path);
     for (int call = 0; call < 2; ++call) {
       try {
@@ -354,6 +387,7 @@ TEST_F(Mode4Test, SavesTheScreen) {
   }
   EXPECT_EQ(ReadBytes(dir / "precious"), (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+  EXPECT_FALSE(fs::exists(dir / "a"));
 }
 
 // A machine of a program's own that implements only what the unit needs, with a low memory

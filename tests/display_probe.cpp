@@ -2,14 +2,18 @@
 // of known colours straight into screen memory and waits for one key, as the title program
 // does, then goes back to text mode and ends with code 0 (255 after a break).
 //
-//   umo-display-probe [--mode6] [--animate MILLISECONDS]
+//   umo-display-probe [--mode6] [--animate MILLISECONDS] [--keys] [--text]
 //
 // Mode 4 (backdrop 1, palette 1): four bands of 80 pixels, values 0 1 2 3 from the left in
 // the upper 100 rows and 3 2 1 0 in the lower ones. Mode 6: eight bands of 80 pixels,
 // alternating 0 and 1 from the left above and 1 and 0 below. The key read gives its character
 // on standard error as "key N". With --animate the bands roll for that long, first with one
 // operation after each change and then with a millisecond wait after each, and the frames the
-// display showed are counted on standard error.
+// display showed are counted on standard error. With --keys it reads keys as a game loop does
+// instead of one key read: "waiting 0" once no key waits, then for each key "waiting 1" once
+// KeyWaiting sees it and "key C" (a key without a character: "key 0 SCAN") for what ReadKey
+// gives, until Ctrl with the left arrow or Esc. With --text it stays in text mode 3 and writes
+// "TEXT MODE" there, yellow on blue, from column 30 of row 10, before its key read.
 
 #include <chrono>
 #include <cstdio>
@@ -71,18 +75,44 @@ void Animate(umo::platform::Machine& machine, bool mode6, int milliseconds, bool
                elapsed, static_cast<double>(frames) * 1000.0 / elapsed);
 }
 
+// Keys as a game loop takes them, through the plain calls, until Ctrl+Left or Esc.
+void GameKeys() {
+  std::fprintf(stderr, "waiting %d\n", umo::KeyWaiting() ? 1 : 0);
+  for (;;) {
+    while (!umo::KeyWaiting()) umo::WaitMilliseconds(5);
+    std::fprintf(stderr, "waiting 1\n");
+    const char key = umo::ReadKey();
+    if (key != 0) {
+      std::fprintf(stderr, "key %d\n", key);
+      if (key == 27) return;
+      continue;
+    }
+    const auto scan = static_cast<unsigned char>(umo::ReadKey());
+    std::fprintf(stderr, "key 0 %d\n", scan);
+    if (scan == 0x73) return;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool mode6 = false;
+  bool gameKeys = false;
+  bool text = false;
   int animate = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--mode6") == 0) {
       mode6 = true;
     } else if (std::strcmp(argv[i], "--animate") == 0 && i + 1 < argc) {
       animate = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--keys") == 0) {
+      gameKeys = true;
+    } else if (std::strcmp(argv[i], "--text") == 0) {
+      text = true;
     } else {
-      std::fprintf(stderr, "usage: umo-display-probe [--mode6] [--animate MILLISECONDS]\n");
+      std::fprintf(
+          stderr,
+          "usage: umo-display-probe [--mode6] [--animate MILLISECONDS] [--keys] [--text]\n");
       return 2;
     }
   }
@@ -93,6 +123,13 @@ int main(int argc, char** argv) {
                std::string(machine.GetDisplay().Name()).c_str(),
                Milliseconds(Clock::now() - start));
 
+  if (text) {
+    umo::SetTextColour(0x1E);
+    umo::MoveCursor(30, 10);
+    umo::WriteText("TEXT MODE");
+    std::fprintf(stderr, "key %d\n", umo::ReadKey());
+    return 0;
+  }
   if (mode6) {
     umo::EnterMode6();
   } else {
@@ -105,6 +142,11 @@ int main(int argc, char** argv) {
     Animate(machine, mode6, animate, true);
   }
   PaintBands(umo::ActiveUnit().screen, mode6, 0);
+  if (gameKeys) {
+    GameKeys();
+    machine.GetConsole().TextMode();
+    return 0;
+  }
   const umo::platform::Key key = machine.GetConsole().ReadKey();
   std::fprintf(stderr, "key %d\n", key.ascii);
   machine.GetConsole().TextMode();

@@ -10,6 +10,13 @@ and tmux tells whether the alternate screen is still on and the cursor shown. Ch
 
   key        the picture: half blocks in 24-bit colour, 4:3, centred, in the adapter's colours;
              a key ends the program with code 0 and the terminal is as it was
+  keys       keys checked for as a game loop does (KeyWaiting, then ReadKey): none waits at
+             first; the terminal's escape sequences for the up arrow, F5 and Ctrl with the left
+             arrow are read as 0 and 72, 0 and 63, 0 and 115
+  game       the snake example (GAME for PROBE) plays in the terminal: its title, then Space
+             starts it, Esc ends it, and a key at its end screen ends it with code 0
+  text       text mode 3 shows its cells as the terminal's own characters in their colours,
+             centred in the pane
   break      Ctrl+C ends the key read with code 255, the terminal as it was
   break-drawing  Ctrl+C while the program draws, outside any key read, ends it with 255 too
   interrupt  SIGINT during the key read ends it with 255, the terminal as it was
@@ -234,6 +241,46 @@ def check_key(p):
         raise CheckFailed(f"not the terminal display, or the key not read as 'a': {output}")
 
 
+def check_keys(p):
+    p.start(arguments=["--keys"])
+    p.shows_picture()
+    wait_for("no key waiting at first", lambda: "waiting 0" in p.probe_output())
+    expect(p, p.ended(keys=["Up", "F5", "C-Left"]), 0)
+    output = p.probe_output()
+    read = re.findall(r"^key .*$", output, re.M)
+    if "waiting 1" not in output or read != ["key 0 72", "key 0 63", "key 0 115"]:
+        raise CheckFailed(f"the keys were not seen waiting or not read as 0 and their codes: {output}")
+
+
+def check_game(p):
+    p.start()
+    wait_for("the game's title", lambda: "38;2;255;255;85" in p.capture() and HALF_BLOCK in p.capture())
+
+    # Sent again and again: Space starts the game, Esc ends it, and any of them ends the end
+    # screen once it waits.
+    def ended():
+        if "umo-exit=" in p.capture():
+            return True
+        p.tmux("send-keys", "-t", "check", "Space", "Escape", "Enter")
+        return False
+    wait_for("the game to end", ended, seconds=30, every=0.5)
+    expect(p, p.ended(), 0)
+
+
+def check_text(p):
+    p.start(arguments=["--text"])
+
+    def shown():
+        rows = parse_capture(p.capture())
+        # 80 by 25 cells centred in 100 by 40: column 30 of row 10 is pane column 40, row 17.
+        line = rows[17] if len(rows) > 17 else []
+        word = "".join(cell[0] for cell in line[40:49])
+        return word == "TEXT MODE" and all(cell[1:] == ((255, 255, 85), (0, 0, 170))
+                                           for cell in line[40:49])
+    wait_for("the text in yellow on blue", shown, every=0.1)
+    expect(p, p.ended(keys=["a"]), 0)
+
+
 def check_break(p):
     p.start()
     p.shows_picture()
@@ -285,6 +332,9 @@ def check_resize(p):
 
 CHECKS = {
     "key": check_key,
+    "keys": check_keys,
+    "text": check_text,
+    "game": check_game,
     "break": check_break,
     "break-drawing": check_break_drawing,
     "interrupt": check_interrupt,

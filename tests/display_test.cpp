@@ -12,6 +12,7 @@
 
 #include "platform/displays/choice.h"
 #include "platform/displays/frame.h"
+#include "platform/displays/terminal_keys.h"
 #include "platform/displays/terminal_painter.h"
 #include "platform/files/picture_size.h"
 #include "platform/machine/key_interrupt.h"
@@ -309,7 +310,8 @@ TEST(Terminal, LayoutIsTheLargestFourToThreeBlockOfCells) {
 struct Screen {
   struct Cell {
     std::uint32_t fg = 0xDEAD, bg = 0xDEAD;
-    int blocks = 0;  // how often a half block was written here
+    int blocks = 0;         // how often a half block was written here
+    std::string character;  // the last character written here
   };
   int columns, rows;
   std::vector<Cell> cells;
@@ -318,8 +320,8 @@ struct Screen {
   Screen(int c, int r) : columns(c), rows(r), cells(static_cast<std::size_t>(c * r)) {}
   Cell& At(int column, int row) { return cells[static_cast<std::size_t>(row * columns + column)]; }
 
-  // Returns the number of half blocks written.
-  int Play(const std::string& bytes) {
+  // Returns the number of characters written: half blocks, unless `text`.
+  int Play(const std::string& bytes, bool text = false) {
     int row = 0, column = 0, written = 0;
     std::uint32_t fg = 0, bg = 0;
     for (std::size_t i = 0; i < bytes.size();) {
@@ -349,14 +351,19 @@ struct Screen {
         }
         i = end + 1;
       } else {
-        EXPECT_EQ(bytes.compare(i, 3, "\u2580"), 0) << "at byte " << i;
+        const std::size_t length = (bytes[i] & 0x80) == 0 ? 1 : 3;
+        const std::string character = bytes.substr(i, length);
+        if (!text) {
+          EXPECT_EQ(character, "\u2580") << "at byte " << i;
+        }
         Cell& cell = At(column, row);
         cell.fg = fg;
         cell.bg = bg;
-        ++cell.blocks;
+        cell.character = character;
+        if (character == "\u2580") ++cell.blocks;
         ++written;
         ++column;
-        i += 3;
+        i += length;
       }
     }
     return written;
@@ -410,6 +417,46 @@ TEST(Terminal, PaintsEachCellAsTwoPixelsAndThenOnlyWhatChanged) {
   EXPECT_EQ(screen.Play(painter.Paint(image, 8, 3)), 1);
   EXPECT_EQ(screen.At(0, 0).fg, 0x123456u);
   EXPECT_EQ(screen.At(0, 0).bg, 0x000010u);
+}
+
+// A text mode's cells are painted as the terminal's own characters in their attribute's
+// colours, centred, then only the cells that change; a small terminal shows the top-left part.
+TEST(Terminal, TextModeIsPaintedAsCharacters) {
+  ScreenImage memory{};
+  for (std::size_t i = 0; i < 4000; i += 2) {
+    memory[i] = ' ';
+    memory[i + 1] = 0x07;
+  }
+  const std::string text = "Hi\x01";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    memory[2 * (81 + i)] = static_cast<std::uint8_t>(text[i]);  // row 1 from column 1
+    memory[2 * (81 + i) + 1] = 0x1E;
+  }
+  TerminalPainter painter;
+  Screen screen(100, 30);
+  EXPECT_EQ(screen.Play(painter.PaintText(memory, 80, 100, 30), true), 2000);
+  // Centred: 10 columns and 2 rows of margin.
+  EXPECT_EQ(screen.At(11, 3).character, "H");
+  EXPECT_EQ(screen.At(11, 3).fg, 0xFFFF55u);
+  EXPECT_EQ(screen.At(11, 3).bg, 0x0000AAu);
+  EXPECT_EQ(screen.At(12, 3).character, "i");
+  EXPECT_EQ(screen.At(13, 3).character, "\u25A1");
+  EXPECT_EQ(screen.At(14, 3).character, " ");
+  EXPECT_EQ(screen.At(14, 3).fg, 0xAAAAAAu);
+  EXPECT_EQ(screen.At(14, 3).bg, 0u);
+  EXPECT_EQ(screen.At(9, 1).character, "");  // outside the 80 by 25 cells
+
+  EXPECT_EQ(painter.PaintText(memory, 80, 100, 30), "");
+  memory[2 * 82] = 'o';
+  EXPECT_EQ(screen.Play(painter.PaintText(memory, 80, 100, 30), true), 1);
+  EXPECT_EQ(screen.At(12, 3).character, "o");
+
+  // 60 by 20: the top-left 60 columns of the first 20 rows.
+  Screen small(60, 20);
+  EXPECT_EQ(small.Play(painter.PaintText(memory, 80, 60, 20), true), 60 * 20);
+  EXPECT_EQ(small.At(1, 1).character, "H");
+  // A picture after text paints the whole terminal again.
+  EXPECT_NE(painter.Paint(CellPattern(), 60, 20).find("\x1b[2J"), std::string::npos);
 }
 
 // A 320 by 200 picture in one colour with lines of others drawn into it.
@@ -530,6 +577,37 @@ class BreakingDisplay final : public Display {
   void Wait(const Adapter&, Keyboard& keyboard, std::uint16_t) override { Deliver(keyboard); }
   void Type(Key key) { Queue(key); }
 };
+
+// The terminals' escape sequences for the keys without a character, with the modifiers they
+// carry, as the PC reads those keys; Alt with a key; a sequence of no key the PC has is 0 and 0.
+TEST(Terminal, EscapeSequencesAreTheKeysWithoutACharacter) {
+  struct Case {
+    const char* sequence;
+    std::uint8_t scan;
+  };
+  const Case cases[] = {
+      {"[A", 0x48},    {"[B", 0x50},    {"[C", 0x4D},     {"[D", 0x4B},    {"OA", 0x48},
+      {"OD", 0x4B},    {"[H", 0x47},    {"[F", 0x4F},     {"OH", 0x47},    {"[1~", 0x47},
+      {"[7~", 0x47},   {"[4~", 0x4F},   {"[8~", 0x4F},    {"[2~", 0x52},   {"[3~", 0x53},
+      {"[5~", 0x49},   {"[6~", 0x51},   {"OP", 0x3B},     {"OS", 0x3E},    {"[11~", 0x3B},
+      {"[15~", 0x3F},  {"[17~", 0x40},  {"[21~", 0x44},   {"[23~", 0x85},  {"[24~", 0x86},
+      {"[[A", 0x3B},   {"[[E", 0x3F},   {"[Z", 0x0F},     {"[1;5D", 0x73}, {"[1;5C", 0x74},
+      {"[1;5H", 0x77}, {"[5;5~", 0x84}, {"[6;5~", 0x76},  {"[1;2P", 0x54}, {"[15;5~", 0x62},
+      {"[1;3Q", 0x69}, {"O5P", 0x5E},   {"[24;2~", 0x88}, {"[1;2A", 0x48}, {"x", 0x2D},
+      {"7", 0x7E},     {"[200~", 0},    {"[1;5X", 0},     {"[99~", 0},     {"[x;5A", 0},
+      {"!", 0},        {"Oz", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sequence);
+    EXPECT_TRUE(platform::EndsEscapeSequence(c.sequence) ||
+                std::string_view(c.sequence).size() == 1);
+    EXPECT_EQ(platform::KeyOfEscapeSequence(c.sequence), platform::ExtendedKey(c.scan));
+  }
+  EXPECT_FALSE(platform::KeyOfEscapeSequence(""));
+  for (const char* open : {"[", "[1;", "[[", "O", "[15"}) {
+    EXPECT_FALSE(platform::EndsEscapeSequence(open)) << open;
+  }
+}
 
 TEST(DisplayBreak, OutsideAKeyReadEndsTheProgramThroughTheConsole) {
   Machine machine(std::make_unique<BreakingDisplay>());

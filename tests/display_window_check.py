@@ -4,6 +4,7 @@
     display_window_check.py CHECK PROBE
     display_window_check.py title UMO_TITLE PICTURE_FILE
     display_window_check.py script-show|script-session UMO_SCRIPT
+    display_window_check.py game SNAKE
 
 Starts Xvfb on a display number it picks for itself, runs the probe program there with the
 display chosen by itself (a display server is reachable, so: the window), reads the window
@@ -12,6 +13,8 @@ back with xwd and drives it with xdotool. Checks:
   key           the window opens at 4:3, once (no other window flashes up before it), and
                 shows the bands in the adapter's colours with sharp pixels; a key ends the
                 program with code 0 and is read as its character
+  keys          keys checked for as a game loop does (KeyWaiting, then ReadKey): none waits at
+                first; the up arrow is read as 0 and 72, Ctrl with the left arrow as 0 and 115
   break         Ctrl+Pause ends the key read with code 255
   close         closing the window (the window manager's close request) ends it with 255
   close-drawing  so does closing it while the program draws, outside any key read
@@ -33,6 +36,8 @@ back with xwd and drives it with xdotool. Checks:
                 its block in the 960 by 720 window, in its colour of palette 1 on backdrop 1;
                 a key ends it with code 0
 
+  game          the snake example (GAME for PROBE) plays in the window: its title, then Space
+                starts it, Esc ends it, and a key at its end screen ends it with code 0
   script-show   umo-script --show runs a script in the window with its step delays: the turtle
                 is seen in one place and then in another; at the end a key ends it with code 0
   script-session  an interactive session (umo-script -i, its lines from a pipe) draws each line
@@ -413,6 +418,35 @@ def check_key(s):
         raise CheckFailed(f"not the window display: {s.probe_output()}")
 
 
+def check_keys(s):
+    s.run_probe("--keys")
+    s.window()
+    s.shows(MODE4)
+    wait_for("no key waiting at first", lambda: "waiting 0" in s.probe_output())
+    # Pressed again until read: a press before the window has the keyboard's focus is lost.
+    wait_for("the up arrow read", lambda: s.press("Up") or "key 0 72" in s.probe_output(),
+             every=0.5)
+    expect_code(s, s.exit_code(keys=["ctrl+Left"]), 0)
+    output = s.probe_output()
+    if "waiting 1" not in output or "key 0 115" not in output:
+        raise CheckFailed(f"the keys were not seen waiting or not read as 0 and their codes: {output}")
+
+
+def check_game(s):
+    s.run_probe()
+    s.window()
+    yellow = 0xFFFF55  # the wall, in palette 0 bright
+
+    def title_shown():
+        picture = s.grab_if_there()
+        return picture and any(picture.at(x, picture.height // 2) == yellow
+                               for x in range(picture.width))
+    wait_for("the game's title", title_shown, every=0.1)
+    # Pressed again and again: Space starts the game, Esc ends it, and any of them ends the end
+    # screen once it waits.
+    expect_code(s, s.exit_code(keys=["space", "Escape", "Return"], seconds=30), 0)
+
+
 def check_break(s):
     s.run_probe()
     s.window()
@@ -659,6 +693,8 @@ def check_title(s, picture_file):
 
 CHECKS = {
     "key": check_key,
+    "keys": check_keys,
+    "game": check_game,
     "break": check_break,
     "close": check_close,
     "close-drawing": check_close_drawing,

@@ -143,6 +143,8 @@ TEST(Interactive, HelpListsEveryOperationAndCommandAndTellsMoreOfOne) {
   EXPECT_EQ(
       t.out.str(),
       "DisableWrap\n  tracks clipped at the viewport's edges; the turtle goes on past them\n");
+  t.Type({":help WriteText"});
+  EXPECT_EQ(t.out.str().rfind("WriteText text\n  \"text\" at the cursor", 0), 0u) << t.out.str();
   t.Type({":help drawcircle", ":help A B"});
   EXPECT_EQ(t.err.str(),
             "no help on 'drawcircle'; did you mean DrawCircle?\n:help takes one NAME at most\n");
@@ -318,6 +320,9 @@ TEST(Interactive, CompletesOperationsCommandsAndTheNamesAnOperationTakes) {
       {"StampPicture tree ", 18, {}},  // x: an integer
       {"SetBackdrop ", 12, {}},
       {":help TurtleF", 6, {"TurtleForward"}},
+      {"WriteT", 0, {"WriteText"}},
+      {"SetT", 0, {"SetTextColour"}},
+      {"WriteText \"two words", 15, {}},  // inside a text nothing completes
       {":save x.png ", 12, {"screen", "4:3"}},
       {":save ", 6, {}, true},
       {":load sc", 6, {}, true},

@@ -10,8 +10,8 @@
 # add_subdirectory and checks that none of umo's own flags reach the project; the fourth
 # builds SOURCE_DIR afresh with shared libraries, installs it and uses it with find_package; the
 # fifth builds it without SDL2, libpng and giflib, for machines that have none of them. Each builds the
-# forty-operation program, a program with units of its own and an example, and runs them
-# headless, the example against its stored screen.
+# forty-operation program, a program with units of its own, a program that writes console text
+# and an example, and runs them headless, the last two against their stored screens.
 # (Output is taken whole before it is searched: with pipefail, a grep -q that stops reading
 # early would fail the command that is still writing.)
 set -Eeuo pipefail
@@ -29,11 +29,12 @@ install_umo() {
   cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 }
 
-run_programs() {  # FORTY OWN_UNIT EXAMPLE
+run_programs() {  # FORTY OWN_UNIT EXAMPLE SCORE
   env -u UMO_KEYS UMO_DISPLAY=headless "$1"
   env -u UMO_KEYS UMO_DISPLAY=headless "$2"
   bash "$source/tests/run-example.sh" "$3" "$source/examples/expected/$example.screen" \
     "$work/screens"
+  bash "$source/tests/run-example.sh" "$4" "$user/score.screen" "$work/screens"
 }
 
 # Every link between the installed documents leads to an installed file.
@@ -64,7 +65,7 @@ case $how in
     cmake -S "$user" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
       -DUMO_EXAMPLE="$source/examples/$example.cpp" >"$work/configure.log"
     cmake --build "$work/build" >"$work/build.log"
-    run_programs "$work/build/forty" "$work/build/own_unit" "$work/build/example"
+    run_programs "$work/build/forty" "$work/build/own_unit" "$work/build/example" "$work/build/score"
     ;;
   pkg-config)
     install_umo
@@ -72,11 +73,11 @@ case $how in
     export PKG_CONFIG_PATH=$(dirname "$pc")
     echo "pkg-config --modversion umo: $(pkg-config --modversion umo)"
     read -r -a flags <<<"$(pkg-config --cflags --libs umo)"
-    for program in forty own_unit; do
+    for program in forty own_unit score; do
       c++ -std=c++20 "$user/$program.cpp" "${flags[@]}" -o "$work/$program"
     done
     c++ -std=c++20 "$source/examples/$example.cpp" "${flags[@]}" -o "$work/example"
-    run_programs "$work/forty" "$work/own_unit" "$work/example"
+    run_programs "$work/forty" "$work/own_unit" "$work/example" "$work/score"
     ;;
   add-subdirectory)
     cmake -S "$user" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -100,7 +101,7 @@ for c in own:
     assert any(w.startswith("-std=") and "20" in w for w in words), f"{c['file']}: not C++20"
 print("the project's own files: public headers and C++20 only")
 PY
-    run_programs "$work/build/forty" "$work/build/own_unit" "$work/build/example"
+    run_programs "$work/build/forty" "$work/build/own_unit" "$work/build/example" "$work/build/score"
     ;;
   shared)
     cmake -S "$source" -B "$work/umo" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
@@ -108,7 +109,7 @@ PY
     cmake --build "$work/umo" >>"$work/umo.log"
     build=$work/umo
     install_umo
-    for library in umo umo_graphics umo_platform; do
+    for library in umo umo_graphics umo_platform umo_video; do
       ls "$prefix"/lib*/lib$library.so.* >/dev/null
     done
     # The installed programs find the installed libraries wherever the prefix is.
@@ -119,7 +120,7 @@ PY
     cmake --build "$work/build" >"$work/build.log"
     libraries=$(ldd "$work/build/forty")
     grep -q "$prefix/lib.*/libumo.so" <<<"$libraries"
-    run_programs "$work/build/forty" "$work/build/own_unit" "$work/build/example"
+    run_programs "$work/build/forty" "$work/build/own_unit" "$work/build/example" "$work/build/score"
     ;;
   minimal)
     cmake -S "$source" -B "$work/umo" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
@@ -138,13 +139,16 @@ PY
     fi
     grep -q "built without libpng" "$work/png.err"
     [[ ! -e $work/dot.png ]] || { echo "dot.png written"; exit 1; }
+    # Recordings need no library: umo writes its GIF files itself.
+    "$work/umo/tools/umo-script/umo-script" --record "$work/dot.gif" "$work/dot.script" >/dev/null
+    [[ $(head -c 6 "$work/dot.gif") == GIF89a ]] || { echo "no recording written"; exit 1; }
     bash "$source/tests/run-example.sh" "$work/umo/examples/$example" \
       "$source/examples/expected/$example.screen" "$work/screens" 2>"$work/snapshot.err"
     grep -q "built without libpng" "$work/snapshot.err"
     # The window cannot start; the display that can takes over, with the reason on one line.
     env -u UMO_KEYS UMO_DISPLAY=window "$work/umo/examples/$example" 2>"$work/window.err" </dev/null
     grep -q "window display (this umo was built without SDL2)" "$work/window.err"
-    echo "without SDL2, libpng and giflib: drawing as ever, no PNG, no window"
+    echo "without SDL2, libpng and giflib: drawing and recording as ever, no PNG, no window"
     ;;
   *)
     echo "package-check.sh: unknown way '$how'" >&2

@@ -89,7 +89,7 @@ TEST(PictureFile, RefusesWhatIsNotARegularFile) {
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   const std::pair<std::string, std::string> cases[] = {
       {"missing", "No such file or directory"},
-      {"folder", "a directory, not a picture file"},
+      {"folder", "it is a folder"},
       {"fifo", "not a regular file"},
   };
   for (const auto& [name, why] : cases) {
@@ -397,7 +397,7 @@ TEST(PngRead, RefusesWhatIsNoUsablePng) {
       {"empty.png", "not a PNG file"},
       {"wide.png", "too large: 16385 by 1 pixels"},
       {"big.png", "too large: 6000 by 6000 pixels"},
-      {"folder.png", "a directory, not a PNG file"},
+      {"folder.png", "it is a folder"},
       {"missing.png", "No such file or directory"},
   };
   for (const auto& [name, why] : cases) {

@@ -150,6 +150,50 @@ TEST(ScriptCheck, AHashAfterTheArgumentsStartsAComment) {
   ExpectErrors(table);
 }
 
+// A text in double quotes is one argument, blanks and # inside it too, its escapes taken; the
+// line keeps it as written for its text and its result line.
+TEST(ScriptCheck, TextsInQuotes) {
+  struct Good {
+    const char* line;
+    std::string text;
+  };
+  const Good good[] = {
+      {R"(WriteText "SCORE 10")", "SCORE 10"},
+      {R"(WriteText "a # b"   # a comment)", "a # b"},
+      {R"(WriteText "")", ""},
+      {R"(WriteText "\"\\\n\r\t\a\b\x41\xfF")", std::string("\"\\\n\r\t\a\bA\xFF", 9)},
+      {R"(WriteText "caf\xC3\xA9")", "caf\xC3\xA9"},
+  };
+  for (const Good& c : good) {
+    SCOPED_TRACE(c.line);
+    auto checked = Check(c.line);
+    const Script* s = std::get_if<Script>(&checked);
+    ASSERT_NE(s, nullptr) << std::get<CheckError>(checked).message;
+    ASSERT_EQ(s->lines.size(), 1u);
+    EXPECT_EQ(s->lines[0].texts, std::vector<std::string>{c.text});
+    const std::string written = s->lines[0].Text();
+    EXPECT_EQ(written, std::string(c.line).substr(0, written.size()));
+  }
+  const BadScript bad[] = {
+      {R"(WriteText "open)", 1, R"(argument 1 of WriteText: '"open' has no closing quote)"},
+      {R"(WriteText "a\")", 1, R"(argument 1 of WriteText: '"a\\"' has no closing quote)"},
+      {"WriteText plain", 1,
+       R"(argument 1 of WriteText: 'plain' is not a text: a text is written in double quotes, )"
+       R"("like this")"},
+      {R"(WriteText "a"b)", 1,
+       R"(argument 1 of WriteText: '"a"b' goes on after its closing quote (a space must come )"
+       R"(first))"},
+      {R"(WriteText "\q")", 1,
+       R"(argument 1 of WriteText: unknown escape \q in '"\\q"' (known: \" \\ \n \r \t \a \b )"
+       R"(\xNN))"},
+      {R"(WriteText "\x4")", 1,
+       R"(argument 1 of WriteText: \x in '"\\x4"' needs two hexadecimal digits)"},
+      {R"(WriteText "a" "b")", 1, "WriteText takes text, got 2"},
+      {R"(MoveCursor "1" 2)", 1, R"(argument 1 of MoveCursor: '"1"' is not an integer)"},
+  };
+  ExpectErrors(bad);
+}
+
 TEST(ScriptCheck, ACheckerGoesOnFromTheNamesItKnowsAndLearnsOnlyFromGoodScripts) {
   script::Checker checker;
   auto first = checker.CheckLine("Block b 1 2", 1);
@@ -364,7 +408,10 @@ TEST(ScriptOperations, EveryOperationHasARowThatNamesItsParameters) {
       EXPECT_EQ(op.kinds[i] == script::ArgKind::Pattern, op.parameters[i] == "pattern");
     }
   }
-  EXPECT_EQ(rows, forty);
+  std::set<std::string_view> operationsAndConsole = forty;
+  operationsAndConsole.insert({"WriteText", "MoveCursor", "CursorColumn", "CursorRow",
+                               "SetTextColour", "ClearText", "KeyWaiting"});
+  EXPECT_EQ(rows, operationsAndConsole);
   const auto table = script::Operations();
   const auto segment = std::find_if(table.begin(), table.end(), [](const script::Operation& op) {
     return op.name == "DrawSegment";
@@ -417,10 +464,11 @@ TEST(ScriptSession, ReadKeyTakesTheWaitingKeyElseTheHeadlessSpace) {
   ASSERT_TRUE(std::holds_alternative<Script>(checked));
   script::Session session;
   session.GetMachine().GetKeyboard().Push(platform::Key{false, 'a'});
-  session.GetMachine().GetKeyboard().Push(platform::Key{false, 0});
+  session.GetMachine().GetKeyboard().Push(platform::ExtendedKey(platform::scan::left));
   std::ostringstream out;
   session.Run(std::get<Script>(checked), out);
-  EXPECT_EQ(out.str(), "ReadKey = 97\nReadKey = 0\nReadKey = 32\n");
+  // A key without a character is 0, then its scan code, without a wait.
+  EXPECT_EQ(out.str(), "ReadKey = 97\nReadKey = 0\nReadKey = 75\n");
 }
 
 TEST(ScriptSession, LineByLineRunsAsTheWholeScript) {
@@ -719,9 +767,17 @@ TEST_F(ScriptProgram, ShowRunsOnTheDisplayAndWaitsForAKeyAtTheEnd) {
                   " " + s),
             255);
   EXPECT_TRUE(Exists("s.bin"));
-  // Without --show the environment's display settings change nothing, as before.
+  // Without --show the environment's keys and snapshots change nothing, as before, and each is
+  // named once.
   std::filesystem::remove(Path("snap-end.screen"));
-  EXPECT_EQ(Shell(env + "\"$U\" --no-delay " + s), 0);
+  const std::string keyed = Write("key.script", "EnterMode4\nReadKey\n");
+  EXPECT_EQ(Shell(env + "UMO_KEYS=a \"$U\" --no-delay " + keyed), 0);
+  EXPECT_EQ(out_, "ReadKey = 32\n");
+  EXPECT_EQ(err_,
+            "umo-script: UMO_KEYS: a run without --show answers every key read as if space was "
+            "pressed (--show takes the keys)\n"
+            "umo-script: UMO_SNAPSHOT: a run without --show takes no snapshots (--show takes "
+            "them; --screen and --png save the last screen)\n");
   EXPECT_FALSE(Exists("snap-end.screen"));
 }
 
@@ -791,8 +847,10 @@ TEST_F(ScriptProgram, BadCommandLinesExitTwo) {
 TEST_F(ScriptProgram, ListPrintsTheOperationTableAndRunsNothing) {
   EXPECT_EQ(Shell("\"$U\" --list </dev/null"), 0);
   EXPECT_EQ(out_, script::ListOperations());
-  EXPECT_EQ(std::count(out_.begin(), out_.end(), '\n'), 40);
+  // The forty operations and the seven console lines.
+  EXPECT_EQ(std::count(out_.begin(), out_.end(), '\n'), 47);
   EXPECT_NE(out_.find("\nFloodFill x y fillColour borderColour  the region"), std::string::npos);
+  EXPECT_NE(out_.find("\nWriteText text "), std::string::npos);
   EXPECT_EQ(err_, "");
 }
 

@@ -7,9 +7,13 @@
 #include <cstdio>
 
 #include "platform/files/file_access.h"
+#include "platform/files/picture_file.h"
+#include "platform/files/png.h"
+#include "platform/host/quoted.h"
 #include "platform/start/default_machine.h"
 #include "tests/fixture.h"
 #include "tests/program_run.h"
+#include "tools/umo-script/script.h"
 
 namespace umo::testing {
 namespace {
@@ -110,6 +114,65 @@ TEST(InputFile, ReadsRegularFilesOnly) {
     const std::string noted = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(noted.begin(), noted.end(), '\n'), 1) << noted;
     EXPECT_NE(noted.find(path.string()), std::string::npos) << noted;
+  }
+}
+
+// Only a regular file, or a link to one, is opened; a folder, a FIFO (which has no writer and
+// cannot hold the open) and a device are refused as what they are, and every reader of outside
+// files (picture files, PNGs, scripts and the session's history) refuses them alike.
+TEST(RegularFile, OpensOnlyARegularFile) {
+  TempDir dir;
+  WriteBytes(dir / "five", {1, 2, 3, 4, 5});
+  fs::create_symlink("five", dir / "to-five");
+  fs::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  fs::create_symlink("nowhere", dir / "dangling");
+  using Failure = platform::RegularFile::Failure;
+  struct Case {
+    fs::path path;
+    Failure failure;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {dir / "five", Failure::none, ""},
+      {dir / "to-five", Failure::none, ""},
+      {dir / "none", Failure::missing, "No such file or directory"},
+      {dir / "dangling", Failure::missing, "No such file or directory"},
+      {dir / "five/more", Failure::system, "Not a directory"},
+      {dir / "folder", Failure::folder, "it is a folder"},
+      {dir / "fifo", Failure::notRegular, "not a regular file"},
+      {"/dev/zero", Failure::notRegular, "not a regular file"},
+      // The system would read "five", another file than the one named.
+      {(dir / "five").string() + std::string(1, '\0') + "x", Failure::badName,
+       "the name holds a NUL byte"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const platform::RegularFile file(c.path.string());
+    EXPECT_EQ(file.Why(), c.failure);
+    EXPECT_EQ(file.Reason(), c.reason);
+    EXPECT_EQ(file.IsOpen(), c.failure == Failure::none);
+    if (c.failure == Failure::none) {
+      EXPECT_EQ(file.Size(), 5u);
+      continue;
+    }
+    const std::string refused = "cannot read " + platform::QuotedPath(c.path.string()) + ": ";
+    std::string error;
+    platform::PictureRead picture;
+    EXPECT_FALSE(platform::ReadPictureFile(c.path.string(), picture, error));
+    EXPECT_EQ(error, refused + c.reason);
+    platform::RgbaImage image;
+    EXPECT_FALSE(platform::ReadPngFile(c.path.string(), image, error));
+    EXPECT_EQ(error, refused + c.reason);
+    std::string text;
+    EXPECT_NE(script::ReadRegularFile(c.path.string(), text, error), script::FileRead::read);
+    EXPECT_EQ(error, refused + c.reason);
+    // A script may also come through a pipe, but from nothing else.
+    if (c.path != dir / "fifo") {
+      EXPECT_FALSE(script::ReadScriptFile(c.path.string(), text, error));
+      EXPECT_EQ(error, refused + (c.failure == Failure::notRegular ? "not a regular file or a pipe"
+                                                                   : c.reason));
+    }
   }
 }
 

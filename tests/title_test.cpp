@@ -149,6 +149,24 @@ TEST_F(TitleRun, ShowsTheWholeFileUntilAKeyThenEndsInTextMode) {
   EXPECT_EQ(names, (std::set<std::string>{"snap", "umo.pic"}));
 }
 
+// A program's SavePicture is a picture file that the title program shows as the program's
+// screen, console text and all.
+TEST_F(TitleRun, ShowsWhatAProgramSaved) {
+  HeadlessMachine machine;
+  Unit unit(machine);
+  EnterMode4(unit);
+  DrawCircle(unit, 160, 100, 60, 2);
+  FloodFill(unit, 160, 100, 1, 2);
+  WriteText(unit, "SCORE 10");
+  SavePicture(unit, (dir / "umo.pic").string());
+  const ProgramResult result = Run();
+  EXPECT_EQ(result.standardError, "");
+  const Bytes screen = KeyReadScreen();
+  EXPECT_TRUE(std::equal(screen.begin(), screen.end(), machine.ScreenMemory().begin(),
+                         machine.ScreenMemory().end()));
+  ExpectEndedInTextMode(result);
+}
+
 // Only the first 16,391 bytes count; what a file lacks shows as backdrop, with one line on
 // standard error that names the file.
 TEST_F(TitleRun, FileLengths) {

@@ -260,7 +260,7 @@ TEST_F(PicRun, FileErrors) {
   };
   const Case cases[] = {
       {{"show", "missing.pic"}, "cannot read 'missing.pic': No such file or directory"},
-      {{"png", "folder", "out.png"}, "cannot read 'folder': a directory, not a picture file"},
+      {{"png", "folder", "out.png"}, "cannot read 'folder': it is a folder"},
       {{"png", "p.pic", "nowhere/out.png"}, "cannot write 'nowhere/out.png'"},
       {{"make", "missing.png", "kept.pic"}, "cannot read 'missing.png': No such file or directory"},
       {{"make", "text.png", "kept.pic"}, "cannot read 'text.png': not a PNG file"},
@@ -311,6 +311,47 @@ TEST_F(PicRun, MadePictureShowsInTheTitleProgram) {
   EXPECT_EQ(chosen.exitCode, 0);
   EXPECT_EQ(chosen.standardOutput, "SetBackdrop 1\nSelectPalette 1\n");
   EXPECT_EQ(ReadBytes(dir / "auto.pic"), file);
+}
+
+// The commands that show nothing on the screen say once that the recording or the snapshots
+// the environment asks for are not made, and do their work as ever; show records and snaps.
+TEST_F(PicRun, OutputsOfTheEnvironmentAreNamedWhereNothingIsShown) {
+  WritePicture("p.pic", Patterned());
+  std::string error;
+  ASSERT_TRUE(platform::WritePngFile(
+      Path("in.png"), pic::RenderPicture(Patterned(), pic::ViewSettings::Title()), 1, 1, error))
+      << error;
+  const std::vector<std::string> commands[] = {
+      {"info", "p.pic"}, {"png", "p.pic", "out.png"}, {"make", "in.png", "out.pic"}};
+  const std::pair<std::string, std::string> settings[] = {
+      {"UMO_RECORD", "rec.gif"},
+      {"UMO_SNAPSHOT", "snap"},
+  };
+  for (const auto& args : commands) {
+    for (const auto& [name, value] : settings) {
+      SCOPED_TRACE(args[0] + " " + name);
+      const ProgramResult result = Run(args, {{name, value}});
+      EXPECT_EQ(result.exitCode, 0);
+      EXPECT_EQ(result.standardError.rfind(
+                    "umo-pic: " + name + ": " + args[0] + " shows nothing on the screen, so ", 0),
+                0u)
+          << result.standardError;
+      EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1)
+          << result.standardError;
+      // The command's own output, and nothing else beside the inputs.
+      const bool writes = args.size() == 3;
+      EXPECT_EQ(FileNames(dir.Path()).size(), writes ? 3u : 2u);
+      if (writes) {
+        EXPECT_TRUE(fs::remove(dir / args[2]));
+      }
+    }
+  }
+  const ProgramResult shown =
+      Run({"show", "p.pic"}, {{"UMO_RECORD", "rec.gif"}, {"UMO_SNAPSHOT", "snap"}});
+  EXPECT_EQ(shown.exitCode, 0);
+  EXPECT_EQ(shown.standardError, "");
+  EXPECT_TRUE(fs::exists(dir / "rec.gif"));
+  EXPECT_TRUE(fs::exists(dir / "snap.png"));
 }
 
 // A picture's PNG made back into a picture file gives the same bytes, in each mode.

@@ -34,7 +34,6 @@ none.
 
 import base64
 import concurrent.futures
-import functools
 import http.server
 import json
 import os
@@ -107,9 +106,12 @@ class Page:
     def js(self, expression, timeout=120.0):
         return self.browser.evaluate(expression, timeout)
 
-    def set_script(self, text):
-        self.js(f"(() => {{ const e = document.getElementById('editor'); e.value = {json.dumps(text)};"
-                " e.dispatchEvent(new Event('input')); })()")
+    def set_script(self, text, language="script"):
+        expect(self.js(f"umo.setProgram({json.dumps(text)}, '{language}')"),
+               "the editor refused the program")
+
+    def text(self):
+        return self.js("umo.text()")
 
     def set_pace(self, pace):
         value = {"as written": 0, "fast": 1, "instant": 2}[pace]
@@ -144,8 +146,8 @@ class Page:
         return wait_for("a key read", lambda: self.js(
             "document.body.dataset.state === 'key' && umo.keyReads()"), seconds=10)
 
-    def run(self, text, pace="instant", answer_key_reads=True):
-        self.set_script(text)
+    def run(self, text, pace="instant", answer_key_reads=True, language="script"):
+        self.set_script(text, language)
         self.set_pace(pace)
         self.start()
         return self.finish(answer_key_reads)
@@ -179,8 +181,13 @@ class Page:
                        "document.getElementById('problem').textContent")
 
     def gutter_bad(self):
-        return self.js("(() => { const b = document.querySelector('#gutter .bad');"
+        return self.js("(() => { const b = document.querySelector("
+                       "'.cm-lineNumbers .cm-gutterElement.bad');"
                        " return b ? Number(b.textContent) : 0; })()")
+
+    def caret_line(self):
+        return self.js("(() => { const s = umo.editor.view.state;"
+                       " return s.doc.lineAt(s.selection.main.head).number; })()")
 
 
 # The canvas as [width, height, its RGBA bytes in base64].
@@ -252,8 +259,9 @@ def examples(source):
 def check_golden(c):
     problems = []
     paths = examples(c.source)
-    offered = c.page.js("umoExamples.map(e => e.name)")
-    expect(offered == [os.path.splitext(os.path.basename(p))[0] for p in paths],
+    offered = c.page.js("umoExamples.filter(e => e.language === 'script').map(e => e.name)")
+    names = [os.path.splitext(os.path.basename(p))[0] for p in paths]
+    expect(offered[0] == names[0] and offered[-len(names) + 1:] == names[1:],
            f"the page offers {offered}")
     for path in paths:
         with open(path) as f:
@@ -275,10 +283,10 @@ def check_showcase(c):
     # Pick another example and then the showcase again, as a person would.
     page.js("(() => { const s = document.getElementById('example'); s.value = '3';"
             " s.dispatchEvent(new Event('change')); })()")
-    expect(page.js("document.getElementById('editor').value") != text, "example 3 not loaded")
+    expect(page.text() != text, "example 3 not loaded")
     page.js("(() => { const s = document.getElementById('example'); s.value = '0';"
             " s.dispatchEvent(new Event('change')); })()")
-    expect(page.js("document.getElementById('editor').value") == text, "the showcase not loaded")
+    expect(page.text() == text, "the showcase not loaded")
     expect(page.js("document.getElementById('pace').value") == "0", "not as written at first")
     native = c.native.run(text)
     c.browser.click("#run")
@@ -301,10 +309,11 @@ def check_showcase(c):
 
 def check_editor(c):
     page, browser = c.page, c.browser
-    browser.click("#editor")
+    page.js("umo.setProgram('', 'script')")
+    browser.click("#editor .cm-content")
     browser.key("a", "KeyA", None, 65, modifiers=2)  # Ctrl+A, then Delete
     browser.key("Delete", "Delete", None, 46)
-    expect(page.js("document.getElementById('editor').value") == "", "the editor was not emptied")
+    expect(page.text() == "", "the editor was not emptied")
     browser.type_text("EnterMode4\nSetBackdrop 2\nDrawCirlce 160 100 50 3\n")
     wait_for("the typo at its line", lambda: page.gutter_bad() == 3, seconds=10)
     expect(page.problem() == "line 3: unknown operation 'DrawCirlce'; did you mean DrawCircle?",
@@ -315,7 +324,7 @@ def check_editor(c):
     browser.type_text("DrawCircle 160 100 50 3\nFloodFill 160 100 1 3\nReadDot 160 100\n"
                       "RevealTurtle\nTurtleForward 30\nTurtleXPos\nTurtleYPos\nState\n")
     wait_for("the mended line accepted", lambda: page.problem() == "", seconds=10)
-    text = page.js("document.getElementById('editor').value")
+    text = page.text()
     page.set_pace("instant")
     browser.click("#run")
     run = page.finish()
@@ -325,6 +334,35 @@ def check_editor(c):
     expect(shown.splitlines() == run["lines"], f"the output shown: {shown!r}")
     expect(page.js("document.getElementById('status').textContent") == "Ran to the end.",
            "no word that the run ended")
+
+    # The reference lists every call that docs/reference.md does, in the editor's language, and
+    # a click puts the call on a line of its own after the caret's, ready to run once filled in.
+    calls = reference_calls(c.source)
+    for language, name in (("script", "name"), ("python", "python")):
+        page.set_script("EnterMode4\n" if language == "script" else "import umo\numo.enter_mode4()\n",
+                        language)
+        listed = page.js("Array.from(document.querySelectorAll('#reference-list .call'),"
+                         " b => b.textContent.split(/[ (]/)[0])")
+        expect(listed == [call[name] for call in calls], f"the {language} reference: {listed}")
+        page.js("umo.editor.goToLine(1)")
+        browser.click('#reference-list .call[data-call="PutDot"]')
+        for value in ("5", "\t", "6", "\t", "3"):
+            browser.type_text(value) if value != "\t" else browser.key("Tab", "Tab", None, 9)
+        want = {"script": "EnterMode4\nPutDot 5 6 3\n",
+                "python": "import umo\numo.put_dot(5, 6, 3)\numo.enter_mode4()\n"}[language]
+        expect(page.text() == want, f"the {language} call inserted: {page.text()!r}")
+    # Completion offers the calls by name.
+    page.set_script("", "script")
+    browser.click("#editor .cm-content")
+    browser.type_text("DrawCi")
+    wait_for("the completion", lambda: page.js(
+        "Array.from(document.querySelectorAll('.cm-completionLabel'), e => e.textContent)")
+        == ["DrawCircle"], seconds=10)
+    # A suggestion is taken only once it has been seen for a moment (the editor's 75 ms), so
+    # that a key pressed as it opens does not take it.
+    page.js("new Promise(r => setTimeout(r, 200))")
+    browser.key("Tab", "Tab", None, 9)
+    expect(page.text() == "DrawCircle x y radius colour", f"completed: {page.text()!r}")
 
 
 def check_errors(c):
@@ -353,8 +391,7 @@ def check_errors(c):
         expect(run["lines"] == [], f"{text!r}: output {run['lines']}")
         expect(page.problem() == f"line {line}: {message.group(2)}", f"problem: {page.problem()}")
         expect(page.gutter_bad() == line, f"{text!r}: gutter marks line {page.gutter_bad()}")
-        caret_line = page.js("(() => { const e = document.getElementById('editor');"
-                             " return e.value.slice(0, e.selectionStart).split('\\n').length; })()")
+        caret_line = page.caret_line()
         expect(caret_line == line, f"{text!r}: the caret is on line {caret_line}")
         expect(picture_difference(page, native_good["picture"]) is None,
                f"{text!r}: the screen changed")
@@ -408,12 +445,16 @@ def check_stop(c):
 
 def check_keys(c):
     page, browser = c.page, c.browser
-    page.set_script("EnterMode4\nReadKey\nReadKey\nReadKey\nReadKey\nRevealTurtle\n"
-                    "SetStepDelay 400\nTurtleForward 10\nReadKey\n")
+    # An arrow is read as 0 and then its scan code, the second read without a wait; Alt with a
+    # letter, and Ctrl with an arrow, as their codes on the PC.
+    page.set_script("EnterMode4\nReadKey\nReadKey\nReadKey\nReadKey\nReadKey\nReadKey\n"
+                    "ReadKey\nReadKey\nReadKey\nReadKey\nRevealTurtle\n"
+                    "SetStepDelay 400\nTurtleForward 10\nKeyWaiting\nReadKey\nKeyWaiting\n")
     page.set_pace("as written")
     page.start()
     presses = [("a", "KeyA", "a", 65, 0), ("Q", "KeyQ", "Q", 81, 8), ("Enter", "Enter", "\r", 13, 0),
-               ("Escape", "Escape", None, 27, 0)]
+               ("Escape", "Escape", None, 27, 0), ("ArrowUp", "ArrowUp", None, 38, 0),
+               ("x", "KeyX", None, 88, 1), ("ArrowLeft", "ArrowLeft", None, 37, 2)]
     reads = 0
     for key, code, text, key_code, modifiers in presses:
         wait_for("the next key read", lambda: page.js(
@@ -421,14 +462,17 @@ def check_keys(c):
         reads = page.js("umo.keyReads()")
         browser.key(key, code, text, key_code, modifiers)
         page.key_read_ended(reads)
-    # A key pressed while the turtle waits is kept for the next key read, which ends at once.
-    line = page.reach_line(8)
-    expect(line == 8, f"the turtle's wait at line 8 not seen (line {line})")
+    # A key pressed while the turtle waits is kept: the key check sees it, and the next key
+    # read ends at once.
+    line = page.reach_line(14)
+    expect(line == 14, f"the turtle's wait at line 14 not seen (line {line})")
     browser.key("x", "KeyX", "x", 88)
     run = page.finish(seconds=20)
     expect(run["code"] == 0, f"the run {run['result']}")
     expect(run["lines"] == ["ReadKey = 97", "ReadKey = 81", "ReadKey = 13", "ReadKey = 27",
-                            "ReadKey = 120"], f"keys read: {run['lines']}")
+                            "ReadKey = 0", "ReadKey = 72", "ReadKey = 0", "ReadKey = 45",
+                            "ReadKey = 0", "ReadKey = 115", "KeyWaiting = 1", "ReadKey = 120",
+                            "KeyWaiting = 0"], f"keys read: {run['lines']}")
 
     # Ctrl+Break, in a key read and while drawing: ^C on the screen, the run ends with 255.
     for where, text in [("in a key read", "EnterMode4\nReadKey\nPutDot 319 199 3\n"),
@@ -600,16 +644,446 @@ def check_offline(c):
     expect(not problems, "\n".join(problems))
 
 
+# --- Python programs -----------------------------------------------------------------------
+
+def reference_calls(source):
+    """The calls as scripts/reference.py reads them from docs/reference.md."""
+    run = subprocess.run([sys.executable, os.path.join(source, "scripts", "reference.py"),
+                          "--header", os.path.join(source, "include", "umo", "umo.hpp"),
+                          "--json", "-"], capture_output=True, text=True, check=True, timeout=60)
+    return json.loads(run.stdout)
+
+
+class NotForPython(Exception):
+    """A script that does what Python's umo refuses: it stamps a block made by hand shorter than
+    its header says (a script stamps what there is; Python raises ValueError)."""
+
+
+def block_bytes(header):
+    """The bytes a block's header asks for, as umo.picture_block_bytes gives them."""
+    if len(header) < 6:
+        return 6
+    bits, width, height = (int.from_bytes(header[i:i + 2], "little", signed=i > 0)
+                           for i in (0, 2, 4))
+    if width <= 0 or height <= 0 or bits <= 0:
+        return 6
+    return 6 + height * ((width * bits + 7) // 8)
+
+
+def script_as_python(text, calls):
+    """A script written as the Python program that does the same, with the result lines it
+    prints (State, Adapter and ShowBlock lines left out: compare with native_results). Raises
+    NotForPython for a script that Python's umo refuses."""
+    by_name = {c["name"]: c for c in calls}
+    program, blocks, patterns, short = ["import umo"], set(), set(), set()
+    for raw in text.splitlines():
+        words = []
+        # A quoted text is one word; its escapes (\" \\ \n \r \t \a \b \xNN) are Python's.
+        for word in re.findall(r'"(?:[^"\\]|\\.)*"|\S+', raw):
+            if word.startswith("#"):
+                break
+            words.append(word)
+        if not words:
+            continue
+        op, args = words[0], words[1:]
+        if op == "Pattern":
+            name = "p_" + args[0]
+            value = f"bytes([{', '.join(args[1:])}])"
+            # A pattern changed in place: the unit keeps a reference to it.
+            program.append(f"{name}[:] = {value}" if name in patterns else f"{name} = bytearray({value})")
+            patterns.add(name)
+        elif op == "Block":
+            program.append(f"b_{args[0]} = bytearray([{', '.join(args[1:])}])")
+            blocks.add(args[0])
+            data = bytes(int(a, 0) & 0xFF for a in args[1:])
+            (short.add if len(data) < max(16006, block_bytes(data)) else short.discard)(args[0])
+        elif op == "ReadKey":
+            program.append("print('ReadKey =', ord(umo.read_key()))")
+        elif op in ("State", "Adapter", "ShowBlock"):
+            continue
+        else:
+            call = by_name[op]
+            values = list(args)
+            if op == "SetPattern":
+                values[0] = "p_" + args[0]
+            elif op in ("GrabPicture", "StampPicture"):
+                if args[0] not in blocks:
+                    program.append(f"b_{args[0]} = bytearray(16006)")
+                    blocks.add(args[0])
+                values[0] = "b_" + args[0]
+                if args[0] in short:
+                    if op == "StampPicture":
+                        raise NotForPython(f"StampPicture {args[0]}")
+                    # A grab into a block made by hand keeps what fits, as a script's does.
+                    program.append("_b = bytearray(16006)")
+                    program.append(f"umo.grab_picture(_b, {', '.join(values[1:])})")
+                    program.append(f"b_{args[0]}[:] = _b[:len(b_{args[0]})]")
+                    continue
+            expression = f"umo.{call['python']}({', '.join(values)})"
+            if call["cxx"][0]["result"] != "void":
+                program.append(f"print({' '.join(words)!r} + ' =', int({expression}))")
+            else:
+                program.append(expression)
+    return "\n".join(program) + "\n"
+
+
+def native_results(lines):
+    return [line for line in lines if not line.startswith(("State ", "Adapter ", "Block "))]
+
+
+def run_python(page, text, pace="instant", seconds=120):
+    run = page.run(text, pace, language="python")
+    expect(run["language"] == "python", f"not run as Python: {run}")
+    return run
+
+
+UNITS = """import umo
+u, v = umo.Unit('x enter'), umo.Unit()
+u.enter_mode4(); v.enter_mode6()
+u.put_dot(65536 + 10, 4 - 65536, 3)
+print(bytes(u.screen)[2 * 80 + 2], sum(bytes(v.screen)), len(u.screen))
+print(u.frame().shape, v.frame().shape, u.shown_frame().shape)
+for call in (lambda: u.put_dot('1', 1, 1), lambda: u.grab_picture(b'x' * 99, 0, 0, 1, 1),
+             lambda: u.set_pattern(bytes(3)), lambda: umo.Unit('nokey')):
+    try:
+        call()
+    except (TypeError, ValueError) as e:
+        print(type(e).__name__)
+print(u.key_waiting(), repr(u.read_key()), repr(u.read_key()), repr(u.read_key()))
+print(u.state.turtle_x, u.state.view_right, u.adapter.video_mode, v.adapter.shown_colors)
+u.write_text('A'); print(u.cursor_column(), u.cursor_row())
+with u.record(size='screen') as film:
+    u.draw_circle(160, 100, 20, 2)
+print(film.gif[:6], len(film.gif) > 100)
+print(umo.put_dot.__doc__ == umo.Unit.put_dot.__doc__, umo.Unit.put_dot.__qualname__)
+"""
+UNITS_PRINT = ["12 0 16384", "(200, 320, 3) (200, 640, 3) (200, 320)", "TypeError", "TypeError",
+               "ValueError", "ValueError", "True 'x' '\\r' ' '", "159 319 4 (0, 15)", "1 0",
+               "b'GIF89a' True", "True Unit.put_dot"]
+
+
+def native_python(c, program):
+    """What the installed module's build (beside umo-script's) prints for the program, or None
+    where that build has no Python module."""
+    build = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(c.native.program))))
+    folder = os.path.join(build, "python")
+    package = os.path.join(folder, "umo")
+    if not os.path.isdir(package) or not any(
+            f.startswith("_umo") and f.endswith(".so") for f in os.listdir(package)):
+        return None
+    env = dict(os.environ, PYTHONPATH=folder, UMO_DISPLAY="headless")
+    if os.environ.get("UMO_PYTHON_PRELOAD"):
+        # A sanitized module: its run time first, CPython's own allocations not leak-checked.
+        env.update(LD_PRELOAD=os.environ["UMO_PYTHON_PRELOAD"],
+                   ASAN_OPTIONS="halt_on_error=1:detect_leaks=0")
+    run = subprocess.run(["/usr/bin/python3", "-c", program], capture_output=True, text=True,
+                         timeout=120, cwd=c.workdir, env=env)
+    if run.returncode != 0:
+        raise CheckFailed(f"the installed module: {run.stderr[-800:]}")
+    return run.stdout.splitlines()
+
+
+def check_python(c):
+    """Every golden script, written as Python, gives umo-script's screen and result lines; an
+    exception shows its traceback and marks its line; units of the program's own stay apart."""
+    page, calls = c.page, reference_calls(c.source)
+    problems = []
+    paths = examples(c.source)
+    refused = []
+    # Picture blocks grabbed and stamped as Python's blocks are (the golden scripts of pictures
+    # stamp blocks made short by hand, which Python refuses).
+    pictures = os.path.join(c.workdir, "blocks.script")
+    with open(pictures, "w") as f:
+        f.write("EnterMode4\nSelectPalette 1\nDrawCircle 20 20 10 3\nFloodFill 20 20 1 3\n"
+                "GrabPicture a 5 5 35 35\nStampPicture a 100 100\nSetColorMap 0 3 2 1\n"
+                "StampPicture a 201 150\nSetViewport 50 50 150 120\nStampPicture a 140 60\n"
+                "GrabPicture b 130 40 170 80\nEnterMode6\nStampPicture b 3 50\n"
+                "DrawSegment 0 0 639 199 1\nGrabPicture c 0 0 100 30\nStampPicture c 301 100\n")
+    for path in paths + [pictures]:
+        with open(path) as f:
+            text = f.read()
+        name = os.path.basename(path)
+        try:
+            program = script_as_python(text, calls)
+        except NotForPython:
+            refused.append(name)
+            continue
+        native = c.native.run(text)
+        run = run_python(page, program)
+        if run["code"] != 0:
+            problems.append(f"{name}: {run['result']}: {run.get('traceback', '')[-300:]}")
+            continue
+        if run["lines"] != native_results(native["lines"]):
+            problems.append(f"{name}: printed {run['lines'][:4]}..., umo-script "
+                            f"{native_results(native['lines'])[:4]}...")
+        if page.bytes_of("umo.screen()") != native["screen"]:
+            problems.append(f"{name}: the screen bytes are not umo-script's")
+        difference = picture_difference(page, native["picture"])
+        if difference:
+            problems.append(f"{name}: {difference}")
+    expect(not problems, "\n".join(problems))
+
+    # The picture file and PNG of a Python run are made from its screen.
+    native = c.native.run("EnterMode4\nSelectPalette 1\nDrawCircle 160 100 50 2\n")
+    run_python(page, "import umo\numo.enter_mode4()\numo.select_palette(1)\n"
+                     "umo.draw_circle(160, 100, 50, 2)\n")
+    expect(page.bytes_of("umo.picture()") == native["pic"], "the picture file is not umo-script's")
+    size = page.js("umo.png().then(b => createImageBitmap(b)).then(i => [i.width, i.height])")
+    expect(size == [1600, 1200], f"the PNG is {size}")
+
+    # An exception: Python's traceback in the output, its line marked and the caret on it.
+    text = "import umo\numo.enter_mode4()\n\ndef bad(x):\n    return umo.put_dot(x, 1, 2)\n\nbad(1.5)\n"
+    run = run_python(page, text)
+    expect(run["code"] == 1 and run["line"] == 5, f"the exception's run: {run}")
+    expect(run["lines"][0] == "Traceback (most recent call last):"
+           and run["lines"][-1].startswith("TypeError: "), f"the traceback: {run['lines']}")
+    expect('  File "program.py", line 7, in <module>' in run["lines"], f"the traceback: {run['lines']}")
+    expect(page.gutter_bad() == 5 and page.caret_line() == 5,
+           f"the mark at line {page.gutter_bad()}, the caret at {page.caret_line()}")
+    expect(page.problem() == "line 5: " + run["lines"][-1], f"problem: {page.problem()}")
+    # A line printed without its end still shows; input() meets the end of the input.
+    run = run_python(page, "print('a', end='')\nprint('b', end='')\n")
+    expect(run["lines"] == ["ab"], f"a line without its end: {run['lines']}")
+    run = run_python(page, "input()\n")
+    expect(run["lines"][-1].startswith("EOFError"), f"input(): {run['lines']}")
+    run = run_python(page, "import umo\nfor i in range(3):\nprint(i)\n")
+    expect(run["line"] == 3 and run["lines"][-1].startswith("IndentationError"),
+           f"a syntax error: {run}")
+
+    # Wrong types and 16-bit wraps as the module documents them; two units share nothing; the
+    # units' keys, records and recordings.
+    run = run_python(page, UNITS)
+    expect(run["lines"] == UNITS_PRINT, f"the units: {run}")
+    native = native_python(c, UNITS)
+    if native is not None:
+        expect(native == UNITS_PRINT, f"the installed module printed {native}")
+
+    # The Python spiral, picked and run as a person does: drawn step by step, each step a
+    # frame, and ending with the screen the installed module leaves (examples/python/expected).
+    index = page.js("umoExamples.findIndex(e => e.name === 'spiral' && e.language === 'python')")
+    page.js(f"(() => {{ const s = document.getElementById('example'); s.value = '{index}';"
+            " s.dispatchEvent(new Event('change')); })()")
+    expect(page.js("umo.language()") == "python", "the spiral is not Python")
+    page.set_pace("as written")
+    c.browser.click("#run")
+    run = page.finish(answer_key_reads=True)
+    expect(run["code"] == 0, f"the spiral: {run}")
+    with open(os.path.join(c.source, "examples", "python", "expected", "spiral.screen"), "rb") as f:
+        expect(page.bytes_of("umo.screen()") == f.read(),
+               "the spiral's screen is not the installed module's")
+    expect(run["frames"] >= 96, f"the spiral in {run['frames']} frames")
+    # The other Python examples that need no keys run to their end, as the installed module runs
+    # them where the build has it.
+    for name, folder in (("star", ("examples", "python")), ("ball", ("web", "examples"))):
+        with open(os.path.join(c.source, *folder, name + ".py")) as f:
+            text = f.read()
+        run_example = run_python(page, text)
+        expect(run_example["code"] == 0, f"{name}.py: {run_example}")
+        installed = native_python(c, text.replace("umo.read_key()", "") +
+                                  "\nprint(bytes(umo.active_unit().screen).hex())\n")
+        if installed is not None:
+            expect(bytes.fromhex(installed[-1]) == page.bytes_of("umo.screen()"),
+                   f"{name}.py on the page is not the installed module's")
+    expect(len(refused) <= 3, f"not written as Python: {refused}")
+    print(f"{len(paths) + 1 - len(refused)} scripts as Python programs (not {', '.join(refused)}, "
+          f"which stamp short blocks); the spiral in {run['frames']} frames")
+
+
+# Programs that Stop must end, each within a second: an endless loop, a long sleep, a loop that
+# prints at every turn, a long step delay and a key read.
+STUBBORN = {
+    "an endless loop": "while True:\n    pass\n",
+    "a long time.sleep": "import time\ntime.sleep(1000)\n",
+    "a loop printing on every turn": "i = 0\nwhile True:\n    i += 1\n    print(i)\n",
+    "a long step delay": "import umo\numo.enter_mode4()\numo.reveal_turtle()\n"
+                         "umo.set_step_delay(30000)\numo.turtle_forward(5)\n",
+    "a key read": "import umo\numo.enter_mode4()\numo.read_key()\n",
+}
+
+
+def check_python_stop(c):
+    page = c.page
+    isolated = page.js("umo.isolated")
+    expect(isolated == (c.check == "python-stop"), f"cross-origin isolated: {isolated}")
+    times = {}
+    for what, text in STUBBORN.items():
+        if what == "a key read" and not isolated:
+            continue
+        page.set_script(text, "python")
+        page.set_pace("as written")
+        page.start()
+        # Under way: past Python's load, and a moment into the program.
+        wait_for("the program to run", lambda: page.js(
+            "document.getElementById('status').textContent !== "
+            "'Loading Python (the first run only)…'"), seconds=120)
+        if what == "a key read":
+            page.await_key_read()
+        page.js("new Promise(r => setTimeout(r, 300))")
+        page.js("document.getElementById('stop').click()")
+        run = page.finish(seconds=5)
+        expect(run["code"] == 1 and run["result"] == "stopped", f"{what}: {run}")
+        # From the press to the run's end, as the page saw them.
+        times[what] = run["stopMilliseconds"] / 1000
+        expect(times[what] < 1.0, f"{what}: stopped in {times[what]:.2f} s")
+        # The next run works at once, without a reload.
+        run = run_python(page, "import umo\numo.enter_mode4()\numo.put_dot(0, 0, 3)\n"
+                               "print(umo.read_dot(0, 0))\n", seconds=60)
+        expect(run["code"] == 0 and run["lines"] == ["3"], f"{what}: the next run {run}")
+    if not isolated:
+        # No shared memory: a key read says why it cannot be answered.
+        run = run_python(page, "import umo\numo.enter_mode4()\numo.read_key()\n")
+        expect(run["line"] == 3 and run["lines"][-1].startswith(
+            "RuntimeError: read_key: keys reach a Python program only where the page is served "
+            "cross-origin isolated"), f"a key read without shared memory: {run}")
+    if isolated:
+        # Keys answer the program's key reads; Ctrl+Break in one raises KeyboardInterrupt and
+        # ends the run with 255.
+        page.set_script("import umo\numo.enter_mode4()\nprint(repr(umo.read_key()), "
+                        "repr(umo.read_key()))\numo.read_key()\n", "python")
+        page.start()
+        for key in (("a", "KeyA", "a", 65), ("Enter", "Enter", "\r", 13)):
+            reads = page.await_key_read()
+            c.browser.key(*key)
+            page.key_read_ended(reads)
+        page.await_key_read()
+        c.browser.key("Pause", "Pause", None, 19, modifiers=2)
+        run = page.finish(seconds=5)
+        expect(run["lines"] == ["'a' '\\r'"] and run["code"] == 255, f"keys: {run}")
+        # The game: key_waiting sees keys pressed while it runs, and q ends it.
+        with open(os.path.join(c.source, "web", "examples", "game.py")) as f:
+            page.set_script(f.read(), "python")
+        page.set_pace("as written")
+        page.start()
+        wait_for("the score", lambda: page.js("umo.frames()") > 5, seconds=60)
+        c.browser.key("w", "KeyW", "w", 87)
+        c.browser.key("q", "KeyQ", "q", 81)
+        run = page.finish(seconds=10)
+        expect(run["code"] == 0 and run["lines"] == ["0 dots caught"], f"the game: {run}")
+    print(", ".join(f"{what}: {t:.2f} s" for what, t in times.items()))
+
+
+# --- Share links and the editor's limits ----------------------------------------------------
+
+def check_share(c):
+    page = Page(c.browser, c.urls["isolated"])
+    programs = [("python", "import umo\n# ünïcode, and a tab\there\numo.enter_mode4()\n"),
+                ("script", LONG_DRAWING)]
+    for language, text in programs:
+        page.set_script(text, language)
+        link = page.js("umo.share()")
+        expect(link.startswith(c.urls["isolated"] + "#" + language + "="), f"the link {link[:80]}")
+        expect(page.js("document.getElementById('share-link').value") == link, "the link not shown")
+        if language == "script":
+            expect(len(link) < len(text) / 4, f"a {len(text)}-character script in a "
+                                              f"{len(link)}-character link")
+        # Opened anew, as a person who was sent it does.
+        page.set_script("", "script")
+        c.browser.call("Page.navigate", url="about:blank")
+        reopened = Page(c.browser, link)
+        expect(reopened.text() == text and reopened.js("umo.language()") == language,
+               f"the {language} link reopened {reopened.text()[:60]!r}")
+        page = reopened
+    broken = c.urls["isolated"] + "#python=AAAA-not-deflate"
+    c.browser.call("Page.navigate", url="about:blank")
+    page = Page(c.browser, broken)
+    expect(page.problem() == "The link does not carry a program this page can read.",
+           f"a broken link: {page.problem()!r}")
+
+
+# Pastes the text of a JavaScript expression into the editor where its caret is.
+PASTE = """(() => {
+    const data = new DataTransfer();
+    data.setData('text/plain', %s);
+    umo.editor.view.contentDOM.dispatchEvent(
+        new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));
+})()"""
+
+
+def check_paste(c):
+    """A 100,000-line program pasted into the editor; a key press after it is quick, and a
+    paste past the limit is refused with a message."""
+    page, browser = c.page, c.browser
+    page.set_script("")
+    browser.click("#editor .cm-content")
+    # A paste as the browser gives one: the text on the paste event's clipboard.
+    started = time.monotonic()
+    page.js(PASTE % "Array.from({length: 100000}, (_, i) => `PutDot ${i % 320} ${i % 200} "
+                    "${i % 4}\\n`).join('')")
+    pasted = time.monotonic() - started
+    expect(page.js("umo.editor.lineCount()") == 100001, "the paste did not arrive whole")
+    # Keys at the end of the text and in the middle, each answered and painted.
+    page.js("umo.editor.goToLine(50000)")
+    worst = 0
+    for _ in range(5):
+        started = time.monotonic()
+        browser.key("x", "KeyX", "x", 88)
+        page.js("new Promise(r => requestAnimationFrame(() => r()))")
+        worst = max(worst, time.monotonic() - started)
+    expect(page.js("umo.text().split('\\n')[49999]").startswith("xxxxx"), "the keys not typed")
+    # Slack for a loaded machine: a frozen tab takes seconds.
+    expect(worst < 1.0, f"a key press took {worst:.2f} s with 100,000 lines")
+    wait_for("the check of the bad line", lambda: page.gutter_bad() == 50000, seconds=30)
+    # Past the limit: refused whole, with a message, and the text is as it was.
+    length = page.js("umo.editor.length()")
+    page.js(PASTE % "'#'.repeat(8 * 1024 * 1024)")
+    wait_for("the message", lambda: "8 MiB" in page.problem(), seconds=30)
+    expect(page.js("umo.editor.length()") == length, "the paste past the limit changed the text")
+    print(f"100,000 lines pasted in {pasted:.2f} s; a key press at most {worst * 1000:.0f} ms")
+
+
+def check_gif(c):
+    """Save GIF: the run recorded in the page, a script's and a Python program's, is the file
+    umo-script --record writes for the same drawing, byte for byte."""
+    page, browser, calls = c.page, c.browser, reference_calls(c.source)
+    page.js("document.getElementById('record').checked = true")
+    names = ["title.script", "curves.script", "pictures.script", "readkey.script", "turtle-moves.script"]
+    paths = [p for p in examples(c.source) if os.path.basename(p) in names]
+    for path in paths:
+        with open(path) as f:
+            text = f.read()
+        recorded = os.path.join(c.workdir, "native.gif")
+        script = os.path.join(c.workdir, "recorded.script")
+        with open(script, "w") as f:
+            f.write(text)
+        subprocess.run([c.native.program, "--record", recorded, script], check=True,
+                       stdout=subprocess.DEVNULL, timeout=120)
+        with open(recorded, "rb") as f:
+            native = f.read()
+        name = os.path.basename(path)
+        try:
+            as_python = [("python", script_as_python(text, calls))]
+        except NotForPython:
+            as_python = []
+        for language, program in [("script", text)] + as_python:
+            run = page.run(program, language=language)
+            expect(run["code"] == 0, f"{name} as {language}: {run['result']}")
+            got = page.bytes_of("umo.gif()")
+            expect(got == native, f"{name} as {language}: a GIF of {len(got)} bytes, "
+                                  f"umo-script's has {len(native)}")
+    # The button saves it; without Record there is none to save.
+    downloads = os.path.join(c.workdir, "downloads")
+    os.makedirs(downloads)
+    browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+    browser.click("#save-gif")
+    saved = wait_for("the GIF download", lambda: [f for f in os.listdir(downloads)
+                                                  if f.endswith(".gif")], seconds=20)
+    with open(os.path.join(downloads, saved[0]), "rb") as f:
+        expect(f.read() == native, "the saved GIF is not the run's")
+    page.js("document.getElementById('record').checked = false")
+    page.run("EnterMode4\n")
+    expect(page.js("umo.gif() === null && document.getElementById('save-gif').disabled"),
+           "a GIF offered for a run not recorded")
+    print(f"{len(paths)} recordings, as scripts and as Python, umo-script's bytes")
+
+
 CHECKS = {
     "golden": check_golden, "showcase": check_showcase, "editor": check_editor,
     "errors": check_errors, "stop": check_stop, "keys": check_keys, "pace": check_pace,
     "downloads": check_downloads, "screen": check_screen, "offline": check_offline,
+    "python": check_python, "python-stop": check_python_stop,
+    "python-stop-plain": check_python_stop, "share": check_share, "paste": check_paste,
+    "gif": check_gif,
 }
-
-
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
 
 
 class Context:
@@ -628,18 +1102,26 @@ def main():
     if not os.path.isfile(os.path.join(site, "umo.js")):
         print(f"FAIL: the page is not built in {site} (scripts/setup web builds it)")
         return 1
-    server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", 0), functools.partial(Quiet, directory=site))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    # The page as ./page serves it (cross-origin isolated), and as a plain static host does.
+    sys.path.insert(0, os.path.join(source, "web"))
+    import serve
+    servers = {}
+    for kind, isolated in (("isolated", True), ("plain", False)):
+        servers[kind] = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), serve.handler(site, isolated=isolated, quiet=True))
+        threading.Thread(target=servers[kind].serve_forever, daemon=True).start()
     with tempfile.TemporaryDirectory(prefix="umo-web-") as workdir:
         c = Context()
-        c.site, c.source, c.workdir = site, source, workdir
+        c.site, c.source, c.workdir, c.check = site, source, workdir, check
         c.native = Native(os.path.abspath(program), workdir)
+        c.urls = {k: f"http://127.0.0.1:{v.server_address[1]}/index.html"
+                  for k, v in servers.items()}
         try:
             with Browser(chromium, workdir) as browser:
                 c.browser = browser
-                if check != "offline":
-                    c.page = Page(browser, f"http://127.0.0.1:{server.server_address[1]}/index.html")
+                if check not in ("offline", "share"):
+                    c.page = Page(browser, c.urls["plain" if check.endswith("-plain")
+                                                  else "isolated"])
                 CHECKS[check](c)
                 errors = browser.console_errors()
                 if errors:
@@ -648,7 +1130,8 @@ def main():
             print(f"FAIL: {problem}")
             return 1
         finally:
-            server.shutdown()
+            for server in servers.values():
+                server.shutdown()
     print("ok")
     return 0
 

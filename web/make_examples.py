@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Writes examples.js for the page: every script given, by name, as the editor loads it.
+"""Writes examples.js for the page: every program given, by name, as the editor loads it.
 
-    make_examples.py OUT.js SCRIPT...
+    make_examples.py OUT.js PROGRAM...
 
-The first script is the showcase. A script file is read as it is; the page gets it through a
-<script> element (not a fetch), so that it works from the files alone.
+The first program is the showcase. A program ending in .py is Python, any other umo-script;
+two programs of one name in different languages are both offered. A file is read as it is;
+the page gets them through a <script> element (not a fetch), so that it works from the files
+alone.
 """
 import json
 import os
@@ -12,17 +14,18 @@ import sys
 
 
 def main():
-    out, scripts = sys.argv[1], sys.argv[2:]
+    out, programs = sys.argv[1], sys.argv[2:]
     examples = []
-    for i, path in enumerate(scripts):
-        name = os.path.splitext(os.path.basename(path))[0]
+    for i, path in enumerate(programs):
+        name, extension = os.path.splitext(os.path.basename(path))
         with open(path, encoding='utf-8') as f:
             text = f.read()
-        examples.append({'name': name, 'showcase': i == 0, 'text': text})
+        examples.append({'name': name, 'language': 'python' if extension == '.py' else 'script',
+                         'showcase': i == 0, 'text': text})
     body = 'window.umoExamples = ' + json.dumps(examples, indent=1) + ';\n'
     tmp = out + '.tmp'
     with open(tmp, 'w', encoding='utf-8') as f:
-        f.write('// Made by make_examples.py from the scripts it names; not edited by hand.\n')
+        f.write('// Made by make_examples.py from the programs it names; not edited by hand.\n')
         f.write(body)
     os.replace(tmp, out)
 

@@ -4,11 +4,17 @@
 //
 // Exported to the page (web/page.js):
 //   umo_check(text)        0, or the number of the first bad line (its message through problem())
-//   umo_run(text, pace)    asynchronous; 0 ran to its end, 1 stopped, 2 a bad line (nothing ran),
-//                          255 ended by a break
+//   umo_run(text, pace, record)
+//                          asynchronous; 0 ran to its end, 1 stopped, 2 a bad line (nothing ran),
+//                          255 ended by a break; recorded for umo_gif if record is not 0
+//   umo_gif(size)          the last run's recording as a GIF file, its length in *size (0 if
+//                          it was not recorded)
 //   umo_screen()           the 16,384 bytes of screen memory after the last run
 //   umo_picture_file()     a picture file of that screen (header and screen memory)
 //   umo_screenshot(w, h)   that screen as a 4:3 picture with whole blocks, RGBA
+//   umo_screenshot_scale(width, sx, sy)
+//                          the blocks of such a picture for a screen this wide (a Python
+//                          program's, which the page scales itself); 0 for no such width
 
 #include <emscripten.h>
 
@@ -25,6 +31,7 @@
 #include "platform/files/picture_file.h"
 #include "platform/files/picture_size.h"
 #include "tools/umo-script/script.h"
+#include "web/run_recording.h"
 
 // clang-format off
 EM_JS(void, umo_page_line, (int number), { Module.umoPage.line(number); });
@@ -49,6 +56,7 @@ std::unique_ptr<Session> session;
 BrowserDisplay* display = nullptr;
 int exitCode = 0;
 std::vector<std::uint8_t> download;
+std::vector<std::uint8_t> gif;  // the last run's recording
 
 const umo::script::Script* Checked(
     std::string_view text, std::variant<umo::script::Script, umo::script::CheckError>& checked) {
@@ -82,19 +90,21 @@ EMSCRIPTEN_KEEPALIVE int umo_check(const char* text) {
   return 0;
 }
 
-EMSCRIPTEN_KEEPALIVE int umo_run(const char* text, int pace) {
+EMSCRIPTEN_KEEPALIVE int umo_run(const char* text, int pace, int record) {
   std::variant<umo::script::Script, umo::script::CheckError> checked;
   const umo::script::Script* script = Checked(text, checked);
   if (script == nullptr) return badLine;
 
-  // The page's speed control: 0 as written, 1 fast, 2 instant.
-  const Pace chosen = pace == 1 ? Pace::fast : pace == 2 ? Pace::instant : Pace::asWritten;
-  auto owned = std::make_unique<BrowserDisplay>(chosen);
+  const Pace chosen = BrowserDisplay::PageSpeed(pace);
+  // On the page's thread a wait suspends the program, so that the page runs meanwhile.
+  auto owned = std::make_unique<BrowserDisplay>(chosen, [](unsigned ms) { emscripten_sleep(ms); });
   display = owned.get();
   session.reset();
   session = std::make_unique<Session>(std::move(owned));
   umo::platform::Machine& machine = session->GetMachine();
   exitCode = ranToEnd;
+  gif.clear();
+  if (record != 0) umo::web::StartRecording(machine);
   // A break (Ctrl+Break on the page) ends the program as it ends any program: with code 255,
   // the screen left as it is.
   machine.GetConsole().SetExitHandler([](int code) {
@@ -122,7 +132,13 @@ EMSCRIPTEN_KEEPALIVE int umo_run(const char* text, int pace) {
     display->FrameDue(machine.GetAdapter());
   }
   display->ShowFinal(machine.GetAdapter());
+  gif = record != 0 ? umo::web::FinishRecording(machine) : std::vector<std::uint8_t>{};
   return result;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_gif(int* size) {
+  *size = static_cast<int>(gif.size());
+  return gif.data();
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_screen() {
@@ -148,6 +164,10 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* umo_screenshot(int* width, int* height)
   *height = image.height * scaleY;
   umo::platform::ToRgba(image, scaleX, scaleY, download);
   return download.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int umo_screenshot_scale(int width, int* scaleX, int* scaleY) {
+  return umo::platform::ScreenshotScale(width, *scaleX, *scaleY) ? 1 : 0;
 }
 
 }  // extern "C"

@@ -167,7 +167,8 @@ void SetTextColour(std::int16_t colour);
 void ClearText();
 
 // Whether a key waits to be read, without waiting and without taking it: a loop that draws
-// and asks KeyWaiting goes on until a key comes. Headless, the keys come from UMO_KEYS.
+// and asks KeyWaiting goes on until a key comes. Headless, the keys come from UMO_KEYS, and
+// once they are read no key ever waits: to wait for a key, call ReadKey.
 bool KeyWaiting();
 // Waits for one key and gives its character. A key without one (an arrow, a function key,
 // Home, End, Page Up, Page Down, Insert, Delete, Alt with a letter) gives 0, and the next

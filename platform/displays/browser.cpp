@@ -18,9 +18,28 @@ namespace umo::platform {
 
 namespace {
 
-// What takeKey() answers for a break request (Ctrl+Break on the page), and for no key.
+// What takeKey() answers for a break request (Ctrl+Break on the page), and for no key; a key
+// without a character comes as pageWithoutCharacter plus its scan code and the modifiers held,
+// Alt with a letter or digit as pageAltWith plus the character.
 constexpr int pageBreakKey = 256;
 constexpr int pageNoKey = -1;
+constexpr int pageWithoutCharacter = 0x200;
+constexpr int pageShift = 0x400;
+constexpr int pageCtrl = 0x800;
+constexpr int pageAlt = 0x1000;
+constexpr int pageAltWith = 0x2000;
+
+// The key of what takeKey() answered.
+Key PageKey(int code) {
+  if ((code & pageAltWith) != 0) {
+    return AltKey(static_cast<std::uint8_t>(code & 0xFF)).value_or(ExtendedKey(0));
+  }
+  if ((code & pageWithoutCharacter) != 0) {
+    const Modifiers held{(code & pageShift) != 0, (code & pageCtrl) != 0, (code & pageAlt) != 0};
+    return ExtendedKey(ModifiedScan(static_cast<std::uint8_t>(code & 0xFF), held));
+  }
+  return Key{false, static_cast<std::uint8_t>(code)};
+}
 
 // A frame lasts this long: the browser paints about 60 times a second.
 constexpr auto frameInterval = std::chrono::milliseconds(16);
@@ -135,7 +154,7 @@ void BrowserDisplay::TakeInput() {
       }
       continue;
     }
-    Queue(Key{false, static_cast<std::uint8_t>(key)});
+    Queue(PageKey(key));
   }
 }
 
@@ -151,8 +170,7 @@ bool BrowserDisplay::Show(const Adapter& adapter) {
 
 void BrowserDisplay::Sleep(Clock::duration duration) {
   const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(duration);
-  emscripten_sleep(
-      static_cast<unsigned>(std::max<std::chrono::milliseconds::rep>(0, milliseconds.count())));
+  sleep_(static_cast<unsigned>(std::max<std::chrono::milliseconds::rep>(0, milliseconds.count())));
   lastYield_ = Clock::now();
 }
 

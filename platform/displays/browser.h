@@ -1,12 +1,15 @@
 #pragma once
 // The screen in a web page (the WebAssembly build only): the adapter's picture drawn into the
-// page's canvas, keys taken from the page, and waits that give the page its turn. The program's
-// one thread is the page's own, so no wait may block it: every wait and every frame suspends
-// the program and lets the browser paint and handle input before it goes on.
+// page's canvas, keys taken from the page, and waits that give the page its turn. Where the
+// program runs on the page's own thread (a script), no wait may block it: every wait and every
+// frame suspends the program and lets the browser paint and handle input before it goes on.
+// Where it runs in a worker (a Python program), a wait blocks the worker and the frames are
+// posted to the page. The display is the same; only how it sleeps differs.
 //
 // The page on the other side provides, as Module.umoPage: show(rgba, width, height), takeKey()
-// (the next key as its character code, 256 for a break request, -1 for none), stopRequested()
-// and keyRead(waiting).
+// (the next key as its character code, 256 for a break request, -1 for none, 0x200 plus the scan
+// code and 0x400 Shift, 0x800 Ctrl, 0x1000 Alt for a key without a character, 0x2000 plus the
+// character for Alt with a letter or digit), stopRequested() and keyRead(waiting).
 
 #include <chrono>
 #include <cstdint>
@@ -33,7 +36,11 @@ class BrowserDisplay final : public Display {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit BrowserDisplay(Pace pace) : pace_(pace) {}
+  // How the program waits: suspended so that the page runs meanwhile (emscripten_sleep, on the
+  // page's thread), or blocked (in a worker). 0 milliseconds still lets the page paint.
+  using Sleeper = void (*)(unsigned milliseconds);
+
+  BrowserDisplay(Pace pace, Sleeper sleep) : pace_(pace), sleep_(sleep) {}
 
   std::string_view Name() const override { return "browser"; }
   void FrameDue(const Adapter& adapter) override;
@@ -49,6 +56,11 @@ class BrowserDisplay final : public Display {
   void Halt() { halted_ = true; }
   bool Halted();
 
+  // The page's speed control's value as a pace: 0 as written, 1 fast, 2 instant.
+  static Pace PageSpeed(int choice) {
+    return choice == 1 ? Pace::fast : choice == 2 ? Pace::instant : Pace::asWritten;
+  }
+
   // The step delay as this pace waits it.
   static std::uint16_t PacedDelay(Pace pace, std::uint16_t milliseconds);
 
@@ -62,6 +74,7 @@ class BrowserDisplay final : public Display {
   void Sleep(Clock::duration duration);
 
   Pace pace_;
+  Sleeper sleep_;
   bool halted_ = false;
   bool inKeyRead_ = false;
   ShownFrame shown_;

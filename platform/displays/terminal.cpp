@@ -1,8 +1,10 @@
 // The screen in the terminal on standard output: coloured half blocks on the alternate screen
-// with the cursor hidden, keys read in raw mode. The terminal is given back as it was found on
-// every way out: the normal end of the program, a break, SIGINT, SIGTERM, SIGHUP or SIGQUIT,
-// and a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT): the handlers put it back and then
-// let the signal take the course it would have taken without them.
+// with the cursor hidden (a text mode's cells as the terminal's own characters), keys read in
+// raw mode, their escape sequences as the PC's keys without a character. The terminal is given
+// back as it was found on every way out: the normal end of the program, a break, SIGINT,
+// SIGTERM, SIGHUP or SIGQUIT, and a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT): the
+// handlers put it back and then let the signal take the course it would have taken without
+// them.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,6 +24,7 @@
 
 #include "platform/displays/frame.h"
 #include "platform/displays/paced.h"
+#include "platform/displays/terminal_keys.h"
 #include "platform/displays/terminal_painter.h"
 #include "platform/host/settings.h"
 
@@ -31,8 +34,10 @@ namespace {
 
 // A terminal takes longer to draw than a window; 30 frames a second keep a slow link usable.
 constexpr std::chrono::milliseconds terminalFrameInterval{33};
-// How long the rest of an escape sequence may take to arrive after its ESC.
+// How long the rest of an escape sequence may take to arrive after its ESC, and the most of it
+// that is read (the longest a key sends is about eight bytes).
 constexpr int escapeSequenceMilliseconds = 30;
+constexpr std::size_t maxSequenceBytes = 32;
 // How often a key read or a long wait looks at the terminal's size while nothing is typed.
 constexpr std::chrono::milliseconds keyReadPoll{50};
 
@@ -99,6 +104,9 @@ class TerminalDisplay final : public PacedDisplay {
   bool Open(std::string& why);
 
   std::string_view Name() const override { return "terminal"; }
+  void Bell() override {
+    if (open_) WriteAll(STDOUT_FILENO, "\a", 1);
+  }
 
  private:
   bool IsOpen() const override { return open_; }
@@ -231,14 +239,17 @@ void TerminalDisplay::ReadKeys() {
           Queue(Key{false, 0x1B});
           break;
         }
+        // Alt with a key, or a key without a character: for CSI and SS3 its parameters, then
+        // one final byte from @ to ~.
+        std::string sequence(1, static_cast<char>(*next));
         if (*next == '[' || *next == 'O') {
-          // A cursor or function key: parameters, then one final byte from @ to ~.
-          while (auto part = NextByte(escapeSequenceMilliseconds)) {
-            if (*part >= 0x40 && *part <= 0x7E && !(*next == '[' && *part == '[')) break;
+          while (sequence.size() < maxSequenceBytes && !EndsEscapeSequence(sequence)) {
+            auto part = NextByte(escapeSequenceMilliseconds);
+            if (!part) break;
+            sequence += static_cast<char>(*part);
           }
         }
-        // Alt with a key, or a key without a character.
-        Queue(Key{false, 0});
+        if (auto key = KeyOfEscapeSequence(sequence)) Queue(*key);
         break;
       }
       case 0x7F:
@@ -285,8 +296,14 @@ void TerminalDisplay::Show(const Adapter& adapter) {
   columns_ = columns;
   rows_ = rows;
   FrameStarted();
-  adapter.Render(frame_);
-  const std::string bytes = painter_.Paint(frame_, columns, rows);
+  std::string bytes;
+  if (adapter.InGraphicsMode()) {
+    adapter.Render(frame_);
+    bytes = painter_.Paint(frame_, columns, rows);
+  } else {
+    // A text mode's cells are the terminal's own characters, readable at any size.
+    bytes = painter_.PaintText(adapter.Memory(), adapter.Width() / 8, columns, rows);
+  }
   WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
   shown_.Remember(adapter);
   FrameFinished();

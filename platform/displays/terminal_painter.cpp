@@ -102,15 +102,23 @@ void AppendColor(std::string& out, int selector, std::uint32_t rgb) {
 
 }  // namespace
 
+bool TerminalPainter::NewPage(bool text, int terminalColumns, int terminalRows, std::string& out) {
+  if (terminalColumns == terminalColumns_ && terminalRows == terminalRows_ && text == text_) {
+    return false;
+  }
+  terminalColumns_ = terminalColumns;
+  terminalRows_ = terminalRows;
+  text_ = text;
+  out += "\x1b[0m\x1b[2J";
+  return true;
+}
+
 std::string TerminalPainter::Paint(const RgbImage& image, int terminalColumns, int terminalRows) {
   std::string out;
-  if (terminalColumns != terminalColumns_ || terminalRows != terminalRows_) {
-    terminalColumns_ = terminalColumns;
-    terminalRows_ = terminalRows;
+  if (NewPage(false, terminalColumns, terminalRows, out)) {
     layout_ = TerminalLayout(terminalColumns, terminalRows);
     cells_.assign(
         static_cast<std::size_t>(layout_.width) * static_cast<std::size_t>(layout_.height), Cell{});
-    out += "\x1b[0m\x1b[2J";
   }
   if (image.width <= 0 || image.height <= 0) return out;
 
@@ -152,6 +160,60 @@ std::string TerminalPainter::Paint(const RgbImage& image, int terminalColumns, i
       out += "\u2580";
       cursorRow = row;
       cursorColumn = column + 1;
+    }
+  }
+  return out;
+}
+
+std::string TerminalPainter::PaintText(const ScreenImage& memory, int textColumns,
+                                       int terminalColumns, int terminalRows) {
+  constexpr int rows = 25;
+  const int cellWidth = textColumns < 80 ? 2 : 1;
+  std::string out;
+  if (NewPage(true, terminalColumns, terminalRows, out)) {
+    layout_.width = std::min(terminalColumns, textColumns * cellWidth);
+    layout_.height = std::min(terminalRows, rows);
+    layout_.x = std::max(0, (terminalColumns - textColumns * cellWidth) / 2);
+    layout_.y = std::max(0, (terminalRows - rows) / 2);
+    textCells_.assign(static_cast<std::size_t>(textColumns * rows), TextCell{});
+  }
+  const int shownColumns = layout_.width / cellWidth;
+  bool colorsKnown = false;
+  std::uint8_t attribute = 0;
+  int cursorRow = -1;
+  int cursorColumn = -1;
+  for (int row = 0; row < layout_.height; ++row) {
+    for (int column = 0; column < shownColumns; ++column) {
+      const std::size_t at = static_cast<std::size_t>(row * textColumns + column);
+      const TextCell now{memory[2 * at], memory[2 * at + 1], true};
+      TextCell& was = textCells_[at];
+      if (was.drawn && was.character == now.character && was.attribute == now.attribute) continue;
+      was = now;
+      const int y = layout_.y + row;
+      const int x = layout_.x + column * cellWidth;
+      if (y != cursorRow || x != cursorColumn) {
+        char move[32];
+        std::snprintf(move, sizeof move, "\x1b[%d;%dH", y + 1, x + 1);
+        out += move;
+      }
+      if (!colorsKnown || now.attribute != attribute) {
+        // Bits 0-3 the foreground, 4-6 the background; the blink bit shows as steady.
+        AppendColor(out, 38, colorRgb[now.attribute & 0x0F]);
+        AppendColor(out, 48, colorRgb[(now.attribute >> 4) & 0x07]);
+        colorsKnown = true;
+        attribute = now.attribute;
+      }
+      const std::uint8_t c = now.character;
+      if (c == 0) {
+        out += ' ';
+      } else if (c >= 0x20 && c < 0x7F) {
+        out += static_cast<char>(c);
+      } else {
+        out += "\u25A1";  // the font's hollow box
+      }
+      if (cellWidth == 2) out += ' ';
+      cursorRow = y;
+      cursorColumn = x + cellWidth;
     }
   }
   return out;

@@ -2,7 +2,8 @@
 // (320 or 640 by 200) that is drawn, nearest pixel, into the largest 4:3 rectangle of the
 // window, so the pixels stay sharp and as tall as the monitor showed them at any window size.
 // Frames are shown from the program's one thread: at every wait, and at the end of an
-// operation when the last frame is a frame interval old. This is the only file that knows SDL.
+// operation when the last frame is a frame interval old. This file and sdl_library.*, which
+// loads SDL2 when a window is to be shown, are the only ones that know SDL.
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -127,8 +128,8 @@ bool TypesText(SDL_Keycode sym, Uint16 mod) {
   }
 }
 
-// The character of a key that gives no text: control characters, and 0 for the keys that
-// have none (function keys, arrows, Alt combinations).
+// The character of a key that gives no text: control characters, and 0 for a key that has
+// none and no scan code of its own here (read as 0 and then 0).
 std::uint8_t ControlCharacter(SDL_Keycode sym, Uint16 mod) {
   if ((mod & KMOD_ALT) != 0) return 0;
   if ((mod & KMOD_CTRL) != 0) {
@@ -152,6 +153,49 @@ std::uint8_t ControlCharacter(SDL_Keycode sym, Uint16 mod) {
   }
 }
 
+// The keys without a character by their place on the keyboard: the grey keys, and the
+// keypad's keys, which are those keys while Num Lock is off.
+struct PlacedKey {
+  SDL_Scancode code;
+  std::uint8_t scan;
+  bool keypad;
+};
+constexpr PlacedKey placedKeys[] = {
+    {SDL_SCANCODE_UP, scan::up, false},         {SDL_SCANCODE_DOWN, scan::down, false},
+    {SDL_SCANCODE_LEFT, scan::left, false},     {SDL_SCANCODE_RIGHT, scan::right, false},
+    {SDL_SCANCODE_HOME, scan::home, false},     {SDL_SCANCODE_END, scan::end, false},
+    {SDL_SCANCODE_PAGEUP, scan::pageUp, false}, {SDL_SCANCODE_PAGEDOWN, scan::pageDown, false},
+    {SDL_SCANCODE_INSERT, scan::insert, false}, {SDL_SCANCODE_DELETE, scan::del, false},
+    {SDL_SCANCODE_KP_8, scan::up, true},        {SDL_SCANCODE_KP_2, scan::down, true},
+    {SDL_SCANCODE_KP_4, scan::left, true},      {SDL_SCANCODE_KP_6, scan::right, true},
+    {SDL_SCANCODE_KP_7, scan::home, true},      {SDL_SCANCODE_KP_1, scan::end, true},
+    {SDL_SCANCODE_KP_9, scan::pageUp, true},    {SDL_SCANCODE_KP_3, scan::pageDown, true},
+    {SDL_SCANCODE_KP_0, scan::insert, true},    {SDL_SCANCODE_KP_PERIOD, scan::del, true},
+};
+
+// A key without a character, as the PC reads it: 0 and then its scan code. The grey keys and
+// the keypad's keys with Num Lock off give the arrows, Home, End, Page Up, Page Down, Insert and
+// Delete; F1 to F10 (F11 and F12 belong to the window); Shift with Tab; Alt with a letter or a
+// digit. Shift, Ctrl and Alt give the codes the PC gives with them.
+std::optional<Key> KeyWithoutCharacter(SDL_Scancode code, SDL_Keycode sym, Uint16 mod) {
+  const Modifiers modifiers{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0};
+  std::uint8_t scanCode = 0;
+  for (const PlacedKey& key : placedKeys) {
+    if (key.code == code && (!key.keypad || (mod & KMOD_NUM) == 0)) scanCode = key.scan;
+  }
+  if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F10) {
+    scanCode = static_cast<std::uint8_t>(scan::f1 + (code - SDL_SCANCODE_F1));
+  }
+  if (code == SDL_SCANCODE_TAB && modifiers.shift && !modifiers.ctrl && !modifiers.alt) {
+    scanCode = scan::shiftTab;
+  }
+  if (scanCode != 0) return ExtendedKey(ModifiedScan(scanCode, modifiers));
+  if (modifiers.alt && !modifiers.ctrl && sym >= 0x20 && sym < 0x7F) {
+    return AltKey(static_cast<std::uint8_t>(sym));
+  }
+  return std::nullopt;
+}
+
 // The X server's own view of a window, for what SDL only assumes: SDL takes a full-screen
 // request as carried out at once, while on X only a window manager carries it out, and one may
 // refuse. The calls come from the X library that SDL has loaded already; without it (another
@@ -170,7 +214,9 @@ class XWindow {
     internAtom_ = reinterpret_cast<InternAtom>(dlsym(library_, "XInternAtom"));
     getProperty_ = reinterpret_cast<GetProperty>(dlsym(library_, "XGetWindowProperty"));
     free_ = reinterpret_cast<Free>(dlsym(library_, "XFree"));
-    if (!getAttributes_ || !internAtom_ || !getProperty_ || !free_) return;
+    bell_ = reinterpret_cast<Bell>(dlsym(library_, "XBell"));
+    flush_ = reinterpret_cast<Flush>(dlsym(library_, "XFlush"));
+    if (!getAttributes_ || !internAtom_ || !getProperty_ || !free_ || !bell_ || !flush_) return;
     display_ = info.info.x11.display;
     window_ = info.info.x11.window;
 #else
@@ -208,13 +254,24 @@ class XWindow {
     return status == Success && count > 0;
   }
 
+  // The display's bell, as the console's bell character sounds it.
+  void Ring() const {
+    if (display_ == nullptr) return;
+    bell_(display_, 0);
+    flush_(display_);
+  }
+
  private:
   using GetAttributes = Status (*)(::Display*, Window, XWindowAttributes*);
   using InternAtom = Atom (*)(::Display*, const char*, Bool);
   using GetProperty = int (*)(::Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
                               unsigned long*, unsigned long*, unsigned char**);
   using Free = int (*)(void*);
+  using Bell = int (*)(::Display*, int);
+  using Flush = int (*)(::Display*);
   GetAttributes getAttributes_ = nullptr;
+  Bell bell_ = nullptr;
+  Flush flush_ = nullptr;
   InternAtom internAtom_ = nullptr;
   GetProperty getProperty_ = nullptr;
   Free free_ = nullptr;
@@ -227,6 +284,7 @@ class XWindow {
   bool WindowManagerRuns() const {
     return true;
   }
+  void Ring() const {}
 
  private:
 #endif
@@ -243,6 +301,9 @@ class WindowDisplay final : public PacedDisplay {
   bool Open(std::string& why);
 
   std::string_view Name() const override { return "window"; }
+  void Bell() override {
+    if (x_) x_->Ring();
+  }
 
  private:
   bool IsOpen() const override { return window_ != nullptr; }
@@ -445,6 +506,10 @@ void WindowDisplay::KeyDown(const SDL_KeyboardEvent& key, const Adapter& adapter
     return;
   }
   if (IsModifierOnly(code)) return;
+  if (auto without = KeyWithoutCharacter(code, sym, mod)) {
+    Queue(*without);
+    return;
+  }
   if (TypesText(sym, mod)) {
     typing_ = TypedCharacter(sym, mod);
     return;

@@ -13,23 +13,91 @@
 
 namespace umo::platform {
 
-InputFile::InputFile(std::string name, Notes notes)
-    : name_(std::move(name)), notes_(std::move(notes)) {
-  // Non-blocking, so that opening a FIFO without a writer returns at once instead of waiting;
-  // the descriptor is given up straight away unless it is a regular file.
-  const int fd = ::open(name_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    Note(errno == ENOENT ? std::string("no such file")
-                         : "cannot open: " + std::string(std::strerror(errno)));
+RegularFile::RegularFile(const std::string& path) {
+  struct stat status {};
+  // What a path names, before it is opened and again after: a regular file, or the refusal.
+  auto refused = [&](const struct stat& what) {
+    if (S_ISREG(what.st_mode)) return false;
+    Fail(S_ISDIR(what.st_mode) ? Failure::folder : Failure::notRegular, 0);
+    return true;
+  };
+  if (NameHoldsNul(path)) {
+    Fail(Failure::badName, 0);
     return;
   }
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (::stat(path.c_str(), &status) != 0) {
+    Fail(errno == ENOENT ? Failure::missing : Failure::system, errno);
+    return;
+  }
+  if (refused(status)) return;
+  // Non-blocking, so that a FIFO put at the path since it was looked at cannot hold the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    Fail(errno == ENOENT ? Failure::missing : Failure::system, errno);
+    return;
+  }
+  if (::fstat(fd, &status) != 0) {
+    Fail(Failure::system, errno);
     ::close(fd);
-    Note("not a regular file, so nothing is read");
+    return;
+  }
+  if (refused(status)) {
+    ::close(fd);
     return;
   }
   fd_ = fd;
+  size_ = static_cast<std::uint64_t>(status.st_size);
+}
+
+RegularFile::~RegularFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int RegularFile::Release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+void RegularFile::Fail(Failure failure, int error) {
+  failure_ = failure;
+  switch (failure) {
+    case Failure::folder:
+      reason_ = "it is a folder";
+      break;
+    case Failure::notRegular:
+      reason_ = "not a regular file";
+      break;
+    case Failure::badName:
+      reason_ = nulInNameReason;
+      break;
+    case Failure::none:
+    case Failure::missing:
+    case Failure::system:
+      reason_ = std::strerror(error);
+      break;
+  }
+}
+
+InputFile::InputFile(std::string name, Notes notes)
+    : name_(std::move(name)), notes_(std::move(notes)) {
+  RegularFile file(name_);
+  switch (file.Why()) {
+    case RegularFile::Failure::none:
+      fd_ = file.Release();
+      return;
+    case RegularFile::Failure::missing:
+      Note("no such file");
+      return;
+    case RegularFile::Failure::badName:
+    case RegularFile::Failure::system:
+      Note("cannot open: " + file.Reason());
+      return;
+    case RegularFile::Failure::folder:
+    case RegularFile::Failure::notRegular:
+      Note("not a regular file, so nothing is read");
+      return;
+  }
 }
 
 std::size_t InputFile::Read(std::span<std::uint8_t> buffer) {

@@ -1,13 +1,12 @@
 #include "platform/files/picture_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files/file_access.h"
 #include "platform/files/whole_file.h"
 #include "platform/host/quoted.h"
 
@@ -53,20 +52,10 @@ bool ReadPictureFile(const std::string& path, PictureRead& picture, std::string&
     error = "cannot read " + QuotedPath(path) + ": " + why;
     return false;
   };
-  // Non-blocking, so that a FIFO without a writer cannot hold the open; anything but a regular
-  // file is given up before it is read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return fail(std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) return fail(std::strerror(errno));
-  if (!S_ISREG(status.st_mode)) {
-    return fail(S_ISDIR(status.st_mode) ? "a directory, not a picture file" : "not a regular file");
-  }
-  picture.fileBytes = static_cast<std::uint64_t>(status.st_size);
+  const RegularFile file(path);
+  if (!file.IsOpen()) return fail(file.Reason());
+  const int fd = file.Descriptor();
+  picture.fileBytes = file.Size();
 
   std::array<std::uint8_t, pictureFileBytes> buffer{};
   if (!ReadFully(fd, buffer, picture.bytesRead)) return fail(std::strerror(errno));

@@ -48,10 +48,11 @@ struct PictureRead {
 };
 
 // Reads a picture file and, if `afterWanted` is more than 0, up to that many of the bytes that
-// follow it. Only a regular file is read: anything else (a directory, FIFO or device) is refused
-// before a byte is read, so that nothing waits for a writer or reads without end. Returns false
-// and sets `error` to one clause naming the file and why ("cannot read 'x.pic': No such file or
-// directory") if the file cannot be opened or read; a short file is no error.
+// follow it. Only a regular file is read (RegularFile): anything else (a folder, FIFO or device)
+// is refused before it is opened, so that nothing waits for a writer or reads without end.
+// Returns false and sets `error` to one clause naming the file and why ("cannot read 'x.pic':
+// No such file or directory", "cannot read 'x': it is a folder") if the file cannot be opened
+// or read; a short file is no error.
 bool ReadPictureFile(const std::string& path, PictureRead& picture, std::string& error,
                      std::size_t afterWanted = 0);
 

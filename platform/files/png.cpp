@@ -1,9 +1,6 @@
 #include "platform/files/png.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -12,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_access.h"
 #include "platform/files/whole_file.h"
 #include "platform/host/quoted.h"
 
@@ -116,24 +114,11 @@ bool ReadPngFile(const std::string& path, RgbaImage& image, std::string& error) 
     error = "cannot read " + QuotedPath(path) + ": " + why;
     return false;
   };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return fail(std::strerror(errno));
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    const int saved = errno;
-    ::close(fd);
-    return fail(std::strerror(saved));
-  }
-  if (!S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return fail(S_ISDIR(status.st_mode) ? "a directory, not a PNG file" : "not a regular file");
-  }
-  std::FILE* file = ::fdopen(fd, "rb");
-  if (file == nullptr) {
-    const int saved = errno;
-    ::close(fd);
-    return fail(std::strerror(saved));
-  }
+  RegularFile opened(path);
+  if (!opened.IsOpen()) return fail(opened.Reason());
+  std::FILE* file = ::fdopen(opened.Descriptor(), "rb");
+  if (file == nullptr) return fail(std::strerror(errno));
+  opened.Release();  // the stream closes it
   std::string why;
   const bool read = ReadPng(file, image, why);
   std::fclose(file);

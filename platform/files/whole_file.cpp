@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/files/file_access.h"
 #include "platform/host/quoted.h"
 
 namespace umo::platform {
@@ -101,6 +102,10 @@ bool FindPlace(const std::string& path, Place& place, std::string& why) {
   place.name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (place.name.empty() || place.name == "." || place.name == "..") {
     why = "not a file name";
+    return false;
+  }
+  if (NameHoldsNul(path)) {
+    why = nulInNameReason;
     return false;
   }
   place.exists = ::stat(path.c_str(), &place.existing) == 0;

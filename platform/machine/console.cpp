@@ -120,6 +120,7 @@ void Console::Exit(int code) {
 void Console::Write(std::string_view text) {
   CursorPosition cursor = bios_.Cursor();
   for (const char c : text) {
+    if (c == '\a') display_.Bell();
     ConsoleWrite(adapter_.Memory(), adapter_.Mode(), cursor, static_cast<std::uint8_t>(c),
                  textAttribute_, directVideo_);
   }

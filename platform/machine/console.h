@@ -61,8 +61,8 @@ class Console {
   // Console text at the cursor. With direct video on, characters are stored into the text
   // cells in the text colour; with it off (the graphics modes) they go through the BIOS
   // teletype, which draws them with the text colour as the pixel value (the default, 7, is the
-  // mode's highest; bit 7 combines by exclusive or). Carriage return, line feed, backspace and
-  // bell act as on a terminal.
+  // mode's highest; bit 7 combines by exclusive or). Carriage return, line feed and backspace
+  // move the cursor as on a terminal, and the bell sounds the display's bell.
   void Write(std::string_view text);
   std::uint8_t TextAttribute() const { return textAttribute_; }
   void SetTextAttribute(std::uint8_t attribute) { textAttribute_ = attribute; }

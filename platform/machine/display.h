@@ -43,6 +43,9 @@ class Display {
     Deliver(keyboard);
   }
 
+  // The console wrote the bell character: the back end sounds its bell, where it has one.
+  virtual void Bell() {}
+
   // How many frames the back end has put in front of the person so far.
   virtual std::uint64_t FramesShown() const { return 0; }
 

@@ -156,13 +156,28 @@ std::optional<std::vector<Key>> ParseKeyNames(std::string_view names, std::strin
     }
     std::size_t end = pos;
     while (end < names.size() && !std::isspace(static_cast<unsigned char>(names[end]))) ++end;
-    const std::string_view name = names.substr(pos, end - pos);
-    const auto key = KeyNamed(name);
+    const std::string_view word = names.substr(pos, end - pos);
+    // NAME*N: the key N times, 1 to 9,999.
+    std::string_view name = word;
+    int times = 1;
+    if (const std::size_t star = word.rfind('*'); star != std::string_view::npos) {
+      name = word.substr(0, star);
+      const std::string_view count = word.substr(star + 1);
+      times = 0;
+      for (const char digit : count) {
+        times = std::isdigit(static_cast<unsigned char>(digit)) && times < 1000
+                    ? times * 10 + (digit - '0')
+                    : -1;
+        if (times < 0) break;
+      }
+      if (count.empty() || count[0] == '0') times = -1;
+    }
+    const auto key = times > 0 ? KeyNamed(name) : std::nullopt;
     if (!key) {
-      bad = std::string(name);
+      bad = std::string(word);
       return std::nullopt;
     }
-    keys.push_back(*key);
+    keys.insert(keys.end(), static_cast<std::size_t>(times), *key);
     pos = end;
   }
   return keys;

@@ -79,7 +79,8 @@ class Keyboard {
 // `backspace`, `ctrl-break`; the keys without a character `up`, `down`, `left`, `right`,
 // `home`, `end`, `pgup`, `pgdn`, `ins`, `del`, `f1` to `f12`, `shift-tab`, each of them after
 // `shift-`, `ctrl-` or `alt-` (`ctrl-left`, `shift-f1`), and `alt-` with a letter or digit
-// (`alt-x`). On a name it does not know it returns nothing and puts the name into `bad`.
+// (`alt-x`). NAME*N is the key N times (1 to 9,999: `right*12`). On a name it does not know it
+// returns nothing and puts the name into `bad`.
 std::optional<std::vector<Key>> ParseKeyNames(std::string_view names, std::string& bad);
 
 }  // namespace umo::platform

@@ -1,96 +1,190 @@
-// The one place that knows giflib.
+// The one place that knows the GIF format: the file's parts and the LZW compression of its
+// pictures, written here without a library so that every build (the page's too) writes the
+// same bytes. They are the bytes giflib 5 writes for the same calls, which the tests check.
 #include "platform/outputs/gif.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
-#include <map>
-#include <memory>
+#include <array>
+#include <string_view>
 
 namespace umo::platform {
 
 namespace {
 
-struct ColorMapFree {
-  void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
-};
-using ColorMap = std::unique_ptr<ColorMapObject, ColorMapFree>;
-
-ColorMap MakeColorMap(const std::vector<std::uint32_t>& colors) {
-  std::vector<GifColorType> entries;
-  for (const std::uint32_t rgb : colors) {
-    entries.push_back({static_cast<GifByteType>(rgb >> 16), static_cast<GifByteType>(rgb >> 8),
-                       static_cast<GifByteType>(rgb)});
-  }
-  return ColorMap(GifMakeMapObject(static_cast<int>(entries.size()), entries.data()));
+// The bits a colour table of this many colours takes: the least that holds them, at least 1.
+int TableBits(std::size_t colors) {
+  int bits = 1;
+  while ((std::size_t{1} << bits) < colors) ++bits;
+  return bits;
 }
 
-// Where giflib's bytes go, and why they could not go there.
-struct Output {
-  const ByteSink& sink;
-  std::string why;
-};
-
-int Put(GifFileType* gif, const GifByteType* data, int length) {
-  auto* output = static_cast<Output*>(gif->UserData);
-  if (!output->why.empty()) return 0;
-  const std::span bytes(data, static_cast<std::size_t>(length));
-  if (!output->sink(bytes, output->why)) {
-    if (output->why.empty()) output->why = "write error";
-    return 0;
-  }
-  return length;
-}
-
-// Writes through giflib, keeping the first error.
-class Encoder {
+// The file's bytes, gathered and handed to the sink a piece at a time; the first failure is
+// kept and everything after it dropped.
+class GifWriter {
  public:
-  explicit Encoder(Output& output) : output_(output) {
-    int error = 0;
-    gif_ = EGifOpen(&output_, Put, &error);
-    if (!gif_) error_ = error;
-  }
-  ~Encoder() {
-    if (gif_) EGifCloseFile(gif_, nullptr);
-  }
-  Encoder(const Encoder&) = delete;
-  Encoder& operator=(const Encoder&) = delete;
+  explicit GifWriter(const ByteSink& sink) : sink_(sink) {}
 
-  GifFileType* Gif() const { return gif_; }
-  bool Check(int result) {
-    if (result == GIF_ERROR && error_ == 0) error_ = gif_ ? gif_->Error : E_GIF_ERR_NOT_WRITEABLE;
-    return error_ == 0;
+  void Byte(std::uint8_t b) {
+    buffer_.push_back(b);
+    if (buffer_.size() >= pieceBytes) Flush();
   }
-  bool Ok() const { return gif_ != nullptr && error_ == 0; }
-  // Writes the end of the file and lets go of giflib.
-  bool Close() {
-    int error = 0;
-    const int result = EGifCloseFile(gif_, &error);
-    gif_ = nullptr;
-    if (result == GIF_ERROR && error_ == 0) error_ = error;
-    return error_ == 0;
+  void Word(int value) {
+    Byte(static_cast<std::uint8_t>(value & 0xFF));
+    Byte(static_cast<std::uint8_t>((value >> 8) & 0xFF));
   }
-  // The output's own reason where it failed, else giflib's.
-  std::string Why() const {
-    if (!output_.why.empty()) return output_.why;
-    const char* text = GifErrorString(error_);
-    return text ? text : "GIF encoding failed";
+  void Text(std::string_view text) {
+    for (const char c : text) Byte(static_cast<std::uint8_t>(c));
+  }
+  // The table's colours, then black up to its whole power of two.
+  void ColorTable(const std::vector<std::uint32_t>& colors) {
+    const std::size_t size = std::size_t{1} << TableBits(colors.size());
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::uint32_t rgb = i < colors.size() ? colors[i] : 0;
+      Byte(static_cast<std::uint8_t>(rgb >> 16));
+      Byte(static_cast<std::uint8_t>(rgb >> 8));
+      Byte(static_cast<std::uint8_t>(rgb));
+    }
+  }
+  // Hands over what is gathered; false once the sink has refused.
+  bool Flush() {
+    if (why_.empty() && !buffer_.empty() && !sink_(buffer_, why_) && why_.empty()) {
+      why_ = "write error";
+    }
+    buffer_.clear();
+    return why_.empty();
+  }
+  bool Ok() const { return why_.empty(); }
+  const std::string& Why() const { return why_; }
+
+ private:
+  static constexpr std::size_t pieceBytes = 1 << 16;
+  const ByteSink& sink_;
+  std::vector<std::uint8_t> buffer_;
+  std::string why_;
+};
+
+// A picture's pixels as LZW codes in 255-byte blocks. The dictionary starts again (a clear
+// code) when its next code would be 4095, and a code grows by a bit once the next code no
+// longer fits: as giflib does it, so that its bytes are the same.
+class Compressor {
+ public:
+  Compressor(GifWriter& out, int pixelBits)
+      : out_(out),
+        pixelBits_(std::max(2, pixelBits)),
+        clear_(1 << pixelBits_),
+        end_(clear_ + 1),
+        next_(end_ + 1),
+        bits_(pixelBits_ + 1),
+        limit_(1 << bits_),
+        mask_(static_cast<std::uint8_t>((1 << pixelBits_) - 1)) {
+    out_.Byte(static_cast<std::uint8_t>(pixelBits_));
+    Clear();
+    Put(clear_);
+  }
+
+  void Pixels(const std::uint8_t* pixels, std::size_t count) {
+    std::size_t i = 0;
+    if (current_ < 0 && count > 0) current_ = pixels[i++] & mask_;
+    for (; i < count; ++i) {
+      const int pixel = pixels[i] & mask_;
+      const std::uint32_t key =
+          (static_cast<std::uint32_t>(current_) << 8) | static_cast<std::uint32_t>(pixel);
+      const int found = Find(key);
+      if (found >= 0) {
+        current_ = found;
+        continue;
+      }
+      Put(current_);
+      current_ = pixel;
+      if (next_ >= mostCodes) {
+        Put(clear_);
+        next_ = end_ + 1;
+        bits_ = pixelBits_ + 1;
+        limit_ = 1 << bits_;
+        Clear();
+      } else {
+        Insert(key, next_++);
+      }
+    }
+  }
+
+  // The last code, the end code, and the rest of the bits; then the empty block that ends the
+  // picture's data.
+  void Finish() {
+    if (current_ >= 0) Put(current_);
+    Put(end_);
+    while (shift_ > 0) {
+      Block(static_cast<std::uint8_t>(word_ & 0xFF));
+      word_ >>= 8;
+      shift_ = shift_ > 8 ? shift_ - 8 : 0;
+    }
+    if (!block_.empty()) Flush();
+    out_.Byte(0);
   }
 
  private:
-  Output& output_;
-  GifFileType* gif_ = nullptr;
-  int error_ = 0;
+  static constexpr int mostCodes = 4095;
+  static constexpr std::size_t slots = 8191;  // a prime above the 4096 codes
+
+  void Put(int code) {
+    word_ |= static_cast<std::uint32_t>(code) << shift_;
+    shift_ += bits_;
+    while (shift_ >= 8) {
+      Block(static_cast<std::uint8_t>(word_ & 0xFF));
+      word_ >>= 8;
+      shift_ -= 8;
+    }
+    if (next_ >= limit_ && code <= mostCodes) limit_ = 1 << ++bits_;
+  }
+
+  void Block(std::uint8_t b) {
+    block_.push_back(b);
+    if (block_.size() == 255) Flush();
+  }
+  void Flush() {
+    out_.Byte(static_cast<std::uint8_t>(block_.size()));
+    for (const std::uint8_t b : block_) out_.Byte(b);
+    block_.clear();
+  }
+
+  // The dictionary: prefix code and pixel to their code, in open addressing.
+  void Clear() { keys_.fill(emptySlot); }
+  std::size_t Slot(std::uint32_t key) const {
+    std::size_t slot = (key * 2654435761u) % slots;
+    while (keys_[slot] != emptySlot && keys_[slot] != key) slot = (slot + 1) % slots;
+    return slot;
+  }
+  int Find(std::uint32_t key) const {
+    const std::size_t slot = Slot(key);
+    return keys_[slot] == emptySlot ? -1 : codes_[slot];
+  }
+  void Insert(std::uint32_t key, int code) {
+    const std::size_t slot = Slot(key);
+    keys_[slot] = key;
+    codes_[slot] = static_cast<std::int16_t>(code);
+  }
+
+  static constexpr std::uint32_t emptySlot = 0xFFFFFFFF;
+  GifWriter& out_;
+  const int pixelBits_;
+  const int clear_;
+  const int end_;
+  int next_;
+  int bits_;
+  int limit_;
+  const std::uint8_t mask_;
+  int current_ = -1;
+  std::uint32_t word_ = 0;
+  int shift_ = 0;
+  std::vector<std::uint8_t> block_;
+  std::array<std::uint32_t, slots> keys_{};
+  std::array<std::int16_t, slots> codes_{};
 };
 
 }  // namespace
 
-bool GifAvailable() {
-  return true;
-}
-
 bool EncodeGif(const FrameTally& tally, const FrameSource& next, PictureSize size,
-               const ByteSink& out, std::string& why) {
+               const ByteSink& sink, std::string& why) {
   if (tally.Frames() == 0) {
     why = "nothing was recorded";
     return false;
@@ -112,29 +206,25 @@ bool EncodeGif(const FrameTally& tally, const FrameSource& next, PictureSize siz
   // theirs.
   const std::vector<std::uint32_t>& common = tally.CommonColors();
 
-  Output output{out, {}};
-  Encoder encoder(output);
-  if (!encoder.Ok()) {
-    why = encoder.Why();
-    return false;
-  }
-  GifFileType* gif = encoder.Gif();
-  EGifSetGifVersion(gif, true);
-  const ColorMap fileColors = MakeColorMap(common);
-  encoder.Check(EGifPutScreenDesc(gif, width, height, 8, 0, fileColors.get()));
+  GifWriter out(sink);
+  // The screen: its size, the file's colours (eight bits of colour resolution), background 0.
+  out.Text("GIF89a");
+  out.Word(width);
+  out.Word(height);
+  out.Byte(static_cast<std::uint8_t>(0x80 | (7 << 4) | (TableBits(common.size()) - 1)));
+  out.Byte(0);
+  out.Byte(0);
+  out.ColorTable(common);
 
   // Played again and again: the application extension that viewers look for, count 0.
-  static constexpr char loopName[] = "NETSCAPE2.0";
-  GifByteType loopForever[] = {1, 0, 0};
-  encoder.Check(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE));
-  encoder.Check(EGifPutExtensionBlock(gif, 11, loopName));
-  encoder.Check(EGifPutExtensionBlock(gif, 3, loopForever));
-  encoder.Check(EGifPutExtensionTrailer(gif));
+  out.Text("!\xFF\x0BNETSCAPE2.0\x03\x01");
+  out.Word(0);
+  out.Byte(0);
 
-  std::vector<GifPixelType> line;
+  std::vector<std::uint8_t> line;
   RecordedFrame frame;
   std::uint64_t frames = 0;
-  while (encoder.Ok()) {
+  while (out.Ok()) {
     std::string unread;
     if (!next(frame, unread)) {
       if (!unread.empty()) {
@@ -144,41 +234,40 @@ bool EncodeGif(const FrameTally& tally, const FrameSource& next, PictureSize siz
       break;
     }
     ++frames;
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT;
-    control.UserInputFlag = false;
-    control.DelayTime = frame.delay;
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
-    GifByteType extension[4];
-    EGifGCBToExtension(&control, extension);
-    encoder.Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension));
+    // Each frame stays drawn under the next (disposal 1, "do not dispose") for its delay, with
+    // no transparent colour.
+    out.Text("!\xF9\x04\x04");
+    out.Word(frame.delay);
+    out.Byte(0xFF);
+    out.Byte(0);
 
     const int across = width / frame.screenWidth;
     const int down = height / Adapter::height;
-    const ColorMap frameColors = frame.colors == common ? nullptr : MakeColorMap(frame.colors);
-    // giflib keeps a copy of the last frame's own colours and drops it without freeing it when a
-    // frame has none: it is given back here first.
-    if (!frameColors && gif->Image.ColorMap) {
-      GifFreeMapObject(gif->Image.ColorMap);
-      gif->Image.ColorMap = nullptr;
-    }
-    encoder.Check(EGifPutImageDesc(gif, frame.rect.x * across, frame.rect.y * down,
-                                   frame.rect.width * across, frame.rect.height * down, false,
-                                   frameColors.get()));
+    const bool own = frame.colors != common;
+    out.Byte(',');
+    out.Word(frame.rect.x * across);
+    out.Word(frame.rect.y * down);
+    out.Word(frame.rect.width * across);
+    out.Word(frame.rect.height * down);
+    const int bits = TableBits(own ? frame.colors.size() : common.size());
+    out.Byte(static_cast<std::uint8_t>(own ? 0x80 | (bits - 1) : 0));
+    if (own) out.ColorTable(frame.colors);
+
+    Compressor compressor(out, bits);
     line.resize(static_cast<std::size_t>(frame.rect.width * across));
-    for (int y = 0; y < frame.rect.height && encoder.Ok(); ++y) {
+    for (int y = 0; y < frame.rect.height; ++y) {
       const std::uint8_t* row =
           frame.pixels.data() + static_cast<std::size_t>(y * frame.rect.width);
       for (int x = 0; x < frame.rect.width; ++x) {
         std::fill_n(line.begin() + x * across, across, row[x]);
       }
-      for (int i = 0; i < down && encoder.Ok(); ++i) {
-        encoder.Check(EGifPutLine(gif, line.data(), static_cast<int>(line.size())));
-      }
+      for (int i = 0; i < down; ++i) compressor.Pixels(line.data(), line.size());
     }
+    compressor.Finish();
   }
-  if (!encoder.Ok() || !encoder.Close()) {
-    why = encoder.Why();
+  out.Byte(';');
+  if (!out.Flush()) {
+    why = out.Why();
     return false;
   }
   if (frames != tally.Frames()) {

@@ -17,9 +17,6 @@
 
 namespace umo::platform {
 
-// Whether this build can write GIF files at all (it is made without giflib otherwise).
-bool GifAvailable();
-
 // Gives the next frame: false after the last one, or with `why` set if it cannot.
 using FrameSource = std::function<bool(RecordedFrame& frame, std::string& why)>;
 // Takes the next bytes of the file; false, with `why` set, if it cannot.

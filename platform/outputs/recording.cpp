@@ -403,12 +403,13 @@ class Recorder::Spool final : public FrameSink {
   FrameTally tally_;
 };
 
+bool MemoryRecording::Encode(const Adapter& adapter, std::vector<std::uint8_t>& bytes,
+                             std::string& why) {
+  recording_.End(adapter);
+  return EncodeGif(frames_, size_, bytes, why);
+}
+
 std::unique_ptr<Recorder> Recorder::Make(RecordingOptions options, std::string& error) {
-  if (!GifAvailable()) {
-    std::vector<std::uint8_t> none;
-    EncodeGif({}, options.size, none, error);  // says why not
-    return nullptr;
-  }
   if (auto mismatch = NameMismatch(options.path, OutputFormat::gif)) {
     error = *mismatch;
     return nullptr;

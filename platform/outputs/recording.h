@@ -196,6 +196,32 @@ class Recorder final : public RunObserver {
   std::string error_;
 };
 
+// A recording that the program starts and stops itself (Unit.record() in Python, on the page
+// too): an observer of the run's events like the recorder of UMO_RECORD (the two may run at
+// once), its frames kept in memory until the program asks for the GIF. Taken off the run's
+// events (RunEvents::Detach) when it stops.
+class MemoryRecording final : public RunObserver, FrameSink {
+ public:
+  MemoryRecording(PictureSize size, std::uint32_t holdMilliseconds)
+      : size_(size), recording_(*this, holdMilliseconds) {}
+
+  void OperationEnded(const Adapter& adapter) override { recording_.OperationEnded(adapter); }
+  std::uint16_t Wait(const Adapter& adapter, std::uint16_t milliseconds) override {
+    return recording_.Wait(adapter, milliseconds);
+  }
+  void KeyRead(const Adapter& adapter) override { recording_.KeyRead(adapter); }
+
+  // Ends the recording with the picture as it is now and gives its GIF.
+  bool Encode(const Adapter& adapter, std::vector<std::uint8_t>& bytes, std::string& why);
+
+ private:
+  void Take(RecordedFrame&& frame) override { frames_.push_back(std::move(frame)); }
+
+  PictureSize size_;
+  std::vector<RecordedFrame> frames_;
+  Recording recording_;
+};
+
 // Seconds as written in UMO_RECORD_HOLD and UMO_RECORD_MAX: digits with at most three decimals
 // ("2", "0.5", "90.125"), up to a day, as milliseconds. Nothing for any other text.
 std::optional<std::uint64_t> ParseSeconds(std::string_view text);

@@ -40,8 +40,8 @@ struct RunOutputs {
 
 // Makes the outputs that the settings and the request ask for. False, with `error` naming the
 // setting or option and why (without a program's prefix), where the recording cannot be
-// written: a missing or closed folder, a folder or a device at its name, a build without GIF
-// support. A value that is only left out gets a note in `notes` instead (without a program's
+// written: a missing or closed folder, a folder or a device at its name, a name of another
+// format. A value that is only left out gets a note in `notes` instead (without a program's
 // prefix): a hold that is not a number of seconds, a snapshot base that names a folder or a
 // device (snapshots that cannot be written change nothing else in a run).
 bool MakeRunOutputs(const Settings& settings, const RunOutputRequest& request, RunOutputs& outputs,

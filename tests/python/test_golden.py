@@ -2,7 +2,8 @@
 prints and the SHA-256 of the screen bytes are those that umo-script must give (NAME.expected).
 
 Each script line becomes the call of the same name (the catalogue maps the C++ names to the
-Python ones); Pattern, Block, ShowBlock, State and Adapter are the script's own lines, done
+Python ones), its words read as umo-script reads them (a comment after them, a quoted text with
+its escapes); Pattern, Block, ShowBlock, State and Adapter are the script's own lines, done
 here as umo-script does them, with bytearrays for the named storage. Where a block is too small
 for its rectangle, Python raises ValueError and the C++ call refuses: the script's expected lines
 show the C++ refusal (GrabPicture writes pixelBits 0 into as much of it as the block holds), so
@@ -28,6 +29,49 @@ STATE_FIELDS = ('viewLeft viewBottom viewRight viewTop screenMaxX columnShift pi
 
 def snake(name):
     return ''.join('_' + c.lower() if c.isupper() else c for c in name)
+
+
+ESCAPES = {'"': '"', '\\': '\\', 'n': '\n', 'r': '\r', 't': '\t', 'a': '\a', 'b': '\b'}
+
+
+def words_of(line):
+    """The words of a script line before its comment; a text in double quotes is one word."""
+    words, i = [], 0
+    while i < len(line):
+        if line[i].isspace():
+            i += 1
+            continue
+        if line[i] == '#':
+            break
+        j = i
+        if line[i] == '"':
+            j += 1
+            while j < len(line) and line[j] != '"':
+                j += 2 if line[j] == '\\' else 1
+            j += 1
+        while j < len(line) and not line[j].isspace():
+            j += 1
+        words.append(line[i:j])
+        i = j
+    return words
+
+
+def argument(token):
+    """A number, or a quoted text with its escapes as the characters 0 to 255 they stand for."""
+    if not token.startswith('"'):
+        return number(token)
+    text, i, body = '', 0, token[1:-1]
+    while i < len(body):
+        if body[i] != '\\':
+            text += body[i]
+            i += 1
+        elif body[i + 1] == 'x':
+            text += chr(int(body[i + 2:i + 4], 16))
+            i += 4
+        else:
+            text += ESCAPES[body[i + 1]]
+            i += 2
+    return text
 
 
 def number(token):
@@ -62,9 +106,9 @@ def run(path):
     """The lines the script prints and the screen it leaves, through a Unit."""
     unit = umo.Unit()
     patterns, blocks, printed = {}, {}, []
-    for line in open(path):
-        words = line.split()
-        if not words or words[0].startswith('#'):
+    for line in open(path, encoding='latin-1'):
+        words = words_of(line)
+        if not words:
             continue
         op, args = words[0], words[1:]
         if op == 'Pattern':
@@ -94,7 +138,7 @@ def run(path):
                 pass  # the C++ call refuses such a block and draws nothing
         else:
             call = CALLS[op]
-            result = getattr(unit, call['python'])(*map(number, args))
+            result = getattr(unit, call['python'])(*map(argument, args))
             if result is not None:
                 value = ord(result) if isinstance(result, str) else int(result)
                 printed.append(' '.join([op] + args) + f' = {value}')

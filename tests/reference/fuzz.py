@@ -17,7 +17,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import refscript  # noqa: E402
-from model import OPERATIONS, Unit  # noqa: E402
+from model import CONSOLE_CALLS, OPERATIONS, Unit  # noqa: E402
 
 TOOL = 'umo-script'
 
@@ -35,7 +35,7 @@ def run_tool(text, tool=TOOL):
 
 def available_ops(tool=TOOL):
     ops = []
-    for name in OPERATIONS:
+    for name in list(OPERATIONS) + list(CONSOLE_CALLS):
         rc, _, err, _ = run_tool(name + ' ' + ' '.join(['0'] * 9) + '\n', tool)
         if 'unknown operation' not in err:
             ops.append(name)
@@ -132,12 +132,18 @@ class Gen:
                    'GrabPicture': 2, 'FloodFill': 2, 'TurtleShown': 1},
         'extreme': {'DrawSegment': 4, 'DrawCircle': 4, 'DrawArc': 4, 'PatternBox': 3,
                     'GrabPicture': 2, 'TurtleForward': 4, 'TurtleSkip': 2, 'StampPicture': 2},
+        'console': {'WriteText': 10, 'MoveCursor': 4, 'SetTextColour': 4, 'CursorColumn': 2,
+                    'CursorRow': 2, 'ClearText': 1, 'DrawSegment': 3, 'FillViewport': 1,
+                    'RevealTurtle': 1, 'TurtleForward': 2, 'ReadDot': 2},
     }
+    # The console's calls in the other profiles now and then.
+    CONSOLE_WEIGHT = 0.1
 
     def pick(self):
         prof = self.PROFILES[self.profile]
         names = self.ops + ['State', 'Adapter', 'Pattern', 'Block']
-        weights = [prof.get(n, 1 if self.profile == 'mixed' else 0.3) for n in names]
+        weights = [prof.get(n, self.CONSOLE_WEIGHT if n in CONSOLE_CALLS else
+                            1 if self.profile == 'mixed' else 0.3) for n in names]
         return self.r.choices(names, weights)[0]
 
     def line(self):
@@ -174,9 +180,19 @@ class Gen:
             data = [pb & 0xFF, pb >> 8, w & 0xFF, (w >> 8) & 0xFF, h & 0xFF, (h >> 8) & 0xFF]
             data += [self.r.randint(0, 255) for _ in range(max(0, size - 6))]
             return 'Block %s %s' % (name, ' '.join(map(str, data[:size])))
-        kinds = OPERATIONS[op]
-        if op in ('TurtleXPos', 'TurtleYPos', 'CompassHeading', 'TurtleShown'):
+        kinds = OPERATIONS[op] if op in OPERATIONS else CONSOLE_CALLS[op]
+        if op in ('TurtleXPos', 'TurtleYPos', 'CompassHeading', 'TurtleShown', 'CursorColumn',
+                  'CursorRow', 'KeyWaiting', 'ClearText'):
             return op
+        if op == 'WriteText':
+            return 'WriteText ' + self.text()
+        if op == 'MoveCursor':
+            return 'MoveCursor %d %d' % (self.r.choice([0, 1, 39, 40, 79, 80, -1, 200, 32767, -32768,
+                                                       self.r.randint(0, 80)]),
+                                         self.r.choice([0, 1, 23, 24, 25, -1, self.r.randint(0, 25)]))
+        if op == 'SetTextColour':
+            return 'SetTextColour %d' % self.r.choice([0, 1, 2, 3, 7, 0x80, 0x81, 0x82, 0x83, 0x1E,
+                                                      0x4F, 255, 256, -1, self.r.randint(0, 255)])
         if op == 'SetPattern':
             if not self.patterns:
                 return 'Pattern P0 170 85 170 85 170 85 170 85'
@@ -237,6 +253,17 @@ class Gen:
             return 'SetStepDelay %d' % self.r.choice([0, 0, 0, 1])
         assert kinds == '', op
         return op
+
+    # The pieces of a random text: letters, blanks, a comment's #, the escapes, bytes without a
+    # glyph, and now and then many lines at once, so that the screen scrolls.
+    PIECES = ['A', 'z', '0', ' ', '#', '!', '~', '\\"', '\\\\', '\\r', '\\n', '\\r\\n', '\\b', '\\a',
+              '\\t', '\\x00', '\\x7f', '\\xff', '\\xC3\\xA9']
+
+    def text(self):
+        if self.r.random() < 0.1:
+            return '"%s"' % ('line\\r\\n' * self.r.randint(20, 30))
+        n = self.r.choice([0, 1, 2, 5, 8, 20, 45, 90])
+        return '"%s"' % ''.join(self.r.choice(self.PIECES) for _ in range(n))
 
     def script(self, n):
         lines = []

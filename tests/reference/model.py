@@ -1,5 +1,6 @@
-"""A second, independent implementation of the umo graphics unit (Python 3, standard library
-only), written from the rules of the operations without looking at the C++ code. It runs the
+"""A second, independent implementation of the umo graphics unit and of the console's text
+(Python 3, standard library only), written from the rules of the operations and of the BIOS
+character service without looking at the C++ code. It runs the
 same script language as umo-script, pixel-exact: the screen is the 16,384-byte image and
 GraphState is kept field by field. fuzz.py compares the two on random scripts.
 """
@@ -7,6 +8,7 @@ import math
 import time
 
 from shapes import TURTLE_SHAPES
+from textfont import GLYPHS
 
 
 def w16(v):
@@ -85,6 +87,11 @@ class Unit:
         self.savedCount = 0
         self.colorMap = list(range(256))
         self.savedUnder = [0] * 43
+        # the console: the cursor as the BIOS keeps it, the text colour, direct video
+        self.cursor_column = 0
+        self.cursor_row = 0
+        self.text_colour = 7
+        self.direct_video = True
 
     # ---------------------------------------------------------------- helpers
     @staticmethod
@@ -240,7 +247,9 @@ class Unit:
 
     # ---------------------------------------------------------------- modes
     def _enter_mode(self, m):
+        self.direct_video = False
         self.video_mode = m
+        self.cursor_column = self.cursor_row = 0
         self.screen[:] = bytes(16384)
         self.last_palette = 0
         self.viewLeft = 0
@@ -877,6 +886,112 @@ class Unit:
         self.modeFlags |= TURTLE_VISIBLE
         self.show_and_pause()
 
+    # ---------------------------------------------------------------- console
+    # 25 rows of cells: 40 columns in modes 4 and 5, 80 in mode 6 and text mode 3. In the
+    # graphics modes the BIOS draws each character into its 8 by 8 cell; in text mode 3, with
+    # direct video on, the character and the text colour go into the cell's two bytes.
+    def text_columns(self):
+        return 40 if self.video_mode in (0, 1, 4, 5) else 80
+
+    def graphics_mode(self):
+        return 4 <= self.video_mode <= 6
+
+    def text_scroll(self):
+        if self.graphics_mode():
+            for bank in (0, 8192):
+                for off in range(bank, bank + 8000):
+                    self.screen[off] = self.screen[off + 320] if off + 320 < bank + 8000 else 0
+            return
+        row_bytes = self.text_columns() * 2
+        total = row_bytes * 25
+        self.screen[0:total - row_bytes] = self.screen[row_bytes:total]
+        attribute = self.screen[total - row_bytes + 1]
+        for off in range(total - row_bytes, total, 2):
+            self.screen[off] = 0x20
+            self.screen[off + 1] = attribute
+
+    def line_feed(self):
+        if self.cursor_row < 24:
+            self.cursor_row += 1
+        else:
+            self.text_scroll()
+
+    def glyph_cell(self, column, row, c, colour):
+        glyph = GLYPHS[c]
+        xor = colour & 0x80
+        for line in range(8):
+            y = row * 8 + line
+            start = 8192 * (y % 2) + 80 * (y // 2)
+            bits = glyph[line]
+            if self.video_mode == 6:
+                cells = [(start + column, bits if colour & 1 else 0)]
+            else:
+                pair = 0
+                for b in range(7, -1, -1):
+                    pair = (pair << 2) | ((colour & 3) if (bits >> b) & 1 else 0)
+                cells = [(start + 2 * column, pair >> 8), (start + 2 * column + 1, pair & 0xFF)]
+            for off, value in cells:
+                self.screen[off] = (self.screen[off] ^ value) if xor else value
+
+    def console_char(self, c):
+        columns = self.text_columns()
+        self.cursor_column = min(self.cursor_column, columns - 1)
+        self.cursor_row = min(self.cursor_row, 24)
+        if c == 7:
+            return
+        if c == 8:
+            self.cursor_column = max(0, self.cursor_column - 1)
+            return
+        if c == 13:
+            self.cursor_column = 0
+            return
+        if c == 10:
+            self.line_feed()
+            return
+        if self.direct_video:
+            off = (self.cursor_row * columns + self.cursor_column) * 2
+            self.screen[off] = c
+            self.screen[off + 1] = self.text_colour
+        elif self.graphics_mode():
+            self.glyph_cell(self.cursor_column, self.cursor_row, c, self.text_colour)
+        else:
+            self.screen[(self.cursor_row * columns + self.cursor_column) * 2] = c
+        if self.cursor_column + 1 < columns:
+            self.cursor_column += 1
+        else:
+            self.cursor_column = 0
+            self.line_feed()
+
+    def WriteText(self, text):
+        for c in text:
+            self.console_char(c)
+
+    def MoveCursor(self, column, row):
+        self.cursor_column = max(0, min(column, self.text_columns() - 1))
+        self.cursor_row = max(0, min(row, 24))
+
+    def CursorColumn(self):
+        return self.cursor_column
+
+    def CursorRow(self):
+        return self.cursor_row
+
+    def SetTextColour(self, c):
+        self.text_colour = c & 0xFF
+
+    def ClearText(self):
+        if self.graphics_mode():
+            for bank in (0, 8192):
+                self.screen[bank:bank + 8000] = bytes(8000)
+        else:
+            for off in range(0, self.text_columns() * 50, 2):
+                self.screen[off] = 0x20
+                self.screen[off + 1] = self.text_colour
+        self.cursor_column = self.cursor_row = 0
+
+    def KeyWaiting(self):
+        return 0  # no key ever waits without a display
+
     # ---------------------------------------------------------------- reporting
     def state_line(self):
         f = [
@@ -912,5 +1027,11 @@ OPERATIONS = {
     'SetStepDelay': 'i', 'EnableWrap': '', 'DisableWrap': '',
     'TurtleShown': '', 'ConcealTurtle': '', 'RevealTurtle': '',
 }
-RESULT_OPS = {'ReadDot', 'TurtleXPos', 'TurtleYPos', 'CompassHeading', 'TurtleShown'}
 assert len(OPERATIONS) == 40
+# The console's calls, 't' a text (bytes).
+CONSOLE_CALLS = {
+    'WriteText': 't', 'MoveCursor': 'ii', 'CursorColumn': '', 'CursorRow': '',
+    'SetTextColour': 'i', 'ClearText': '', 'KeyWaiting': '',
+}
+RESULT_OPS = {'ReadDot', 'TurtleXPos', 'TurtleYPos', 'CompassHeading', 'TurtleShown',
+              'CursorColumn', 'CursorRow', 'KeyWaiting'}

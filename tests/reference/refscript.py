@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Runs an operation script on the reference model: refscript.py [--screen FILE] [SCRIPT]
 
-Output lines like umo-script (results, State, Adapter, ShowBlock); --screen writes the
+Output lines like umo-script (results, State, Adapter, ShowBlock) for the operations and the
+console's text lines; --screen writes the
 16,384 screen bytes after the last line.  Only a light check of the script is made.
 """
 import sys
 
-from model import Unit, OPERATIONS, RESULT_OPS, w16
+from model import Unit, OPERATIONS, CONSOLE_CALLS, RESULT_OPS, w16
 
 NEW_BLOCK_BYTES = 16006
 
@@ -34,6 +35,48 @@ def format_block(name, block):
     return 'Block %s:' % name + ''.join(' %02x' % b for b in block[:shown])
 
 
+ESCAPES = {'"': 0x22, '\\': 0x5C, 'n': 10, 'r': 13, 't': 9, 'a': 7, 'b': 8}
+
+
+def split_line(raw):
+    """The tokens of a line up to its comment; a text in double quotes is one token."""
+    toks, i = [], 0
+    while i < len(raw):
+        if raw[i] in ' \t':
+            i += 1
+            continue
+        if raw[i] == '#':
+            break
+        j = i
+        if raw[i] == '"':
+            j += 1
+            while j < len(raw) and raw[j] != '"':
+                j += 2 if raw[j] == '\\' else 1
+            j += 1
+        while j < len(raw) and raw[j] not in ' \t':
+            j += 1
+        toks.append(raw[i:j])
+        i = j
+    return toks
+
+
+def text_of(token):
+    """The bytes of a quoted text."""
+    assert token[0] == '"' and token[-1] == '"', token
+    out, i, body = bytearray(), 0, token[1:-1]
+    while i < len(body):
+        if body[i] != '\\':
+            out += body[i].encode('latin-1')
+            i += 1
+        elif body[i + 1] == 'x':
+            out.append(int(body[i + 2:i + 4], 16))
+            i += 4
+        else:
+            out.append(ESCAPES[body[i + 1]])
+            i += 2
+    return bytes(out)
+
+
 class Session:
     def __init__(self, sleep=False):
         self.unit = Unit(sleep=sleep)
@@ -44,8 +87,8 @@ class Session:
     def step(self, raw):
         unit, patterns, blocks, out = self.unit, self.patterns, self.blocks, self.out
         raw = raw.rstrip('\r')
-        toks = raw.replace('\t', ' ').split()
-        if not toks or toks[0].startswith('#'):
+        toks = split_line(raw)
+        if not toks:
             return
         op, args = toks[0], toks[1:]
         if op == 'Pattern':
@@ -64,11 +107,13 @@ class Session:
         elif op == 'Adapter':
             out.append(unit.adapter_line())
         else:
-            kinds = OPERATIONS[op]
+            kinds = OPERATIONS[op] if op in OPERATIONS else CONSOLE_CALLS[op]
             assert len(kinds) == len(args), raw
             call = []
             for k, a in zip(kinds, args):
-                if k == 'i':
+                if k == 't':
+                    call.append(text_of(a))
+                elif k == 'i':
                     call.append(w16(parse_int(a)))
                 elif k == 'p':
                     call.append(patterns[a])

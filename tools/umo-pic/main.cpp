@@ -26,6 +26,7 @@
 #include "platform/files/png.h"
 #include "platform/files/standard_output.h"
 #include "platform/host/quoted.h"
+#include "platform/host/settings.h"
 #include "platform/start/default_machine.h"
 #include "tools/umo-pic/convert.h"
 #include "tools/umo-pic/info.h"
@@ -235,8 +236,26 @@ bool ReadPicture(const std::string& path, platform::PictureRead& picture) {
   return true;
 }
 
+// info, png and make show nothing on the screen, so the recording and the snapshots that the
+// environment asks of every umo program have nothing to show: each that is asked for is named
+// once, as soon as the command line is found good, rather than passed over.
+void NoteOutputsNotMade(const std::string& command) {
+  const platform::Settings& settings = platform::ProgramSettings();
+  if (settings.record) {
+    std::cerr << "umo-pic: UMO_RECORD: " << command
+              << " shows nothing on the screen, so there is nothing to record (umo-pic show "
+                 "records what it shows)\n";
+  }
+  if (settings.snapshot) {
+    std::cerr << "umo-pic: UMO_SNAPSHOT: " << command
+              << " shows nothing on the screen, so no snapshot is taken (umo-pic show takes "
+                 "them)\n";
+  }
+}
+
 int Info(const CommandLine& line) {
   if (line.files.empty()) return UsageError("info takes one FILE or more");
+  NoteOutputsNotMade(line.command);
   int code = 0;
   bool first = true;
   for (const std::string& path : line.files) {
@@ -285,6 +304,7 @@ int Png(const CommandLine& line) {
     if (!parsed) return UsageError("--size: " + why);
     size = *parsed;
   }
+  NoteOutputsNotMade(line.command);
   platform::PictureRead picture;
   if (!ReadPicture(line.files[0], picture)) return 1;
   std::string error;
@@ -317,6 +337,7 @@ int Make(const CommandLine& line) {
                         platform::Quoted(it->second));
     }
   }
+  NoteOutputsNotMade(line.command);
   platform::RgbaImage image;
   std::string error;
   if (!platform::ReadPngFile(line.files[0], image, error)) return FileError(error);

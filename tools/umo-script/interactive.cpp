@@ -428,6 +428,7 @@ Interactive::Completion Interactive::Complete(std::string_view line, std::size_t
           candidates.assign(checker_.Blocks().begin(), checker_.Blocks().end());
           break;
         case ArgKind::Integer:
+        case ArgKind::Text:
           break;
       }
     }

@@ -220,6 +220,21 @@ std::optional<int> MakeOutputs(const Options& options, bool snapshots,
   return 1;
 }
 
+// A run without --show is headless and answers its key reads as if space was pressed, the same
+// on every machine: the keys and snapshots that the environment gives a run on the display are
+// not taken, and each that is set is named once, before the run, rather than passed over.
+void NoteSettingsNotTaken() {
+  const platform::Settings& settings = platform::ProgramSettings();
+  if (settings.keys) {
+    std::cerr << "umo-script: UMO_KEYS: a run without --show answers every key read as if space "
+                 "was pressed (--show takes the keys)\n";
+  }
+  if (settings.snapshot) {
+    std::cerr << "umo-script: UMO_SNAPSHOT: a run without --show takes no snapshots (--show "
+                 "takes them; --screen and --png save the last screen)\n";
+  }
+}
+
 // The files the command line asks for, from the screen as it is. False, with a message, if one
 // cannot be written.
 bool WriteFiles(const Options& options, script::Session& session) {
@@ -333,6 +348,7 @@ int Main(int argc, char** argv) {
   if (auto code = MakeOutputs(options, options.show, outputs)) return *code;
   std::unique_ptr<script::Session> batch;
   if (!options.show) {
+    NoteSettingsNotTaken();
     batch = std::make_unique<script::Session>();
     outputs.AttachTo(batch->GetMachine());
   }

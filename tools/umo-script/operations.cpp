@@ -102,6 +102,21 @@ std::span<const Operation> Operations() {
          "hides the turtle sprite"),
       Op("RevealTurtle", RevealTurtle, {},
          "shows the turtle sprite, an arrowhead in the ink"),
+      // console
+      Op("WriteText", WriteText, {"text"},
+         "\"text\" at the cursor in the text colour; \\r \\n \\\" \\\\ \\xNN inside"),
+      Op("MoveCursor", MoveCursor, {"column", "row"},
+         "the cursor to a cell: 40 columns (80 in mode 6, text mode) by 25 rows"),
+      Op("CursorColumn", CursorColumn, {},
+         "the cursor's column"),
+      Op("CursorRow", CursorRow, {},
+         "the cursor's row"),
+      Op("SetTextColour", SetTextColour, {"colour"},
+         "the text's pixel value, 128 more to combine by xor; text mode: attribute"),
+      Op("ClearText", ClearText, {},
+         "clears the screen and puts the cursor at the top-left"),
+      Op("KeyWaiting", KeyWaiting, {},
+         "1 when a key waits to be read, else 0; takes none"),
   };
   // clang-format on
   return table;

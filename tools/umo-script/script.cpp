@@ -23,6 +23,14 @@ class Checker::Tokens {
       return std::nullopt;
     }
     const std::size_t start = pos_;
+    if (line_[pos_] == '"') {
+      // A quoted text is one token, blanks and # inside it included, up to its closing quote
+      // (one without a backslash before it), or to the end of the line if it has none.
+      for (++pos_; pos_ < line_.size() && line_[pos_] != '"'; ++pos_) {
+        if (line_[pos_] == '\\' && pos_ + 1 < line_.size()) ++pos_;
+      }
+      if (pos_ < line_.size()) ++pos_;
+    }
     while (pos_ < line_.size() && !IsBlank(line_[pos_])) ++pos_;
     return line_.substr(start, pos_ - start);
   }
@@ -115,7 +123,75 @@ std::optional<std::string> Byte(std::size_t i, std::string_view token, Line& lin
   return std::nullopt;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 }  // namespace
+
+std::optional<std::string> TextOf(std::string_view token, std::string& why) {
+  if (token.empty() || token[0] != '"') {
+    why = Quoted(token) + " is not a text: a text is written in double quotes, \"like this\"";
+    return std::nullopt;
+  }
+  std::string text;
+  std::size_t i = 1;
+  for (; i < token.size() && token[i] != '"'; ++i) {
+    if (token[i] != '\\') {
+      text += token[i];
+      continue;
+    }
+    if (++i == token.size()) break;
+    switch (token[i]) {
+      case '"':
+      case '\\':
+        text += token[i];
+        break;
+      case 'n':
+        text += '\n';
+        break;
+      case 'r':
+        text += '\r';
+        break;
+      case 't':
+        text += '\t';
+        break;
+      case 'a':
+        text += '\a';
+        break;
+      case 'b':
+        text += '\b';
+        break;
+      case 'x': {
+        const int high = i + 1 < token.size() ? HexDigit(token[i + 1]) : -1;
+        const int low = i + 2 < token.size() ? HexDigit(token[i + 2]) : -1;
+        if (high < 0 || low < 0) {
+          why = "\\x in " + Quoted(token) + " needs two hexadecimal digits";
+          return std::nullopt;
+        }
+        text += static_cast<char>(high * 16 + low);
+        i += 2;
+        break;
+      }
+      default:
+        why = "unknown escape \\" + Escaped(token.substr(i, 1)) + " in " + Quoted(token) +
+              " (known: \\\" \\\\ \\n \\r \\t \\a \\b \\xNN)";
+        return std::nullopt;
+    }
+  }
+  if (i >= token.size()) {
+    why = Quoted(token) + " has no closing quote";
+    return std::nullopt;
+  }
+  if (i + 1 != token.size()) {
+    why = Quoted(token) + " goes on after its closing quote (a space must come first)";
+    return std::nullopt;
+  }
+  return text;
+}
 
 const Operation* Checker::Find(std::string_view name) const {
   const auto found = std::find_if(table_.begin(), table_.end(),
@@ -224,6 +300,15 @@ std::optional<std::string> Checker::CheckTokens(std::string_view op, Tokens& res
       case ArgKind::NewBlock:
         defined.push_back(a);
         break;
+      case ArgKind::Text: {
+        std::string why;
+        auto text = TextOf(a, why);
+        if (!text)
+          return "argument " + std::to_string(i + 1) + " of " + std::string(op) + ": " + why;
+        line.texts.resize(args.size());
+        line.texts[i] = std::move(*text);
+        break;
+      }
     }
     line.values.push_back(value);
   }
@@ -439,9 +524,9 @@ void Session::RunLine(const Line& line, std::ostream& out) {
       out << FormatAdapter(*machine_) << '\n';
       break;
     case Command::ReadKey: {
-      // The console's key read: the headless display answers it at once with a space.
-      const platform::Key key = machine_->GetConsole().ReadKey();
-      out << "ReadKey = " << static_cast<int>(key.ascii) << '\n';
+      // A program's key read: the headless display answers it at once with a space; a key
+      // without a character is 0, and the next ReadKey its scan code.
+      out << "ReadKey = " << static_cast<int>(machine_->GetConsole().ReadCharacter()) << '\n';
       break;
     }
   }
@@ -464,6 +549,9 @@ void Session::RunOperation(const Line& line, std::ostream& out) {
         break;
       case ArgKind::NewBlock:
         args[i].block = &blocks_.try_emplace(name, newBlockBytes, std::uint8_t{0}).first->second;
+        break;
+      case ArgKind::Text:
+        args[i].text = line.texts[i];
         break;
     }
   }

@@ -40,6 +40,7 @@ enum class ArgKind {
   Pattern,   // the name of a pattern made earlier with `Pattern`
   Block,     // the name of a block made earlier (`Block` or an operation that writes one)
   NewBlock,  // a block name that this line defines if it is new: 16,006 zero bytes
+  Text,      // "text in double quotes", with \" \\ \n \r \t \a \b \xNN
 };
 
 // One parameter's value when the line runs.
@@ -47,7 +48,14 @@ struct Argument {
   std::int16_t value = 0;
   FillPattern* pattern = nullptr;
   std::vector<std::uint8_t>* block = nullptr;
+  std::string_view text;
 };
+
+// The bytes a quoted text argument stands for, or nothing with the reason in `why`: the token
+// must begin and end with a double quote, and a backslash inside stands for the byte after
+// it: \" a quote, \\ a backslash, \n line feed, \r carriage return, \t tab, \a bell, \b
+// backspace, \xNN the byte NN (two hexadecimal digits).
+std::optional<std::string> TextOf(std::string_view token, std::string& why);
 
 // Size of the block storage that an operation writing a new block name gets.
 inline constexpr std::size_t newBlockBytes = 16006;
@@ -77,7 +85,7 @@ template <typename T>
 struct Parameter {
   static_assert(sizeof(T) == 0,
                 "umo-script: parameter type without a script kind (int16_t, const FillPattern&, "
-                "std::span<std::uint8_t>, std::span<const std::uint8_t>)");
+                "std::span<std::uint8_t>, std::span<const std::uint8_t>, std::string_view)");
 };
 template <>
 struct Parameter<std::int16_t> {
@@ -100,6 +108,11 @@ template <>
 struct Parameter<std::span<std::uint8_t>> {
   static constexpr ArgKind kind = ArgKind::NewBlock;
   static std::span<std::uint8_t> Get(const Argument& a) { return *a.block; }
+};
+template <>
+struct Parameter<std::string_view> {
+  static constexpr ArgKind kind = ArgKind::Text;
+  static std::string_view Get(const Argument& a) { return a.text; }
 };
 
 // The operation's unit parameter: Unit&, or const Unit& for one that only reads.
@@ -161,6 +174,7 @@ struct Line {
   std::string name;                      // the storage name of Pattern, Block and ShowBlock
   std::vector<std::string> written;      // the arguments as written (not of Pattern and Block)
   std::vector<std::int16_t> values;      // integers, by argument position (0 for names)
+  std::vector<std::string> texts;        // the bytes of text arguments, by argument position
   std::vector<std::uint8_t> bytes;       // the bytes of Pattern and Block
 
   // The line as a script line of its own: the command and its arguments as written (a

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/files/file_access.h"
 #include "platform/host/quoted.h"
 #include "tools/umo-script/script.h"
 
@@ -39,46 +40,44 @@ bool ReadAll(int fd, std::string& text, std::string& why) {
   }
 }
 
-bool TooLong(const struct stat& status, std::string& why) {
-  if (!S_ISREG(status.st_mode) || static_cast<std::uintmax_t>(status.st_size) <= mostScriptBytes) {
-    return false;
-  }
-  why = std::to_string(status.st_size) + " bytes, longer than " + std::to_string(mostScriptBytes) +
+// A file of `bytes` that is longer than a script may be.
+bool TooLong(std::uint64_t bytes, std::string& why) {
+  if (bytes <= mostScriptBytes) return false;
+  why = std::to_string(bytes) + " bytes, longer than " + std::to_string(mostScriptBytes) +
         " bytes (64 MiB), the most a script may have";
   return true;
 }
 
-// Opens a named script: regular files and, where `pipes` allows them, pipes; nothing else is
-// even opened, since opening a device can wait (a serial line) or do something. A pipe is
-// opened the usual way, waiting for its writer; the kind of what was opened is checked again.
-// `missing` tells a path where nothing is from one that cannot be opened.
+// Opens a named script: a regular file, and, where `pipes` allows them, a pipe. A regular file
+// is opened as every file read from outside is (platform::RegularFile: nothing else is even
+// opened); a pipe the usual way, waiting for its writer, and the kind of what was opened is
+// checked again. `missing` tells a path where nothing is from one that cannot be opened.
 int OpenScript(const std::string& path, bool pipes, std::string& why, bool* missing = nullptr) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
-    if (missing) *missing = errno == ENOENT;
-    why = std::strerror(errno);
+  if (pipes && !platform::NameHoldsNul(path) && ::stat(path.c_str(), &status) == 0 &&
+      S_ISFIFO(status.st_mode)) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      why = std::strerror(errno);
+      return -1;
+    }
+    if (::fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) {
+      why = "it changed as it was opened";
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  platform::RegularFile file(path);
+  if (!file.IsOpen()) {
+    if (missing) *missing = file.Why() == platform::RegularFile::Failure::missing;
+    why = pipes && file.Why() == platform::RegularFile::Failure::notRegular
+              ? "not a regular file or a pipe"
+              : file.Reason();
     return -1;
   }
-  auto refused = [&](const struct stat& what) {
-    if (S_ISREG(what.st_mode) || (pipes && S_ISFIFO(what.st_mode))) return TooLong(what, why);
-    why = S_ISDIR(what.st_mode) ? "it is a folder"
-          : pipes               ? "not a regular file or a pipe"
-                                : "not a regular file";
-    return true;
-  };
-  if (refused(status)) return -1;
-  const int fd = ::open(
-      path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | (S_ISFIFO(status.st_mode) ? 0 : O_NONBLOCK));
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return -1;
-  }
-  if (::fstat(fd, &status) != 0 || refused(status)) {
-    if (why.empty()) why = std::strerror(errno);
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  if (TooLong(file.Size(), why)) return -1;
+  return file.Release();
 }
 
 // Reads a named file whole, with the reason for a failure in `error`.
@@ -122,7 +121,8 @@ bool ReadStandardInput(std::string& text, std::string& error) {
   bool read = false;
   if (::fstat(STDIN_FILENO, &status) != 0) {
     why = std::strerror(errno);
-  } else if (!TooLong(status, why)) {
+  } else if (!S_ISREG(status.st_mode) ||
+             !TooLong(static_cast<std::uint64_t>(status.st_size), why)) {
     read = ReadAll(STDIN_FILENO, text, why);
   }
   if (!read) {
