@@ -75,8 +75,9 @@ Point IntegerPoint(RawPosition p) {
 // line is DrawLine's.
 [[gnu::always_inline]] inline Point AcrossTheEdge(Unit& unit, Point start, Point end) {
   GraphState& s = unit.state;
-  if (!(s.Flag(wrapEnabled) && line_ends::Adjacent(start, end) && InViewport(s, start.x, start.y) &&
-        !InViewport(s, end.x, end.y))) {
+  // The end inside the viewport first: it is, at nearly every step, and then DrawLine takes it.
+  if (InViewport(s, end.x, end.y) || !s.Flag(wrapEnabled) || !line_ends::Adjacent(start, end) ||
+      !InViewport(s, start.x, start.y)) {
     return DrawLine(unit, start, end);
   }
   const Point folded = WrapPoint(s, end);
