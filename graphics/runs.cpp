@@ -22,6 +22,7 @@
 
 #include "graphics/runs.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -330,8 +331,21 @@ template <typename Group, template <typename, int> class Grouped, typename Any, 
 
 // Calls use with the mover for the run: copies 16 bytes a group (wider stores, which cross
 // cache lines more often, were slower here), shifted runs a Group at a time.
-template <typename Group, typename Use>
+// fixedBits, when not anyBits, is the run's shift known at compile time (0 for a copy): only
+// the movers for it are made.
+constexpr int anyBits = -1;
+template <typename Group, int fixedBits = anyBits, typename Use>
 [[gnu::always_inline]] inline void WithMover(RunShape run, const Use& use) {
+  if constexpr (fixedBits != anyBits) {
+#ifdef UMO_WASM_VECTORS
+    if constexpr (fixedBits == 0) {
+      ChooseMover<Group16, GroupedCopy, AnyCopy>(run, use, std::integer_sequence<int, 4>{});
+    } else {
+      use(AnyShiftBy<fixedBits>(run));
+    }
+    return;
+#endif
+  }
   if (run.bits == 0) {
 #ifdef UMO_WASM_VECTORS
     // In the WebAssembly build only the rows of a whole scan line (65 to 80 bytes) have a mover
@@ -441,10 +455,10 @@ template <typename Group>
                                          std::size_t count, int bits) {
   WithMover<Group>({count, bits}, OneRun{to, from});
 }
-template <typename Group>
+template <typename Group, int fixedBits = anyBits>
 [[gnu::always_inline]] inline void GrabRowsBy(const ScreenImage& screen, const BlockRows rows,
                                               std::uint8_t* block, int bits) {
-  WithMover<Group>({rows.count, bits}, GrabbedRows{screen, rows, block});
+  WithMover<Group, fixedBits>({rows.count, bits}, GrabbedRows{screen, rows, block});
 }
 // The stamp's whole bytes are the row's bit stream shifted right by bits: left by 8 - bits
 // from the byte before.
@@ -476,12 +490,13 @@ bool FoldLeftEdge(StampedRows& rows, FoldedEdge& folded) {
   return true;
 }
 
-template <typename Group>
+template <typename Group, int fixedBits = anyBits>
 [[gnu::always_inline]] inline void StampRowsBy(ScreenImage& screen, StampedRows rows,
                                                const std::uint8_t* block) {
   FoldedEdge folded;
   FoldLeftEdge(rows, folded);
-  WithMover<Group>(StampedRun(rows), StampedRowsOf<RunTranslator>{screen, rows, block, folded});
+  WithMover<Group, fixedBits>(StampedRun(rows),
+                              StampedRowsOf<RunTranslator>{screen, rows, block, folded});
 }
 
 void RunPlain(std::uint8_t* to, const std::uint8_t* from, std::size_t count, int bits) {
@@ -497,12 +512,45 @@ void StampRowsPlain(ScreenImage& screen, const StampedRows rows, const std::uint
 void Run16(std::uint8_t* to, const std::uint8_t* from, std::size_t count, int bits) {
   RunBy<Group16>(to, from, count, bits);
 }
+#ifdef UMO_WASM_VECTORS
+// In the WebAssembly build the movers of each shift (and of the copies) are a function of
+// their own, reached through a table, which the optimiser cannot inline into one function
+// again: the engine kept the row loops' values in registers only in a function of moderate
+// size, and reloaded them from the stack at every row in the one function of them all.
+template <int bits>
+void GrabRowsShifted16(const ScreenImage& screen, const BlockRows rows, std::uint8_t* block, int) {
+  GrabRowsBy<Group16, bits>(screen, rows, block, bits);
+}
+template <int bits>
+void StampRowsShifted16(ScreenImage& screen, const StampedRows rows, const std::uint8_t* block) {
+  StampRowsBy<Group16, bits == 0 ? 0 : 8 - bits>(screen, rows, block);
+}
+template <int... bits>
+constexpr std::array<GrabRowsFunction, 8> GrabRowsByBits(std::integer_sequence<int, bits...>) {
+  return {GrabRowsShifted16<bits>...};
+}
+template <int... bits>
+constexpr std::array<StampRowsFunction, 8> StampRowsByBits(std::integer_sequence<int, bits...>) {
+  return {StampRowsShifted16<bits>...};
+}
+const std::array<GrabRowsFunction, 8> grabRows16 =
+    GrabRowsByBits(std::make_integer_sequence<int, 8>{});
+const std::array<StampRowsFunction, 8> stampRows16 =
+    StampRowsByBits(std::make_integer_sequence<int, 8>{});
+void GrabRows16(const ScreenImage& screen, const BlockRows rows, std::uint8_t* block, int bits) {
+  grabRows16[static_cast<std::size_t>(bits & 7)](screen, rows, block, bits);
+}
+void StampRows16(ScreenImage& screen, const StampedRows rows, const std::uint8_t* block) {
+  stampRows16[static_cast<std::size_t>(rows.bits & 7)](screen, rows, block);
+}
+#else
 void GrabRows16(const ScreenImage& screen, const BlockRows rows, std::uint8_t* block, int bits) {
   GrabRowsBy<Group16>(screen, rows, block, bits);
 }
 void StampRows16(ScreenImage& screen, const StampedRows rows, const std::uint8_t* block) {
   StampRowsBy<Group16>(screen, rows, block);
 }
+#endif
 
 #ifdef UMO_X86_VECTORS
 // Every byte b of whole 32-byte groups becomes high[b >> 4] | low[b & 0x0F]: two 16-entry
