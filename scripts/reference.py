@@ -7,7 +7,8 @@ or a few calls that share one text. This script reads those tables, so that what
 show (the Python module's docstrings, the page's reference panel) is made from them and never
 kept by hand.
 
-    scripts/reference.py [--json OUT] [--js OUT] [--header HEADER] [--check HEADER] [REFERENCE.md]
+    scripts/reference.py [--json OUT] [--js OUT] [--cxx OUT] [--header HEADER]
+                         [--check HEADER] [REFERENCE.md]
 
 --json OUT      writes the calls as a JSON list, in the order of the page, each an object:
                   name     the C++ name ("PutDot")
@@ -19,6 +20,9 @@ kept by hand.
                   doc      the whole text, Markdown marks taken out
                 (- writes to standard output)
 --js OUT        the same list as a script for the page: self.umoReference = [...];
+--cxx OUT       writes a C++ source defining umo::script::ReferenceCalls(), each call's name,
+                C++ parameter names and one line of help, for umo-script's --list and :help
+                (tools/umo-script/reference_calls.h)
 --header HEADER adds to each call of the JSON what HEADER declares of it (include/umo/umo.hpp):
                   cxx      its overloads, each {"result": "void", "types": ["std::int16_t", ...],
                            "defaults": [null, "\"screen\""]}: the C++ result and parameter types
@@ -158,12 +162,44 @@ def declared(header):
     return set(signatures(header))
 
 
+def cxx_string(text):
+    """A C++ string literal of the text, UTF-8, with its quotes and backslashes escaped."""
+    return '"' + text.replace('\\', '\\\\').replace('"', '\\"') + '"'
+
+
+def cxx_source(calls):
+    rows = ''.join(f'      {{{cxx_string(c["name"])}, {cxx_string(" ".join(c["params"]))},\n'
+                   f'       {cxx_string(c["help"])}}},\n' for c in calls)
+    return ('// Made by scripts/reference.py --cxx from docs/reference.md, where the calls and their\n'
+            '// help are written: edit that, not this.\n\n'
+            '#include "tools/umo-script/reference_calls.h"\n\n'
+            'namespace umo::script {\n\n'
+            'std::span<const ReferenceCall> ReferenceCalls() {\n'
+            '  static constexpr ReferenceCall calls[] = {\n'
+            f'{rows}'
+            '  };\n'
+            '  return calls;\n'
+            '}\n\n'
+            '}  // namespace umo::script\n')
+
+
+def write_whole(path, body):
+    if path == '-':
+        sys.stdout.write(body)
+        return
+    tmp = path + '.tmp'
+    with open(tmp, 'w', encoding='utf-8') as f:
+        f.write(body)
+    os.replace(tmp, path)
+
+
 def main():
     top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('reference', nargs='?', default=os.path.join(top, 'docs', 'reference.md'))
     parser.add_argument('--json', metavar='OUT')
     parser.add_argument('--js', metavar='OUT')
+    parser.add_argument('--cxx', metavar='OUT')
     parser.add_argument('--header', metavar='HEADER')
     parser.add_argument('--check', metavar='HEADER')
     options = parser.parse_args()
@@ -203,17 +239,11 @@ def main():
     body = json.dumps(calls, indent=1, ensure_ascii=False) + '\n'
     for out, text in ((options.json, body),
                       (options.js, '// Made by scripts/reference.py from docs/reference.md; not '
-                                   'edited by hand.\nself.umoReference = ' + body.rstrip() + ';\n')):
-        if not out:
-            continue
-        if out == '-':
-            sys.stdout.write(text)
-        else:
-            tmp = out + '.tmp'
-            with open(tmp, 'w', encoding='utf-8') as f:
-                f.write(text)
-            os.replace(tmp, out)
-    if not options.json and not options.js and not options.check:
+                                   'edited by hand.\nself.umoReference = ' + body.rstrip() + ';\n'),
+                      (options.cxx, cxx_source(calls))):
+        if out:
+            write_whole(out, text)
+    if not options.json and not options.js and not options.cxx and not options.check:
         for c in calls:
             print(f'{c["name"]}({", ".join(c["params"])})  {c["python"]}  {c["help"]}')
     return 0

@@ -238,6 +238,30 @@ TEST_F(Mode4Test, KeyWaitingAndKeysWithoutACharacter) {
   EXPECT_EQ(ReadKey(unit), ' ');
 }
 
+// Headless, nobody presses a key: a key check that finds none finds a space at the next check,
+// so that a program's loops on KeyWaiting end in a batch run as its key reads do: waiting for a
+// key, and emptying the buffer before a question.
+TEST_F(Mode4Test, KeyWaitingLoopsEndWithoutADisplay) {
+  int checks = 1;
+  while (!KeyWaiting(unit) && checks < 100) ++checks;
+  EXPECT_EQ(checks, 2);
+  EXPECT_TRUE(KeyWaiting(unit));  // the space waits until it is read
+  int reads = 0;
+  while (KeyWaiting(unit) && reads < 100) {
+    EXPECT_EQ(ReadKey(unit), ' ');
+    ++reads;
+  }
+  EXPECT_EQ(reads, 1);
+  EXPECT_TRUE(KeyWaiting(unit));  // the check after one in vain
+  EXPECT_EQ(ReadKey(unit), ' ');
+  // A key that comes meanwhile is found at once, and a check in vain after it starts again.
+  machine.GetKeyboard().Push(Key{false, 'q'});
+  EXPECT_TRUE(KeyWaiting(unit));
+  EXPECT_EQ(ReadKey(unit), 'q');
+  EXPECT_FALSE(KeyWaiting(unit));
+  EXPECT_TRUE(KeyWaiting(unit));
+}
+
 TEST(Keyboard, NamesOfTheKeysWithoutACharacter) {
   struct Case {
     const char* name;
@@ -314,8 +338,8 @@ TEST_F(UnitTest, ShownFrameIsTheDisplaysPicture) {
 }
 
 // SavePicture writes what the title program reads; SaveScreen the picture as shown at the size
-// asked. Neither writes through a link, into a folder or a device, and a failure throws with the
-// path, leaving an old file as it was.
+// asked. Neither writes through a link, into a folder or a device, nor under a name that says
+// another format, and a failure throws with the path, leaving an old file as it was.
 TEST_F(Mode4Test, SavesTheScreen) {
   TempDir dir;
   BusyPicture(screen);
@@ -361,33 +385,45 @@ TEST_F(Mode4Test, SavesTheScreen) {
   EXPECT_FALSE(fs::exists(dir / "b.png"));
 
   WriteBytes(dir / "precious", {1, 2, 3});
-  fs::create_symlink(dir / "precious", dir / "link.png");
-  fs::create_directory(dir / "folder.png");
+  fs::create_symlink(dir / "precious", dir / "link");
+  fs::create_directory(dir / "folder");
+  WriteBytes(dir / "kept.png", {4, 5, 6});
   struct Refusal {
     std::string path;
     std::string says;
+    bool screen = true;   // by SaveScreen
+    bool picture = true;  // by SavePicture
   };
   for (const Refusal& r :
-       {Refusal{(dir / "link.png").string(), "it is a link"},
-        Refusal{(dir / "folder.png").string(), "it is a folder"},
+       {Refusal{(dir / "link").string(), "cannot write '"},
+        Refusal{(dir / "link").string(), "it is a link"},
+        Refusal{(dir / "folder").string(), "it is a folder"},
         Refusal{"/dev/null", "not a regular file"},
-        Refusal{(dir / "a").string() + std::string(1, '\0') + "b.png", "the name holds a NUL byte"},
-        Refusal{(dir / "none/x.png").string(), "No such file or directory"}}) {
+        Refusal{(dir / "a").string() + std::string(1, '\0') + "b", "the name holds a NUL byte"},
+        Refusal{(dir / "none/x").string(), "No such file or directory"},
+        Refusal{(dir / "shot.gif").string(), "is named as a GIF, but what is written is a PNG",
+                true, false},
+        Refusal{(dir / "kept.png").string(),
+                "is named as a PNG picture, but what is written is a "
+                "picture file: name it .pic",
+                false, true}}) {
     SCOPED_TRACE(r.path);
-    for (int call = 0; call < 2; ++call) {
+    for (const bool screenCall : {true, false}) {
+      if (!(screenCall ? r.screen : r.picture)) continue;
       try {
-        call == 0 ? SaveScreen(unit, r.path) : SavePicture(unit, r.path);
+        screenCall ? SaveScreen(unit, r.path) : SavePicture(unit, r.path);
         ADD_FAILURE() << "no error";
       } catch (const FileError& e) {
         EXPECT_EQ(e.path(), r.path);
-        EXPECT_NE(std::string(e.what()).find("cannot write"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find(r.says), std::string::npos) << e.what();
       }
     }
   }
   EXPECT_EQ(ReadBytes(dir / "precious"), (std::vector<std::uint8_t>{1, 2, 3}));
-  EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+  EXPECT_EQ(ReadBytes(dir / "kept.png"), (std::vector<std::uint8_t>{4, 5, 6}));
+  EXPECT_TRUE(fs::is_symlink(dir / "link"));
   EXPECT_FALSE(fs::exists(dir / "a"));
+  EXPECT_FALSE(fs::exists(dir / "shot.gif"));
 }
 
 // A machine of a program's own that implements only what the unit needs, with a low memory

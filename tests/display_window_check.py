@@ -432,6 +432,30 @@ def check_keys(s):
         raise CheckFailed(f"the keys were not seen waiting or not read as 0 and their codes: {output}")
 
 
+def check_text(s):
+    """Text mode 3 in the window: the probe's "TEXT MODE", yellow on blue from column 30 of row
+    10, in the cells of 640 by 200 pixels that the 4:3 box shows, and the rest of the screen
+    black."""
+    yellow = 0xFFFF55
+    s.run_probe("--text")
+    s.window()
+
+    def cells(picture, first, last, row):
+        # The pixels of the box over those cells, less a pixel at each edge where a neighbour's
+        # pixel may reach in.
+        x0, y0, w, h = letterbox(picture.width, picture.height)
+        left, right = x0 + first * 8 * w // 640 + 1, x0 + (last + 1) * 8 * w // 640 - 2
+        top, bottom = y0 + row * 8 * h // 200 + 1, y0 + (row + 1) * 8 * h // 200 - 2
+        return {picture.at(x, y) for y in range(top, bottom + 1) for x in range(left, right + 1)}
+
+    def shown():
+        picture = s.grab_if_there()
+        return picture and cells(picture, 30, 38, 10) == {yellow, BLUE} and \
+            cells(picture, 0, 79, 0) == {BLACK} and cells(picture, 0, 29, 10) == {BLACK}
+    wait_for("the text in yellow on blue", shown, every=0.1)
+    expect_code(s, s.exit_code(keys=["a"]), 0)
+
+
 def check_game(s):
     s.run_probe()
     s.window()
@@ -703,6 +727,7 @@ CHECKS = {
     "resize": check_resize,
     "fullscreen": check_fullscreen,
     "fullscreen-refused": lambda s: check_fullscreen(s, refused=True),
+    "text": check_text,
     "screenshot": check_screenshot,
     "screenshot-640": lambda s: check_screenshot(s, mode6=True),
     "screenshot-folder": check_screenshot_folder,

@@ -138,13 +138,24 @@ TEST(Interactive, HelpListsEveryOperationAndCommandAndTellsMoreOfOne) {
     t.Type({name});
     EXPECT_EQ(t.out.str().rfind(":save FILE.png", 0), 0u) << name << ": " << t.out.str();
   }
-  // Wrap-around off clips the tracks; it does not stop the turtle.
+  // The help of docs/reference.md: wrap-around off clips the tracks; it does not stop the turtle.
   t.Type({":help DisableWrap"});
   EXPECT_EQ(
       t.out.str(),
-      "DisableWrap\n  tracks clipped at the viewport's edges; the turtle goes on past them\n");
+      "DisableWrap\n  Wrap-around off: the tracks are clipped at the viewport's edges, and the "
+      "turtle goes on past them.\n");
+  // What a script writes otherwise comes after it.
   t.Type({":help WriteText"});
-  EXPECT_EQ(t.out.str().rfind("WriteText text\n  \"text\" at the cursor", 0), 0u) << t.out.str();
+  EXPECT_EQ(t.out.str().rfind("WriteText text\n  Writes the text at the cursor", 0), 0u)
+      << t.out.str();
+  std::string unwrapped = t.out.str();
+  for (std::size_t at; (at = unwrapped.find("\n  ")) != std::string::npos;) {
+    unwrapped.replace(at, 3, " ");
+  }
+  EXPECT_NE(unwrapped.find(" In a script the text is in double quotes, with \\r \\n \\\" \\\\ "
+                           "\\xNN inside.\n"),
+            std::string::npos)
+      << t.out.str();
   t.Type({":help drawcircle", ":help A B"});
   EXPECT_EQ(t.err.str(),
             "no help on 'drawcircle'; did you mean DrawCircle?\n:help takes one NAME at most\n");

@@ -420,18 +420,31 @@ TEST(ScriptOperations, EveryOperationHasARowThatNamesItsParameters) {
   EXPECT_EQ(segment->parameters, (std::vector<std::string_view>{"x1", "y1", "x2", "y2", "colour"}));
 }
 
+// A summary too long for the list goes on in lines of its own, in its column.
 TEST(ScriptOperations, ListLinesUpTheSummariesAfterTheLongestParameterList) {
+  static const std::string longSummary =
+      "a summary that goes past the width of the list, so that it goes on in lines of its own "
+      "that start where it starts, " +
+      std::string(90, 'w') + " and one more";
   const std::vector<script::Operation> table = {
       Op(
           "Add", +[](Unit&, std::int16_t a, std::int16_t b) { return Wrap16(a + b); },
           {"first", "second"}, "adds two numbers"),
       Op("Yes", Yes, {}, "always 1"),
       Op("Unnamed", Yes),
+      Op("Long", Yes, {}, longSummary),
   };
   EXPECT_EQ(script::ListOperations(table),
             "Add first second  adds two numbers\n"
             "Yes               always 1\n"
-            "Unnamed\n");
+            "Unnamed\n"
+            "Long              a summary that goes past the width of the list, so that it goes on "
+            "in lines of its\n"
+            "                  own that start where it starts,\n"
+            "                  " +
+                std::string(90, 'w') +
+                "\n"
+                "                  and one more\n");
 }
 
 TEST(ScriptOperations, ResultLinesRepeatTheArgumentsAsWritten) {
@@ -847,9 +860,12 @@ TEST_F(ScriptProgram, BadCommandLinesExitTwo) {
 TEST_F(ScriptProgram, ListPrintsTheOperationTableAndRunsNothing) {
   EXPECT_EQ(Shell("\"$U\" --list </dev/null"), 0);
   EXPECT_EQ(out_, script::ListOperations());
-  // The forty operations and the seven console lines.
-  EXPECT_EQ(std::count(out_.begin(), out_.end(), '\n'), 47);
-  EXPECT_NE(out_.find("\nFloodFill x y fillColour borderColour  the region"), std::string::npos);
+  // The forty operations and the seven console lines, each summary as docs/reference.md has it.
+  int rows = 0;
+  for (std::size_t at = 0; at < out_.size(); at = out_.find('\n', at) + 1) rows += out_[at] != ' ';
+  EXPECT_EQ(rows, 47);
+  EXPECT_NE(out_.find("\nFloodFill x y fillColour borderColour  Paints the region"),
+            std::string::npos);
   EXPECT_NE(out_.find("\nWriteText text "), std::string::npos);
   EXPECT_EQ(err_, "");
 }

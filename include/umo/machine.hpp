@@ -37,7 +37,8 @@ class HeadlessMachine final : public platform::Services {
   void SetDirectVideo(bool on) override;
   void WaitMilliseconds(std::uint16_t milliseconds) override;
   void OperationEnded() override;
-  // Its console: text on its screen, and a keyboard where no key is ever pressed.
+  // Its console: text on its screen, and a keyboard that nobody presses: a key read gives a
+  // space at once, and a key check that found no key finds a space at the next check.
   void WriteText(std::string_view text) override;
   void SetTextColour(std::uint8_t colour) override;
   void ClearText() override;

@@ -168,7 +168,8 @@ void ClearText();
 
 // Whether a key waits to be read, without waiting and without taking it: a loop that draws
 // and asks KeyWaiting goes on until a key comes. Headless, the keys come from UMO_KEYS, and
-// once they are read no key ever waits: to wait for a key, call ReadKey.
+// once they are read nobody presses one: a check that finds no key finds a space at the next
+// check, so that a loop waiting on KeyWaiting ends there as a ReadKey does.
 bool KeyWaiting();
 // Waits for one key and gives its character. A key without one (an arrow, a function key,
 // Home, End, Page Up, Page Down, Insert, Delete, Alt with a letter) gives 0, and the next
@@ -186,8 +187,9 @@ void WaitMilliseconds(std::uint16_t milliseconds);
 
 // What SaveScreen and SavePicture throw when the file cannot be written: what() names the file
 // and the reason ("cannot write 'out/x.png': it is a folder"). The file is written whole or not
-// at all, so an old file of that name is left as it was; a folder, a device or a pipe at the
-// name is refused, and a link there is replaced, never written through.
+// at all, so an old file of that name is left as it was; a folder, a device, a pipe or a link
+// at the name is refused (a link is never written through), and so is a name whose extension
+// says another format ("shot.gif" for SaveScreen, "shot.png" for SavePicture).
 class FileError : public std::runtime_error {
  public:
   FileError(std::string path, const std::string& message)

@@ -75,8 +75,9 @@ class Display {
   std::function<void()> closeHandler_;
 };
 
-// No display at all: keys come only from the keyboard buffer, and a key read that finds the
-// buffer empty returns as if space had been pressed, so that no batch run can hang.
+// No display at all: keys come only from the keyboard buffer, a key read that finds the buffer
+// empty returns as if space had been pressed, and a key check that finds it empty finds a space
+// at the next check, so that no batch run can hang.
 std::unique_ptr<Display> MakeHeadlessDisplay();
 
 }  // namespace umo::platform

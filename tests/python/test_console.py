@@ -100,6 +100,14 @@ def test_a_file_that_cannot_be_written_is_an_os_error_naming_it(tmp_path):
         assert str(path) in str(raised.value)
     with pytest.raises(OSError, match='cannot write'):
         u.save_picture(tmp_path)
+    # A name that says another format: a picture file over a PNG, a PNG named as a GIF.
+    with pytest.raises(umo.FileError, match="named as a PNG picture, but what is written is a "
+                       "picture file: name it .pic") as raised:
+        u.save_picture(kept)
+    assert raised.value.filename == str(kept)
+    with pytest.raises(umo.FileError, match='named as a GIF'):
+        u.save_screen(tmp_path / 'shot.gif')
+    assert not (tmp_path / 'shot.gif').exists()
     with pytest.raises(ValueError, match='size'):
         u.save_screen(kept, size='huge')
     with pytest.raises(TypeError, match="'size' must be a str"):

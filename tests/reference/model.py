@@ -92,6 +92,10 @@ class Unit:
         self.cursor_row = 0
         self.text_colour = 7
         self.direct_video = True
+        # the keyboard without a display: nobody presses a key, so a key check that finds none
+        # finds a space at the next check (a script reads no keys, so it then stays there)
+        self.space_waiting = False
+        self.checked_in_vain = False
 
     # ---------------------------------------------------------------- helpers
     @staticmethod
@@ -990,7 +994,10 @@ class Unit:
         self.cursor_column = self.cursor_row = 0
 
     def KeyWaiting(self):
-        return 0  # no key ever waits without a display
+        if not self.space_waiting:
+            self.space_waiting = self.checked_in_vain
+            self.checked_in_vain = not self.checked_in_vain
+        return 1 if self.space_waiting else 0
 
     # ---------------------------------------------------------------- reporting
     def state_line(self):

@@ -69,7 +69,7 @@ std::string HelpLine(std::string_view name, std::string_view parameters, std::st
   if (!summary.empty()) {
     if (line.size() < width + 2) line.append(width + 2 - line.size(), ' ');
     line += "  ";
-    line += summary;
+    line = WithHangingText(std::move(line), summary);
   }
   return line;
 }
@@ -239,7 +239,9 @@ void Interactive::Help(std::span<const std::string_view> args) {
       out_ << op->name;
       if (const std::string params = ParameterText(*op); !params.empty()) out_ << ' ' << params;
       out_ << '\n';
-      if (!op->summary.empty()) out_ << "  " << op->summary << '\n';
+      if (const std::string summary = Summary(*op); !summary.empty()) {
+        out_ << WithHangingText("  ", summary) << '\n';
+      }
       if (op->hasResult) out_ << "  prints its result: " << op->name << " ... = VALUE\n";
     } else if (const ScriptCommand* c = FindScriptCommand(name)) {
       out_ << c->name << (c->parameters.empty() ? "" : " ") << c->parameters << "\n  " << c->summary
@@ -263,9 +265,9 @@ void Interactive::Help(std::span<const std::string_view> args) {
     const std::string params = ParameterText(op);
     width = std::max(width, op.name.size() + (params.empty() ? 0 : params.size() + 1));
   }
-  out_ << "Operations, one a line with their arguments (:help NAME tells more):\n";
+  out_ << "Operations with their arguments (:help NAME tells more):\n";
   for (const Operation& op : Operations()) {
-    out_ << HelpLine(op.name, ParameterText(op), op.summary, width) << '\n';
+    out_ << HelpLine(op.name, ParameterText(op), Summary(op), width) << '\n';
   }
   out_ << "Caller memory and printing:\n";
   for (const ScriptCommand& c : ScriptCommands()) {

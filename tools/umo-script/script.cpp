@@ -392,6 +392,36 @@ std::variant<Script, CheckError> Check(std::string_view text, Checker& checker) 
   return script;
 }
 
+std::string Summary(const Operation& operation) {
+  std::string summary(operation.summary);
+  if (!operation.note.empty()) {
+    if (!summary.empty()) summary += ' ';
+    summary += operation.note;
+  }
+  return summary;
+}
+
+std::string WithHangingText(std::string line, std::string_view text) {
+  const std::size_t column = line.size();
+  std::size_t lineStart = 0;
+  bool first = true;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (!first && line.size() - lineStart + 1 + word.size() > listWidth) {
+      line += '\n';
+      lineStart = line.size();
+      line.append(column, ' ');
+    } else if (!first) {
+      line += ' ';
+    }
+    line += word;
+    first = false;
+  }
+  return line;
+}
+
 std::string ListOperations(std::span<const Operation> table) {
   auto signature = [](const Operation& op) {
     std::string text(op.name);
@@ -408,7 +438,7 @@ std::string ListOperations(std::span<const Operation> table) {
     std::string line = signature(op);
     if (!op.summary.empty()) {
       line.resize(width + 2, ' ');
-      line += op.summary;
+      line = WithHangingText(std::move(line), Summary(op));
     }
     list += line;
     list += '\n';

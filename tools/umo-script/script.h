@@ -68,8 +68,8 @@ inline constexpr std::size_t mostBlockBytes = std::size_t{64} << 20;
 
 // A row of the operation table. The result, if the operation has one, is printed as a signed
 // decimal (booleans as 1 and 0). `parameters` names each parameter in order and `summary`
-// says in one line what the operation does: what --list and :help print, and what messages
-// about a line quote.
+// says in one line what the operation does, `note` what a script writes differently: what
+// --list and :help print (Summary), and what messages about a line quote.
 struct Operation {
   std::string_view name;
   std::vector<ArgKind> kinds;
@@ -77,7 +77,17 @@ struct Operation {
   std::function<std::optional<int>(Unit&, std::span<const Argument>)> invoke;
   std::vector<std::string_view> parameters;
   std::string_view summary;
+  std::string_view note;
 };
+
+// The summary with the note after it.
+std::string Summary(const Operation& operation);
+
+// The line with the text after it, the line being as long as the column the text starts in:
+// where the text would go past `listWidth` characters it goes on in lines of its own, each
+// starting in the same column (a word longer than the room stands alone).
+inline constexpr std::size_t listWidth = 100;
+std::string WithHangingText(std::string line, std::string_view text);
 
 namespace detail {
 
@@ -153,6 +163,7 @@ Operation Op(std::string_view name, R (*fn)(U&, Params...),
       },
       parameters,
       summary,
+      {},
   };
 }
 
