@@ -1,5 +1,6 @@
 #include "graphics/curves.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 
@@ -39,69 +40,6 @@ struct WriteEach {
   void operator()(Point p) const { WritePixel(unit, p.x, p.y); }
 };
 
-// The same points for a circle that lies wholly inside the viewport: written without the
-// viewport test, through the table of rows, in a loop made for one geometry and kind of ink.
-template <typename Layout, typename Ink>
-class InsideCircle {
- public:
-  InsideCircle(std::uint8_t* screen, Point centre, Ink ink)
-      : screen_(screen), x_(centre.x), y_(centre.y), ink_(ink) {}
-
-  void Points(int a, int b) const {
-    if (b != 0 && a != b) {
-      Eight(a, b);
-      return;
-    }
-    if (a != b) Four(b, a);
-    Four(a, b);
-  }
-
- private:
-  // A column's byte in its row and its pixel field.
-  struct Column {
-    int byte;
-    std::uint8_t field;
-  };
-  static Column ColumnOf(int x) { return {x >> Layout::columnShift, Layout::Field(x)}; }
-
-  // The eight points of a pair off the axes and the diagonals, in Four's order, each column
-  // located once for its two rows.
-  void Eight(int a, int b) const {
-    const Column leftB = ColumnOf(x_ - b), rightB = ColumnOf(x_ + b);
-    const Column leftA = ColumnOf(x_ - a), rightA = ColumnOf(x_ + a);
-    for (const int y : {y_ - a, y_ + a}) {
-      std::uint8_t* const row = screen_ + rowOffsets[static_cast<std::size_t>(y)];
-      Plot(row, leftB);
-      Plot(row, rightB);
-    }
-    for (const int y : {y_ - b, y_ + b}) {
-      std::uint8_t* const row = screen_ + rowOffsets[static_cast<std::size_t>(y)];
-      Plot(row, leftA);
-      Plot(row, rightA);
-    }
-  }
-  void Plot(std::uint8_t* row, Column c) const {
-    std::uint8_t& at = row[c.byte];
-    at = ink_(at, c.field);
-  }
-
-  void Four(int p, int q) const {
-    if (q != 0) Pair(p, y_ - q);
-    Pair(p, y_ + q);
-  }
-  void Pair(int p, int y) const {
-    std::uint8_t* const row = screen_ + rowOffsets[static_cast<std::size_t>(y)];
-    if (p != 0) Plot(row, x_ - p);
-    Plot(row, x_ + p);
-  }
-  void Plot(std::uint8_t* row, int x) const { Plot(row, ColumnOf(x)); }
-
-  std::uint8_t* screen_;
-  int x_;
-  int y_;
-  Ink ink_;
-};
-
 // a is the larger offset, b the smaller; a follows b around the eighth by one Newton step per
 // pass, started from the previous a, and plot gets every pair. For radii up to 32,767, a + q
 // stays in 16 bits.
@@ -120,10 +58,11 @@ constexpr void WalkEighth(std::uint16_t r, Plot&& plot) {
   } while (a >= b);
 }
 
-// WalkEighth's larger offsets for the radii up to tabledRadii, worked out at compile time by
-// WalkEighth itself: a circle of such a radius takes pass b's a from the table instead of a
-// division (about 6 KB for the radii that most drawings use).
-constexpr int tabledRadii = 127;
+// WalkEighth's larger offsets for the radii of the circles that fit inside a viewport (at most
+// 200 rows high, so a radius of at most 99), worked out at compile time by WalkEighth itself:
+// such a circle takes pass b's a from the table instead of a division (3.6 KB, and 1.5 KB for
+// its runs below).
+constexpr int tabledRadii = 99;
 
 constexpr std::size_t EighthPasses(int r) {
   std::size_t passes = 0;
@@ -137,36 +76,138 @@ constexpr std::size_t tabledPasses = [] {
   return passes;
 }();
 
+// The passes of one radius that share their larger offset: from the pass where it first comes
+// to the pass before it changes. Their (b, a) points lie side by side in the rows y - a and
+// y + a, as runs of columns.
+constexpr std::size_t EighthRuns(int r) {
+  std::size_t runs = 0;
+  int last = -1;
+  WalkEighth(static_cast<std::uint16_t>(r), [&](std::uint16_t a, std::uint16_t) {
+    if (a != last) ++runs;
+    last = a;
+  });
+  return runs;
+}
+
+constexpr std::size_t tabledRuns = [] {
+  std::size_t runs = 0;
+  for (int r = 1; r <= tabledRadii; ++r) runs += EighthRuns(r);
+  return runs;
+}();
+
 struct EighthTable {
   // Radius r's passes are a[first[r]] to a[first[r + 1] - 1], pass b at a[first[r] + b].
   std::array<std::uint16_t, tabledRadii + 2> first{};
   std::array<std::uint8_t, tabledPasses> a{};
+  // Its runs of passes with one a end at the passes lastOfRun[firstRun[r]] to
+  // lastOfRun[firstRun[r + 1] - 1].
+  std::array<std::uint16_t, tabledRadii + 2> firstRun{};
+  std::array<std::uint8_t, tabledRuns> lastOfRun{};
 };
 
 constexpr EighthTable eighths = [] {
   EighthTable t;
   std::size_t at = 0;
+  std::size_t runs = 0;
   for (int r = 1; r <= tabledRadii; ++r) {
     t.first[static_cast<std::size_t>(r)] = static_cast<std::uint16_t>(at);
-    WalkEighth(static_cast<std::uint16_t>(r),
-               [&](std::uint16_t a, std::uint16_t) { t.a[at++] = static_cast<std::uint8_t>(a); });
+    t.firstRun[static_cast<std::size_t>(r)] = static_cast<std::uint16_t>(runs);
+    WalkEighth(static_cast<std::uint16_t>(r), [&](std::uint16_t a, std::uint16_t b) {
+      // A pass with a new a begins a run; the pass before it ended the one before.
+      if (b != 0 && a != t.a[at - 1]) t.lastOfRun[runs++] = static_cast<std::uint8_t>(b - 1);
+      t.a[at++] = static_cast<std::uint8_t>(a);
+    });
+    t.lastOfRun[runs++] = static_cast<std::uint8_t>(at - 1 - t.first[static_cast<std::size_t>(r)]);
   }
   t.first[tabledRadii + 1] = static_cast<std::uint16_t>(at);
+  t.firstRun[tabledRadii + 1] = static_cast<std::uint16_t>(runs);
   return t;
 }();
-static_assert(tabledRadii <= 255, "the table holds each a in a byte");
+static_assert(tabledRadii <= 255, "the table holds each a and b in a byte");
 
-// WalkEighth's pairs, from the table where it has the radius.
-template <typename Plot>
-void EighthPairs(std::uint16_t r, Plot&& plot) {
-  if (r > tabledRadii) {
-    WalkEighth(r, plot);
-    return;
+// The longest run of a circle's top or bottom, to be written as one word: the first, across the
+// centre.
+constexpr int longestEighthRun = [] {
+  int longest = 0;
+  for (int r = 1; r <= tabledRadii; ++r) {
+    const std::size_t first = eighths.firstRun[static_cast<std::size_t>(r)];
+    longest = std::max(longest, 2 * eighths.lastOfRun[first] + 1);
   }
-  const std::uint8_t* const a = eighths.a.data() + eighths.first[r];
-  const int passes = eighths.first[r + 1u] - eighths.first[r];
-  for (int b = 0; b < passes; ++b) plot(std::uint16_t{a[b]}, static_cast<std::uint16_t>(b));
-}
+  return longest;
+}();
+static_assert(longestEighthRun <= ColumnRuns<PixelLayout<2>>::longest);
+
+// The same points as DrawCirclePointByPoint's for a circle that lies wholly inside the viewport
+// (so of a radius in the table), written without the viewport test through the table
+// of rows, in a loop made for one geometry and kind of ink. The points go in two sets, none in
+// both: the steep ones (a, b) of each pass off the diagonal, four a pass in the rows y - b and
+// y + b (two when b is 0), and the flat ones (b, a) of every pass, which for the passes of one
+// a lie side by side: a run of columns in each of the rows y - a and y + a on either side
+// (joined across the centre for the first a), each run written as one word.
+template <typename Layout, typename Ink>
+class InsideCircle {
+ public:
+  InsideCircle(std::uint8_t* screen, Point centre, Ink ink)
+      : screen_(screen), x_(centre.x), y_(centre.y), ink_(ink) {}
+
+  void Draw(int r) const {
+    const auto radius = static_cast<std::size_t>(r);
+    const std::uint8_t* const a = eighths.a.data() + eighths.first[radius];
+    const int passes = eighths.first[radius + 1] - eighths.first[radius];
+    // Only the last pass can lie on the diagonal; its points are flat ones.
+    const int steep = passes - (a[passes - 1] == passes - 1 ? 1 : 0);
+    if (steep != 0) {
+      std::uint8_t* const row = Row(y_);
+      Plot(row, ColumnOf(x_ - a[0]));
+      Plot(row, ColumnOf(x_ + a[0]));
+    }
+    for (int b = 1; b < steep; ++b) {
+      const Column left = ColumnOf(x_ - a[b]), right = ColumnOf(x_ + a[b]);
+      std::uint8_t* const below = Row(y_ - b);
+      std::uint8_t* const above = Row(y_ + b);
+      Plot(below, left);
+      Plot(below, right);
+      Plot(above, left);
+      Plot(above, right);
+    }
+    const std::uint8_t* const lastOfRun = eighths.lastOfRun.data() + eighths.firstRun[radius];
+    const int runs = eighths.firstRun[radius + 1] - eighths.firstRun[radius];
+    int last = lastOfRun[0];
+    Runs(a[0], x_ - last, 2 * last + 1);
+    for (int i = 1; i < runs; ++i) {
+      const int first = last + 1;
+      last = lastOfRun[i];
+      Runs(a[first], x_ + first, last - first + 1);
+      Runs(a[first], x_ - last, last - first + 1);
+    }
+  }
+
+ private:
+  // A column's byte in its row and its pixel field.
+  struct Column {
+    int byte;
+    std::uint8_t field;
+  };
+  static Column ColumnOf(int x) { return {x >> Layout::columnShift, Layout::Field(x)}; }
+
+  std::uint8_t* Row(int y) const { return screen_ + rowOffsets[static_cast<std::size_t>(y)]; }
+
+  void Plot(std::uint8_t* row, Column c) const {
+    std::uint8_t& at = row[c.byte];
+    at = ink_(at, c.field);
+  }
+
+  // `count` columns from x in the rows y - a and y + a.
+  void Runs(int a, int x, int count) const {
+    WriteColumnRun<Layout>(Row(y_ - a), x, count, ink_);
+    WriteColumnRun<Layout>(Row(y_ + a), x, count, ink_);
+  }
+
+  std::uint8_t* screen_;
+  int x_;
+  int y_;
+  Ink ink_;
+};
 
 // --- Arcs ---------------------------------------------------------------------------------
 
@@ -293,9 +334,11 @@ void DrawCircle(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t radius,
   GraphState& s = unit.state;
   const Point centre = PointToInternal(s, x, y);
   const int r = radius == 0 ? 1 : radius;
-  // No point lies further than r from the centre along either axis.
-  const bool inside = radius >= 0 && centre.x - r >= s.viewLeft && centre.x + r <= s.viewRight &&
-                      centre.y - r >= s.viewBottom && centre.y + r <= s.viewTop;
+  // No point lies further than r from the centre along either axis; a circle inside the
+  // viewport has a radius in the table.
+  const bool inside = radius >= 0 && r <= tabledRadii && centre.x - r >= s.viewLeft &&
+                      centre.x + r <= s.viewRight && centre.y - r >= s.viewBottom &&
+                      centre.y + r <= s.viewTop;
   if (!inside) {
     WriteEach write{unit};
     DrawCirclePointByPoint(unit, x, y, radius, colour, PointSink(write));
@@ -307,8 +350,7 @@ void DrawCircle(Unit& unit, std::int16_t x, std::int16_t y, std::int16_t radius,
   WithPixelLayout(s, [&](auto layout) {
     WithInkRule(s, [&](auto ink) {
       const InsideCircle<decltype(layout), decltype(ink)> circle(screen, centre, ink);
-      EighthPairs(Narrow<std::uint16_t>(r),
-                  [&](std::uint16_t a, std::uint16_t b) { circle.Points(a, b); });
+      circle.Draw(r);
     });
   });
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -85,6 +86,14 @@ class ColourRule {
   }
   // The byte with the colour in every pixel field.
   std::uint8_t Whole(std::uint8_t byte) const { return Mapped() ? map_[byte] : solid_; }
+  // The same for each byte of a word.
+  std::uint64_t WholeWord(std::uint64_t word) const {
+    if (!Mapped()) return solid_ * std::uint64_t{0x0101010101010101};
+    std::uint64_t whole = 0;
+    for (int i = 0; i < 64; i += 8)
+      whole |= std::uint64_t{map_[static_cast<std::uint8_t>(word >> i)]} << i;
+    return whole;
+  }
   bool Mapped() const { return mapping == Mapping::either ? mapped_ : isMapped; }
   // A direct colour in every pixel field of a byte.
   std::uint8_t Solid() const { return solid_; }
@@ -140,6 +149,63 @@ inline void StoreScreenWord(std::uint8_t* at, std::uint64_t word) {
 // MergeUnderMask for eight bytes.
 inline std::uint64_t MergeUnderMask(std::uint64_t word, std::uint64_t source, std::uint64_t mask) {
   return word ^ ((word ^ source) & mask);
+}
+
+// --- A run of columns in one word -----------------------------------------------------------
+// A short run of columns in one row (a line's run along x, a circle's run at its top or bottom)
+// is written as one word: the eight bytes from the run's first byte, under a mask of the run's
+// pixel fields in the order the bytes lie in memory. The bytes beyond the run are written back
+// as they were; past a row's end they are the next scan line's in the bank, or after a bank's
+// last line bytes that are never shown, so the word never leaves the screen.
+
+template <typename Layout>
+struct ColumnRuns {
+  static constexpr int bitsPerPixel = 8 / Layout::perByte;
+  // The longest run that fits in the word wherever in its byte it begins: 29 or 57 columns.
+  static constexpr int longest = (64 - (8 - bitsPerPixel)) / bitsPerPixel;
+  // masks[first][count]: the fields of count columns from column `first` of a byte; the rows
+  // of the table are a power of two long, so that an index is a shift and an addition.
+  using Masks =
+      std::array<std::array<std::uint64_t, std::bit_ceil(unsigned{longest + 1})>, Layout::perByte>;
+  static constexpr Masks masks = [] {
+    Masks all{};
+    for (int first = 0; first < Layout::perByte; ++first) {
+      for (int count = 1; count <= longest; ++count) {
+        // In screen order the first byte is the highest; each byte then goes to its place.
+        const std::uint64_t fields =
+            (~std::uint64_t{0} << (64 - count * bitsPerPixel)) >> (first * bitsPerPixel);
+        std::uint64_t inMemory = 0;
+        for (int i = 0; i < 8; ++i) {
+          const int place = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+          inMemory |= ((fields >> (56 - 8 * i)) & 0xFF) << place;
+        }
+        all[static_cast<std::size_t>(first)][static_cast<std::size_t>(count)] = inMemory;
+      }
+    }
+    return all;
+  }();
+};
+
+// The colour rule for `count` columns (1 to ColumnRuns<Layout>::longest) from column x of the
+// row whose first byte is `row`. A mapped ink looks up the bytes that the run touches, one by
+// one, where a direct one writes the word.
+template <typename Layout, typename Ink>
+void WriteColumnRun(std::uint8_t* row, std::ptrdiff_t x, std::ptrdiff_t count, const Ink& ink) {
+  std::uint8_t* const at = row + (x >> Layout::columnShift);
+  const std::ptrdiff_t first = x & (Layout::perByte - 1);
+  const std::uint64_t mask =
+      ColumnRuns<Layout>::masks[static_cast<std::size_t>(first)][static_cast<std::size_t>(count)];
+  if constexpr (Ink::isMapped) {
+    std::uint8_t masks[sizeof mask];
+    std::memcpy(masks, &mask, sizeof mask);
+    for (std::ptrdiff_t i = 0; i <= (first + count - 1) / Layout::perByte; ++i)
+      at[i] = ink(at[i], masks[i]);
+  } else {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    word = MergeUnderMask(word, ink.WholeWord(word), mask);
+    std::memcpy(at, &word, sizeof word);
+  }
 }
 
 // Calls plot with the InkRule for inkColor, mapped or direct.

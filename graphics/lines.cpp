@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "graphics/dots.h"
 #include "graphics/viewport.h"
@@ -165,227 +168,183 @@ LinePoint PointAt(const LineSteps& l, std::int64_t k) {
           Narrow<int>(l.length / 2 - k * l.minor + c * l.length)};
 }
 
-// The stepping of one line in one geometry and pair of directions, with the ink fixed; every
-// point it plots lies in the viewport.
+// --- The minor axis by a reciprocal --------------------------------------------------------
 //
-// The points of a line fall into runs: along y a run of rows in one column, along x a run of
-// columns in one row. After the first run every run has q or q + 1 points, q = length / minor:
-// a run that starts with the error term e (between length - minor and length - 1) has q + 1
-// points exactly when e >= q * minor, and the next one starts with
-// e + length - (points of the run) * minor.
-template <typename Layout, bool xDecreasing, bool yDecreasing, typename Ink>
+// Along a line the minor axis's moves follow from the error term's rule without stepping it:
+// walked from a point whose error term is e, the minor axis has moved
+// floor((j * minor + length - 1 - e) / length) units after j steps (the steps at which the
+// error term runs out). The plotting finds such quotients with a multiplication by a
+// reciprocal and a shift, one addition a point or a run, instead of stepping the error term
+// and testing it at every point.
+//
+// floor(n / d) is (n * R) >> reciprocalShift with R = ceil(2^reciprocalShift / d) whenever
+// n * d <= 2^reciprocalShift: R = (2^reciprocalShift + f) / d with 0 <= f < d, so n * R is
+// 2^reciprocalShift * n / d plus n * f / d, less than 2^reciprocalShift / d, and the fraction
+// of n / d is at most (d - 1) / d; the sum stays below the next whole number. The plotters say
+// why their n stay within that bound, and why their sums fit in 63 bits.
+constexpr int reciprocalShift = 42;
+
+constexpr std::int64_t ComputeReciprocal(std::int64_t d) {
+  return ((std::int64_t{1} << reciprocalShift) + d - 1) / d;
+}
+
+// The reciprocals of the lengths of lines on the screen, worked out at compile time: a 64-bit
+// division costs more than the plotting of a short line.
+constexpr int tabledReciprocals = 640;
+constexpr std::array<std::int64_t, tabledReciprocals> reciprocals = [] {
+  std::array<std::int64_t, tabledReciprocals> all{};
+  for (int d = 1; d < tabledReciprocals; ++d)
+    all[static_cast<std::size_t>(d)] = ComputeReciprocal(d);
+  return all;
+}();
+
+// R for d, 1 to 65,535.
+std::int64_t Reciprocal(std::int64_t d) {
+  return d < tabledReciprocals ? reciprocals[static_cast<std::size_t>(d)] : ComputeReciprocal(d);
+}
+
+// The points of a line that are plotted, walked so that the column never decreases: from the
+// first of them, or for a line drawn towards lower columns from the last of them, which gives
+// the same points counted from the other end. After j steps from (x, y) the minor axis has
+// moved floor((j * minor + bias) / length) units, with bias between 0 and length - 1: for the
+// first point length - 1 - e, for the last point e, where e is the error term there. Each move
+// of y is one rowStep (1 or -1); the major axis moves one unit a step.
+struct PlottedPoints {
+  std::ptrdiff_t x = 0;
+  std::ptrdiff_t y = 0;
+  std::ptrdiff_t rowStep = 1;
+  std::int64_t bias = 0;
+  int points = 0;
+};
+
+// Steps `steps` of the line as they are plotted; both ends of the line lie in the viewport when
+// `whole`, and steps are then all of them.
+PlottedPoints PlottedOf(const LineSteps& l, Units steps, bool whole) {
+  const bool back = l.xDecreasing;
+  LinePoint p;
+  if (whole) {
+    // The error term is length / 2 at both ends.
+    const int along = l.xMajor ? l.length : l.minor;
+    const int across = l.xMajor ? l.minor : l.length;
+    p = {back ? l.startX - along : l.startX,
+         back ? l.startY + (l.yDecreasing ? -across : across) : l.startY, l.length / 2};
+  } else {
+    p = PointAt(l, back ? steps.last : steps.first);
+  }
+  return {p.x, p.y, l.yDecreasing == back ? 1 : -1, back ? p.error : l.length - 1 - p.error,
+          Narrow<int>(steps.last - steps.first + 1)};
+}
+
+// The plotting of one line's points in the viewport, in one geometry with the ink fixed.
+template <typename Layout, typename Ink>
 class LinePlotter {
  public:
-  LinePlotter(std::uint8_t* screen, const LineSteps& l, Ink ink)
-      : screen_(screen), length_(l.length), minor_(l.minor), ink_(ink) {}
+  LinePlotter(std::uint8_t* screen, Ink ink) : screen_(screen), ink_(ink) {}
 
-  void PlotAlongY(LinePoint p, int points) const {
-    if (2 * minor_ > length_) {
-      for (;;) {
-        PlotRow(p.x, p.y, Layout::Field(p.x));
-        if (--points == 0) break;
-        const std::ptrdiff_t moves = StepError(p);
-        p.y += yStep;
-        MoveIf<xStep>(p.x, moves);
-      }
+  // Along x the points fall into runs of columns, one a row. Run c (c >= 1) begins after
+  // ceil((c * length - bias) / minor) = floor((c * length + minor - 1 - bias) / minor) steps,
+  // a quotient by the reciprocal of minor: one addition a run. Up to the run after the last,
+  // c * length <= (points - 1) * minor + bias + length, so n = c * length + minor - 1 - bias
+  // is at most points * minor + length, with points <= 640: n * minor < 641 * 2^32 < 2^42, and
+  // n * R < (points + length / minor) * 2^42 + n < 2^59. A run is written as one 64-bit word
+  // where it fits in one, as runs of up to 29 (or 57) columns always do.
+  void AlongX(const PlottedPoints& line, int length, int minor) const {
+    std::ptrdiff_t x = line.x;
+    const std::ptrdiff_t end = x + line.points;  // the column after the last
+    if (minor == 0) {
+      Run(line.y, x, line.points);
       return;
     }
-    int run = FirstRun(p, points);
-    for (;;) {
-      PlotRows(p, run, Layout::Field(p.x));
-      points -= run;
-      if (points == 0) break;
-      NextRun(p, run);
-      p.x += xStep;
-      p.y += yStep * run;
-      // Whole runs of q or q + 1 rows while another point follows them: the row after q rows
-      // is written either way, under no pixel field when it begins the next run.
-      const int q = length_ / minor_;
-      while (points > q + 1) {
-        const std::uint8_t field = Layout::Field(p.x);
-        PlotRows(p, q, field);
-        const int longer = p.error >= q * minor_ ? 1 : 0;
-        PlotRow(p.x, p.y + yStep * q, LowByte(field & -longer));
-        run = q + longer;
-        points -= run;
-        NextRun(p, run);
-        p.x += xStep;
-        p.y += yStep * run;
+    const std::int64_t r = Reciprocal(minor);
+    // The column where run 1 begins, and the steps from one run's beginning to the next's.
+    std::int64_t next = (std::int64_t{x} << reciprocalShift) + (length + minor - 1 - line.bias) * r;
+    const std::int64_t step = length * r;
+    std::ptrdiff_t y = line.y;
+    // Runs have q or q + 1 points, q = length / minor, the first and the last no more: with
+    // q + 1 <= longest every run fits in one word.
+    if (length < Runs::longest * minor) {
+      for (std::ptrdiff_t to; (to = next >> reciprocalShift) < end; next += step) {
+        ShortRun(y, x, to - x);
+        x = to;
+        y += line.rowStep;
       }
-      run = std::min(q + (p.error >= q * minor_ ? 1 : 0), points);
+      ShortRun(y, x, end - x);
+    } else {
+      for (std::ptrdiff_t to; (to = next >> reciprocalShift) < end; next += step) {
+        Run(y, x, to - x);
+        x = to;
+        y += line.rowStep;
+      }
+      Run(y, x, end - x);
     }
   }
 
-  void PlotAlongX(LinePoint p, int points) const {
-    if (Ink::isMapped || 2 * minor_ > length_) {
-      PlotAlongXByBytes(p, points);
-      return;
-    }
-    const std::uint64_t solid = std::uint64_t{ink_.Solid()} * 0x0101010101010101u;
-    int run = FirstRun(p, points);
-    const int q = minor_ == 0 ? 0 : length_ / minor_;
-    for (;;) {
-      PlotColumns(p, run, solid);
-      points -= run;
-      if (points == 0) break;
-      NextRun(p, run);
-      p.x += xStep * run;
-      p.y += yStep;
-      run = std::min(q + (p.error >= q * minor_ ? 1 : 0), points);
-    }
-  }
-
-  // Along x up to eight points in a row fall into one byte; a byte's points are taken
-  // together, so that no point reads a byte that the point before has just written.
-  void PlotAlongXByBytes(LinePoint p, int points) const {
-    for (; points > 0 && !AtByteStart(p.x); --points) {
-      PlotRow(p.x, p.y, Layout::Field(p.x));
-      StepAlongX(p);
-    }
-    for (; points >= Layout::perByte; points -= Layout::perByte) PlotByte(p);
-    for (; points > 0; --points) {
-      PlotRow(p.x, p.y, Layout::Field(p.x));
-      StepAlongX(p);
+  // Along y every point has a row of its own. The column after j steps is a quotient by the
+  // reciprocal of length: one addition a point. With n = j * minor + bias and j < points <= 200,
+  // n < 200 * length: n * length < 200 * 2^32 < 2^42, and n * R < 200 * 2^42 + n.
+  void AlongY(const PlottedPoints& line, int length, int minor) const {
+    const std::int64_t r = Reciprocal(length);
+    std::int64_t at = (std::int64_t{line.x} << reciprocalShift) + line.bias * r;
+    const std::int64_t step = minor * r;
+    std::ptrdiff_t y = line.y;
+    for (int points = line.points;;) {
+      PlotPoint(y, at);
+      if (--points == 0) break;
+      y += line.rowStep;
+      at += step;
     }
   }
 
  private:
-  static constexpr int xStep = xDecreasing ? -1 : 1;
-  static constexpr int yStep = yDecreasing ? -1 : 1;
+  using Runs = ColumnRuns<Layout>;
+  static constexpr int bitsPerPixel = Runs::bitsPerPixel;
 
-  static constexpr bool AtByteStart(std::ptrdiff_t x) {
-    return (x & (Layout::perByte - 1)) == (xDecreasing ? Layout::perByte - 1 : 0);
+  std::uint8_t* Byte(std::ptrdiff_t y, std::ptrdiff_t x) const {
+    return screen_ + rowOffsets[static_cast<std::size_t>(y)] + (x >> Layout::columnShift);
   }
 
-  // The pixel fields of a byte in the order that the line steps through them: slot 0 first.
-  static constexpr std::uint8_t SlotField(int slot) {
-    return Layout::Field(xDecreasing ? Layout::perByte - 1 - slot : slot);
+  // The run of `count` columns (1 to Runs::longest) from x in row y, in one word.
+  void ShortRun(std::ptrdiff_t y, std::ptrdiff_t x, std::ptrdiff_t count) const {
+    WriteColumnRun<Layout>(screen_ + rowOffsets[static_cast<std::size_t>(y)], x, count, ink_);
   }
 
-  // One step of the error term; all ones when the minor axis moves, else 0. No branch: the
-  // moves follow no pattern that a branch could learn, so the result is a mask and not a
-  // bool, and the error term is chosen from two values formed side by side.
-  std::ptrdiff_t StepError(LinePoint& p) const {
-    const int lost = p.error - minor_;
-    const int gained = lost + length_;
-    p.error = lost < 0 ? gained : lost;
-    return std::ptrdiff_t{lost} >> 31;
-  }
-
-  // Moves one unit along an axis where `moves` (a mask from StepError) is all ones.
-  template <int step>
-  static void MoveIf(std::ptrdiff_t& coordinate, std::ptrdiff_t moves) {
-    if constexpr (step > 0) {
-      coordinate -= moves;
-    } else {
-      coordinate += moves;
-    }
-  }
-
-  void StepAlongX(LinePoint& p) const {
-    const std::ptrdiff_t moves = StepError(p);
-    p.x += xStep;
-    MoveIf<yStep>(p.y, moves);
-  }
-
-  // The points of one whole byte column, from its slot 0 on. The points in one row make one
-  // run of slots; each point's write carries the run so far, so the last write of a row has
-  // all of it, and every byte is read before any is written.
-  void PlotByte(LinePoint& p) const {
-    constexpr int n = Layout::perByte;
-    std::uint8_t* const column = screen_ + (p.x >> Layout::columnShift);
-    std::uint8_t* at[n];
-    std::uint8_t run[n];
-    std::ptrdiff_t moves = 0;
-    for (int slot = 0; slot < n; ++slot) {
-      at[slot] = column + Row(p.y);
-      run[slot] = LowByte(((slot == 0 ? 0 : run[slot - 1]) & ~moves) | SlotField(slot));
-      moves = StepError(p);
-      MoveIf<yStep>(p.y, moves);
-    }
-    p.x += n * xStep;
-    std::uint8_t bytes[n];
-    for (int slot = 0; slot < n; ++slot) bytes[slot] = *at[slot];
-    for (int slot = 0; slot < n; ++slot) *at[slot] = ink_(bytes[slot], run[slot]);
-  }
-
-  static std::size_t Row(std::ptrdiff_t y) { return rowOffsets[static_cast<std::size_t>(y)]; }
-
-  // The points of the run that starts at p: up to the first step where the error term runs
-  // out, all of them on a line without minor moves.
-  int FirstRun(const LinePoint& p, int points) const {
-    if (minor_ == 0) return points;
-    return std::min(p.error / minor_ + 1, points);
-  }
-
-  // From the first point of a run to the first point of the next: the error term after the
-  // run's steps and the minor move.
-  void NextRun(LinePoint& p, int run) const { p.error += length_ - run * minor_; }
-
-  // The colour rule at column x of row y, for the pixel fields under mask.
-  void PlotRow(std::ptrdiff_t x, std::ptrdiff_t y, std::uint8_t mask) const {
-    std::uint8_t& at = screen_[Row(y) + static_cast<std::size_t>(x >> Layout::columnShift)];
-    at = ink_(at, mask);
-  }
-
-  // `count` rows (at least 1) from p's, in p's column.
-  void PlotRows(const LinePoint& p, int count, std::uint8_t field) const {
-    std::uint8_t* const column = screen_ + (p.x >> Layout::columnShift);
-    const std::uint16_t* row = rowOffsets.data() + p.y;
-    for (;;) {
-      column[*row] = ink_(column[*row], field);
-      if (--count == 0) break;
-      row += yStep;
-    }
-  }
-
-  // `count` columns from p's, in p's row, eight bytes at a time: the bytes of a word outside
-  // the run are written back as they were.
-  void PlotColumns(const LinePoint& p, int count, std::uint64_t solid) const {
-    const std::ptrdiff_t left = xDecreasing ? p.x - (count - 1) : p.x;
-    std::uint8_t* at = screen_ + Row(p.y) + (left >> Layout::columnShift);
-    int before = static_cast<int>(left & (Layout::perByte - 1)) * bitsPerPixel;
-    int bits = count * bitsPerPixel;
+  // A run of any length, eight bytes at a time.
+  void Run(std::ptrdiff_t y, std::ptrdiff_t x, std::ptrdiff_t count) const {
+    std::uint8_t* at = Byte(y, x);
+    int before = static_cast<int>(x & (Layout::perByte - 1)) * bitsPerPixel;
+    std::int64_t bits = count * bitsPerPixel;
     for (; bits > 64 - before; bits -= 64 - before, before = 0, at += 8) {
-      StoreScreenWord(at, MergeUnderMask(LoadScreenWord(at), solid, ~std::uint64_t{0} >> before));
+      const std::uint64_t w = LoadScreenWord(at);
+      StoreScreenWord(at, MergeUnderMask(w, ink_.WholeWord(w), ~std::uint64_t{0} >> before));
     }
+    const std::uint64_t w = LoadScreenWord(at);
     const std::uint64_t mask = (~std::uint64_t{0} << (64 - bits)) >> before;
-    StoreScreenWord(at, MergeUnderMask(LoadScreenWord(at), solid, mask));
+    StoreScreenWord(at, MergeUnderMask(w, ink_.WholeWord(w), mask));
   }
 
-  static constexpr int bitsPerPixel = 8 / Layout::perByte;
+  // The point in row y whose column is at >> reciprocalShift.
+  void PlotPoint(std::ptrdiff_t y, std::int64_t at) const {
+    const std::ptrdiff_t x = static_cast<std::ptrdiff_t>(at >> reciprocalShift);
+    std::uint8_t& byte = *Byte(y, x);
+    byte = ink_(byte, Layout::Field(x));
+  }
 
   std::uint8_t* screen_;
-  int length_;
-  int minor_;
   Ink ink_;
 };
-
-template <typename Layout, bool xDecreasing, bool yDecreasing, typename Ink>
-void PlotSteps(std::uint8_t* screen, const LineSteps& l, Units steps, Ink ink) {
-  const LinePlotter<Layout, xDecreasing, yDecreasing, Ink> plotter(screen, l, ink);
-  const LinePoint first = PointAt(l, steps.first);
-  const int points = Narrow<int>(steps.last - steps.first + 1);
-  l.xMajor ? plotter.PlotAlongX(first, points) : plotter.PlotAlongY(first, points);
-}
 
 // The points of the line that lie in the viewport, with inkColor.
 void PlotClipped(Unit& unit, const LineSteps& l, bool bothEndsInside) {
   const GraphState& s = unit.state;
   const Units steps = bothEndsInside ? Units{0, l.length} : StepsInViewport(s, l);
   if (steps.first > steps.last) return;
+  const PlottedPoints points = PlottedOf(l, steps, bothEndsInside);
   std::uint8_t* screen = unit.screen.data();
   WithPixelLayout(s, [&](auto layout) {
-    using Layout = decltype(layout);
     WithInkRule(s, [&](auto ink) {
-      using Ink = decltype(ink);
-      if (l.xDecreasing) {
-        l.yDecreasing ? PlotSteps<Layout, true, true, Ink>(screen, l, steps, ink)
-                      : PlotSteps<Layout, true, false, Ink>(screen, l, steps, ink);
-      } else {
-        l.yDecreasing ? PlotSteps<Layout, false, true, Ink>(screen, l, steps, ink)
-                      : PlotSteps<Layout, false, false, Ink>(screen, l, steps, ink);
-      }
+      const LinePlotter<decltype(layout), decltype(ink)> plotter(screen, ink);
+      l.xMajor ? plotter.AlongX(points, l.length, l.minor)
+               : plotter.AlongY(points, l.length, l.minor);
     });
   });
 }
@@ -395,7 +354,7 @@ void PlotClipped(Unit& unit, const LineSteps& l, bool bothEndsInside) {
 Point DrawAnyLine(Unit& unit, Point start, Point end) {
   GraphState& s = unit.state;
   const bool step = s.Flag(turtleStep);
-  const bool bothEndsInside = InViewport(s, start.x, start.y) && InViewport(s, end.x, end.y);
+  const bool bothEndsInside = BothInViewport(s, start.x, start.y, end.x, end.y);
   // A turtle step with wrap-around folds every point that leaves the viewport back into it
   // and goes on from there; a line whose two ends lie inside never leaves it.
   if (step && s.Flag(wrapEnabled) && !bothEndsInside) {
@@ -405,7 +364,8 @@ Point DrawAnyLine(Unit& unit, Point start, Point end) {
   return end;
 }
 
-// A plain line: never wrapped, drawn whatever the pen, and the turtle stays where it is.
+// A plain line: never wrapped, drawn whatever the pen, and the turtle stays where it is. It
+// is DrawLine's without a turtle step, plotted straight away.
 void DrawSegment(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
                  std::int16_t colour) {
   GraphState& s = unit.state;
@@ -413,8 +373,7 @@ void DrawSegment(Unit& unit, std::int16_t x1, std::int16_t y1, std::int16_t x2, 
   const Point start = PointToInternal(s, x1, y1);
   const Point end = PointToInternal(s, x2, y2);
   const LentInk lent(s, colour);
-  s.SetFlag(turtleStep, false);
-  DrawLine(unit, start, end);
+  PlotClipped(unit, StepsOf(start, end), BothInViewport(s, start.x, start.y, end.x, end.y));
 }
 
 }  // namespace umo

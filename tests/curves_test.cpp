@@ -154,6 +154,28 @@ TEST_F(CurvesTest, SmallestCirclesComeInTheirOrder) {
       (Points{{20, 22}, {20, 18}, {18, 20}, {22, 20}, {19, 21}, {21, 21}, {19, 19}, {21, 19}}));
 }
 
+// Every radius that fits inside the screen, centred at every column of a byte, in both
+// geometries, direct and mapped: the inside circle's runs at the top and bottom are worked out
+// for each radius at compile time, so each one is checked.
+TEST_F(CurvesTest, EveryInsideRadiusAtEveryColumnOfAByte) {
+  for (int mode : {4, 6}) {
+    EnterMode(unit, mode);
+    SetColorMap(unit, 2, 3, 0, 1);
+    for (const std::int16_t colour : {std::int16_t{1}, std::int16_t{255}}) {
+      for (int radius = 0; radius <= 99; ++radius) {
+        for (int x = 120; x < 128; ++x) {
+          SCOPED_TRACE(::testing::Message() << "mode " << mode << ", colour " << colour
+                                            << ", radius " << radius << ", centre x " << x);
+          FillWithStripes();
+          log.clear();
+          Circle(Narrow<std::int16_t>(x), 99, Narrow<std::int16_t>(radius), colour);
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(CurvesTest, NegativeRadiusDrawsNothing) {
   FillWithStripes();
   const ScreenImage before = screen;

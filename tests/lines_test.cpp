@@ -417,6 +417,61 @@ TEST_F(UnitTest, LinesMatchThePointByPointRules) {
   }
 }
 
+// Lines of every length class through the whole screen, plotted from far outside it: the
+// longest lines the 16-bit plane holds, the lengths around the screen's widths, minor lengths
+// from 1 to the length, both major axes and all four directions. The plotting finds the minor
+// axis's moves by a reciprocal of the length or of the minor length; these are its largest
+// quotients.
+TEST_F(UnitTest, LongLinesAcrossTheScreenMatchThePointByPointRules) {
+  std::mt19937 random(2804);
+  std::mt19937_64 random64(2805);
+  auto between = [&](std::int64_t low, std::int64_t high) {
+    return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+  };
+  const int lengths[] = {2, 199, 200, 319, 638, 639, 640, 641, 1000, 32767, 32768, 65534, 65535};
+  for (int mode : {4, 6}) {
+    EnterMode(unit, mode);
+    for (const int length : lengths) {
+      for (int round = 0; round < 12; ++round) {
+        const int minor = round < 4 ? std::min(round + 1, length)
+                                    : (round < 8 ? Narrow<int>(length - between(0, 2))
+                                                 : Narrow<int>(between(1, length)));
+        const bool xMajor = round % 2 == 0;
+        // A point on the screen that the line passes next to, and where along the line it
+        // lies: as far as both ends stay in the 16-bit plane. The line rises to the right, or
+        // with its rows turned over (y to 199 - y) falls.
+        const bool falls = between(0, 1) == 1;
+        const std::int64_t yLow = falls ? 199 - 32767 : -32768, yHigh = falls ? 199 + 32768 : 32767;
+        const std::int64_t px = between(0, state.screenMaxX), py = between(0, 199);
+        const std::int64_t dx = xMajor ? length : minor, dy = xMajor ? minor : length;
+        std::int64_t low = std::max<std::int64_t>(0, px + dx - 32767);
+        std::int64_t high = std::min<std::int64_t>(dx, px + 32768);
+        if (dy > 0) {  // b = a * dy / dx from py - yLow down to py + dy - yHigh
+          low = std::max(low, (py + dy - yHigh) * dx / dy + 1);
+          high = std::min(high, (py - yLow) * dx / dy);
+        }
+        if (low > high) continue;
+        const std::int64_t a = between(low, high), b = a * dy / dx;
+        const auto row = [&](std::int64_t y) { return Narrow<std::int16_t>(falls ? 199 - y : y); };
+        Point start{Narrow<std::int16_t>(px - a), row(py - b)};
+        Point end{Narrow<std::int16_t>(px - a + dx), row(py - b + dy)};
+        if (between(0, 1) == 1) std::swap(start, end);
+        state.inkColor = RandomInk(random);
+        state.modeFlags = 0;
+        RandomBytes(screen, random64);
+        SCOPED_TRACE(::testing::Message()
+                     << "mode " << mode << ": (" << start.x << ", " << start.y << ")-(" << end.x
+                     << ", " << end.y << "), ink " << int{state.inkColor});
+        GraphState expectedState = state;
+        ScreenImage expectedScreen = screen;
+        PlainDrawLine(expectedState, expectedScreen, start, end);
+        DrawLine(unit, start, end);
+        ASSERT_TRUE(SameScreen(state, expectedScreen, screen));
+      }
+    }
+  }
+}
+
 // AdvanceTurtle as its rules read: the magnitude times each factor, 65,535 standing for one
 // whole pixel, added or taken away by the sign bits, which a negative distance turns over.
 void PlainAdvance(GraphState& s, int distance) {
