@@ -8,8 +8,11 @@
 //                   when that is not the first of its byte, into the block.
 //   StampRows       the rows of a block onto the screen: for each row up to two partial edge
 //                   bytes merged under their masks, then the whole bytes moved (copied, or
-//                   shifted right by the bits before the first pixel), then translated through
-//                   ColorMap while they are still at hand, unless the map is the identity.
+//                   shifted right by the bits before the first pixel); then, unless the map is
+//                   the identity, the whole bytes of every row translated through ColorMap. A
+//                   block without edge bytes is a loop of moves alone, which keeps nothing
+//                   else in registers (the whole-screen copy 1.5 times faster than with the
+//                   tests and the translation in the same loop).
 //
 // Every row of a block has the same length, so the bytes are moved by a mover made once for
 // that length (WithMover): a fixed number of groups of 16 or 32 bytes, the last one ending at
@@ -19,6 +22,7 @@
 
 #include "graphics/runs.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -123,17 +127,56 @@ template <typename Group, typename Mask>
   std::memcpy(to + k, &shifted, sizeof shifted);
 }
 
+// A stamp's partial left edge byte taken into its shifted run as the run's first byte: that
+// byte is merged with the screen byte under mask, and with fromZero the first source byte (the
+// one before the row, which the edge takes as 0) counts as 0. A group of a shifted run, with
+// the merge when it is the first: the screen's group is read before any of the row is written.
+template <typename Group>
+struct FirstMerge {
+  FirstMerge() = default;
+  [[gnu::always_inline]] FirstMerge(std::uint8_t mask, bool fromZero) : merged(true) {
+    SetByteZero(source, fromZero ? 0 : 0xFF);
+    SetByteZero(taken, mask);
+  }
+  // Every bit set but those of byte 0, which are byte0's.
+  [[gnu::always_inline]] static void SetByteZero(Group& all, std::uint8_t byte0) {
+    all = Group{} + ~std::uint64_t{0};
+    all[0] = (all[0] & ~std::uint64_t{0xFF}) | byte0;
+  }
+  bool merged = false;
+  Group source{};  // what the first group's source keeps
+  Group taken{};   // what the first group's result takes from the run
+};
+
+template <typename Group, typename Mask>
+[[gnu::always_inline]] inline void ShiftFirstGroup(std::uint8_t* to, const std::uint8_t* from,
+                                                   int bits, const Mask& kept, const Mask& taken,
+                                                   const FirstMerge<Group>& first) {
+  if (!first.merged) return ShiftGroup<Group>(to, from, 0, bits, kept, taken);
+  Group here, next, was;
+  std::memcpy(&here, from, sizeof here);
+  std::memcpy(&next, from + 1, sizeof next);
+  std::memcpy(&was, to, sizeof was);
+  here &= first.source;
+  const Group shifted = ((here << bits) & kept) | ((next >> (8 - bits)) & taken);
+  const Group merged = was ^ ((was ^ shifted) & first.taken);
+  std::memcpy(to, &merged, sizeof merged);
+}
+
 // Builds a shifted run 16 bytes at a time, the last group overlapping the one before it and
-// writing the same values again; shorter runs take 8-byte words, or go a byte at a time.
+// writing the same values again; shorter runs take 8-byte words, or go a byte at a time. A
+// first byte to merge (runs of 16 bytes or more) is merged in the first group.
 [[gnu::always_inline]] inline void ShiftLoop(std::uint8_t* to, const std::uint8_t* from,
-                                             std::size_t count, int bits) {
+                                             std::size_t count, int bits,
+                                             const FirstMerge<Group16>& first = {}) {
   if constexpr (std::endian::native == std::endian::little) {
     const std::uint64_t kept = KeptBits(bits), taken = TakenBits(bits);
     if (count >= 16) {
       const std::size_t last = count - 16;
-      for (std::size_t k = 0; k < last; k += 16)
+      ShiftFirstGroup<Group16>(to, from, bits, kept, taken, first);
+      for (std::size_t k = 16; k < last; k += 16)
         ShiftGroup<Group16>(to, from, k, bits, kept, taken);
-      ShiftGroup<Group16>(to, from, last, bits, kept, taken);
+      if (last != 0) ShiftGroup<Group16>(to, from, last, bits, kept, taken);
       return;
     }
     if (count >= 8) {
@@ -158,6 +201,20 @@ struct GroupedCopy {
   // All the groups are read before any is written.
   [[gnu::always_inline]] void operator()(std::uint8_t* to, const std::uint8_t* from) const {
     constexpr std::size_t width = sizeof(Group);
+#ifdef UMO_WASM_VECTORS
+    // The WebAssembly compiler keeps an array of groups on the stack and writes them back
+    // last first (the aligned copies took 3.3 times the native time): there each group is
+    // moved on its own, in order.
+    if constexpr (width == 16) {
+#pragma clang loop unroll(full)
+      for (int g = 0; g < groups - 1; ++g) {
+        const std::size_t at = static_cast<std::size_t>(g) * width;
+        wasm_v128_store(to + at, wasm_v128_load(from + at));
+      }
+      wasm_v128_store(to + count - width, wasm_v128_load(from + count - width));
+      return;
+    }
+#endif
     Group moved[groups];
 #pragma GCC unroll 8
     for (int g = 0; g < groups - 1; ++g) {
@@ -180,18 +237,25 @@ struct GroupedShift {
         bits(run.bits),
         kept(Group{} + KeptBits(run.bits)),
         taken(Group{} + TakenBits(run.bits)) {}
+  // The groups in order, the first one merged when there is a first byte to merge; a run of
+  // one group is that group alone.
   [[gnu::always_inline]] void operator()(std::uint8_t* to, const std::uint8_t* from) const {
     constexpr std::size_t width = sizeof(Group);
+    ShiftFirstGroup<Group>(to, from, bits, kept, taken, first);
 #pragma GCC unroll 8
-    for (int g = 0; g < groups - 1; ++g) {
+    for (int g = 1; g < groups - 1; ++g) {
       ShiftGroup<Group>(to, from, static_cast<std::size_t>(g) * width, bits, kept, taken);
     }
-    ShiftGroup<Group>(to, from, count - width, bits, kept, taken);
+    if constexpr (groups > 1) ShiftGroup<Group>(to, from, count - width, bits, kept, taken);
+  }
+  [[gnu::always_inline]] void Merge(std::uint8_t mask, bool fromZero) {
+    first = {mask, fromZero};
   }
   std::size_t count;
   int bits;
   Group kept;   // KeptBits in every lane
   Group taken;  // TakenBits in every lane
+  FirstMerge<Group> first;
 };
 
 // Runs shorter than a group, or longer than any grouped mover.
@@ -208,9 +272,11 @@ template <int fixedBits = 0>
 struct AnyShiftBy {
   explicit AnyShiftBy(RunShape shape) : run(shape) {}
   [[gnu::always_inline]] void operator()(std::uint8_t* to, const std::uint8_t* from) const {
-    ShiftLoop(to, from, run.count, fixedBits != 0 ? fixedBits : run.bits);
+    ShiftLoop(to, from, run.count, fixedBits != 0 ? fixedBits : run.bits, first);
   }
+  [[gnu::always_inline]] void Merge(std::uint8_t mask, bool fromZero) { first = {mask, fromZero}; }
   RunShape run;
+  FirstMerge<Group16> first;
 };
 using AnyShift = AnyShiftBy<>;
 
@@ -265,11 +331,32 @@ template <typename Group, template <typename, int> class Grouped, typename Any, 
 
 // Calls use with the mover for the run: copies 16 bytes a group (wider stores, which cross
 // cache lines more often, were slower here), shifted runs a Group at a time.
-template <typename Group, typename Use>
+// fixedBits, when not anyBits, is the run's shift known at compile time (0 for a copy): only
+// the movers for it are made.
+constexpr int anyBits = -1;
+template <typename Group, int fixedBits = anyBits, typename Use>
 [[gnu::always_inline]] inline void WithMover(RunShape run, const Use& use) {
+  if constexpr (fixedBits != anyBits) {
+#ifdef UMO_WASM_VECTORS
+    if constexpr (fixedBits == 0) {
+      ChooseMover<Group16, GroupedCopy, AnyCopy>(run, use, std::integer_sequence<int, 4>{});
+    } else {
+      use(AnyShiftBy<fixedBits>(run));
+    }
+    return;
+#endif
+  }
   if (run.bits == 0) {
+#ifdef UMO_WASM_VECTORS
+    // In the WebAssembly build only the rows of a whole scan line (65 to 80 bytes) have a mover
+    // of their own: the engine makes slow code of the row loops in a function as large as all
+    // the movers make it (it reloaded the loop's values from the stack at every row; the
+    // whole-screen stamp 0.88 -> 0.65 us with the movers of other lengths left out).
+    ChooseMover<Group16, GroupedCopy, AnyCopy>(run, use, std::integer_sequence<int, 4>{});
+#else
     ChooseMover<Group16, GroupedCopy, AnyCopy>(
         run, use, std::make_integer_sequence<int, longestGrouped / sizeof(Group16)>{});
+#endif
   } else if constexpr (std::endian::native == std::endian::little) {
 #ifdef UMO_WASM_VECTORS
     // The WebAssembly compiler (LLVM 14) shifts a vector lane by lane, through scalars, in a
@@ -310,37 +397,55 @@ struct GrabbedRows {
   }
 };
 
+// A stamp's left edge byte taken into its run (see FoldLeftEdge): its mask, and whether the
+// source byte before it lies outside the row.
+struct FoldedEdge {
+  bool folded = false;
+  std::uint8_t mask = 0xFF;
+  bool fromZero = false;
+};
+
 template <typename Translator>
 struct StampedRowsOf {
   ScreenImage& screen;
   const StampedRows rows;
   const std::uint8_t* block;
+  FoldedEdge folded{};
+  // The rows' edge and whole bytes, then the translation of the whole bytes: a block without
+  // edge bytes (byte-aligned, as wide as its bytes) is a loop of moves alone.
   template <typename Move>
   [[gnu::always_inline]] void operator()(const Move& move) const {
-    // What the loop needs, in locals: a byte written to the screen could otherwise be any of
+    // What the loops need, in locals: a byte written to the screen could otherwise be any of
     // the fields, which would then be read again for every row.
     const BlockRows w = rows.whole;
-    const Move each = move;
+    Move each = move;
+    if constexpr (requires { each.Merge(0, false); }) {
+      if (folded.folded) each.Merge(folded.mask, folded.fromZero);
+    }
     std::uint8_t* const lines = screen.data();
     const std::uint8_t* const source =
         block + rows.wholeSource - (rows.bits == 0 ? 0 : 1);  // shifted: one byte earlier
-    const int edges = rows.edgeCount;
-    const StampEdge first = rows.edges[0], second = rows.edges[1];
-    const int bits = rows.bits;
     const ColorMapTable& map = *rows.map;
     const bool translated = !rows.identity;
-    Translator translate(map);
-    for (int i = 0; i < w.rows; ++i) {
-      std::uint8_t* const line = lines + LineStart(w, i);
-      if (edges != 0) {
+    const int edges = rows.edgeCount;
+    if (edges == 0) {
+      if (w.count != 0) {
+        for (int i = 0; i < w.rows; ++i) each(lines + LineAt(w, i), source + Row(w, i));
+      }
+    } else {
+      const StampEdge first = rows.edges[0], second = rows.edges[1];
+      const int bits = rows.bits;
+      for (int i = 0; i < w.rows; ++i) {
+        std::uint8_t* const line = lines + LineStart(w, i);
         const std::uint8_t* const row = block + Row(w, i);
         StampEdgeByte(line, row, first, bits, map, !translated);
         if (edges == 2) StampEdgeByte(line, row, second, bits, map, !translated);
+        if (w.count != 0) each(line + w.column, source + Row(w, i));
       }
-      if (w.count == 0) continue;
-      std::uint8_t* const to = line + w.column;
-      each(to, source + Row(w, i));
-      if (translated) translate(to, w.count);
+    }
+    if (translated && w.count != 0) {
+      Translator translate(map);
+      for (int i = 0; i < w.rows; ++i) translate(lines + LineAt(w, i), w.count);
     }
   }
 };
@@ -350,20 +455,48 @@ template <typename Group>
                                          std::size_t count, int bits) {
   WithMover<Group>({count, bits}, OneRun{to, from});
 }
-template <typename Group>
+template <typename Group, int fixedBits = anyBits>
 [[gnu::always_inline]] inline void GrabRowsBy(const ScreenImage& screen, const BlockRows rows,
                                               std::uint8_t* block, int bits) {
-  WithMover<Group>({rows.count, bits}, GrabbedRows{screen, rows, block});
+  WithMover<Group, fixedBits>({rows.count, bits}, GrabbedRows{screen, rows, block});
 }
 // The stamp's whole bytes are the row's bit stream shifted right by bits: left by 8 - bits
 // from the byte before.
 constexpr RunShape StampedRun(const StampedRows& rows) {
   return {rows.whole.count, rows.bits == 0 ? 0 : 8 - rows.bits};
 }
-template <typename Group>
-[[gnu::always_inline]] inline void StampRowsBy(ScreenImage& screen, const StampedRows rows,
+// A shifted stamp's first edge byte, when it is the byte just left of the whole bytes (the
+// partial left byte of a block not on a pixel boundary of its bytes), computed as the first
+// byte of the whole run and merged there in the run's first group, rather than read, shifted
+// and written on its own for every row (which took as long as the rest of the row): the run
+// grows by that byte, and reads one byte before the row for it. Only with the identity map,
+// which the whole bytes share with the edge, and for runs that a group mover or the 16-byte
+// loop moves (16 bytes or more); otherwise the rows stay as they are.
+bool FoldLeftEdge(StampedRows& rows, FoldedEdge& folded) {
+  const StampEdge e = rows.edges[0];
+  const bool leftOfTheRun = e.column + 1 == rows.whole.column && e.at >= 0 &&
+                            e.at + 1 == static_cast<int>(rows.wholeSource) &&
+                            (e.before == e.at - 1 || e.before < 0);
+  if (std::endian::native != std::endian::little || !rows.identity || rows.bits == 0 ||
+      rows.edgeCount == 0 || !leftOfTheRun || rows.whole.count + 1 < sizeof(Group16)) {
+    return false;
+  }
+  folded = {true, e.mask, e.before < 0};
+  rows.whole.column -= 1;
+  rows.whole.count += 1;
+  rows.wholeSource -= 1;
+  rows.edges[0] = rows.edges[1];
+  rows.edgeCount -= 1;
+  return true;
+}
+
+template <typename Group, int fixedBits = anyBits>
+[[gnu::always_inline]] inline void StampRowsBy(ScreenImage& screen, StampedRows rows,
                                                const std::uint8_t* block) {
-  WithMover<Group>(StampedRun(rows), StampedRowsOf<RunTranslator>{screen, rows, block});
+  FoldedEdge folded;
+  FoldLeftEdge(rows, folded);
+  WithMover<Group, fixedBits>(StampedRun(rows),
+                              StampedRowsOf<RunTranslator>{screen, rows, block, folded});
 }
 
 void RunPlain(std::uint8_t* to, const std::uint8_t* from, std::size_t count, int bits) {
@@ -379,12 +512,45 @@ void StampRowsPlain(ScreenImage& screen, const StampedRows rows, const std::uint
 void Run16(std::uint8_t* to, const std::uint8_t* from, std::size_t count, int bits) {
   RunBy<Group16>(to, from, count, bits);
 }
+#ifdef UMO_WASM_VECTORS
+// In the WebAssembly build the movers of each shift (and of the copies) are a function of
+// their own, reached through a table, which the optimiser cannot inline into one function
+// again: the engine kept the row loops' values in registers only in a function of moderate
+// size, and reloaded them from the stack at every row in the one function of them all.
+template <int bits>
+void GrabRowsShifted16(const ScreenImage& screen, const BlockRows rows, std::uint8_t* block, int) {
+  GrabRowsBy<Group16, bits>(screen, rows, block, bits);
+}
+template <int bits>
+void StampRowsShifted16(ScreenImage& screen, const StampedRows rows, const std::uint8_t* block) {
+  StampRowsBy<Group16, bits == 0 ? 0 : 8 - bits>(screen, rows, block);
+}
+template <int... bits>
+constexpr std::array<GrabRowsFunction, 8> GrabRowsByBits(std::integer_sequence<int, bits...>) {
+  return {GrabRowsShifted16<bits>...};
+}
+template <int... bits>
+constexpr std::array<StampRowsFunction, 8> StampRowsByBits(std::integer_sequence<int, bits...>) {
+  return {StampRowsShifted16<bits>...};
+}
+const std::array<GrabRowsFunction, 8> grabRows16 =
+    GrabRowsByBits(std::make_integer_sequence<int, 8>{});
+const std::array<StampRowsFunction, 8> stampRows16 =
+    StampRowsByBits(std::make_integer_sequence<int, 8>{});
+void GrabRows16(const ScreenImage& screen, const BlockRows rows, std::uint8_t* block, int bits) {
+  grabRows16[static_cast<std::size_t>(bits & 7)](screen, rows, block, bits);
+}
+void StampRows16(ScreenImage& screen, const StampedRows rows, const std::uint8_t* block) {
+  stampRows16[static_cast<std::size_t>(rows.bits & 7)](screen, rows, block);
+}
+#else
 void GrabRows16(const ScreenImage& screen, const BlockRows rows, std::uint8_t* block, int bits) {
   GrabRowsBy<Group16>(screen, rows, block, bits);
 }
 void StampRows16(ScreenImage& screen, const StampedRows rows, const std::uint8_t* block) {
   StampRowsBy<Group16>(screen, rows, block);
 }
+#endif
 
 #ifdef UMO_X86_VECTORS
 // Every byte b of whole 32-byte groups becomes high[b >> 4] | low[b & 0x0F]: two 16-entry
@@ -431,8 +597,17 @@ constexpr std::size_t vectorRun = 32;
 
 }  // namespace
 
+// Eight bytes at a time, all of them: every stamp asks, and the C library's memcmp is a loop of
+// single bytes in the WebAssembly build (a tenth of a whole-screen copy there).
 bool IsIdentityMap(const ColorMapTable& map) {
-  return std::memcmp(map.data(), identityMap.data(), map.size()) == 0;
+  std::uint64_t differ = 0;
+  for (std::size_t at = 0; at < map.size(); at += 8) {
+    std::uint64_t mine = 0, identity = 0;
+    std::memcpy(&mine, map.data() + at, 8);
+    std::memcpy(&identity, identityMap.data() + at, 8);
+    differ |= mine ^ identity;
+  }
+  return differ == 0;
 }
 
 #ifdef UMO_WASM_VECTORS

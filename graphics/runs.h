@@ -93,8 +93,10 @@ struct StampedRows {
   bool identity = true;
 };
 
-// Stamps the rows, one at a time: the edge bytes, then the whole bytes, then their
-// translation while they are still at hand. block is the first row's first byte.
+// Stamps the rows, one at a time: the edge bytes, then the whole bytes; then the whole bytes of
+// every row are translated. block is the first row's first byte; the byte before it must be
+// readable (a picture block's header lies there), as the movers may read it for an edge that
+// takes it as 0, and its value never shows.
 using StampRowsFunction = void (*)(ScreenImage& screen, StampedRows rows,
                                    const std::uint8_t* block);
 

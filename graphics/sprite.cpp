@@ -150,6 +150,9 @@ struct SpriteBytes {
   std::array<std::int16_t, mostBytes> offset{};
   std::array<std::uint8_t, mostBytes> fields{};
   std::array<std::uint8_t, mostBytes> first{};
+  // Each byte's row and byte column from the turtle's (for the sprite folded at the edge).
+  std::array<std::int8_t, mostBytes> row{};
+  std::array<std::int8_t, mostBytes> column{};
   // Each point: its byte, its pixel field and the pixel fields of the points before it in that
   // byte. Past the shape's points all three are 0.
   std::array<std::uint8_t, pointSlots> byteOf{};
@@ -175,6 +178,7 @@ constexpr SpriteBytes GroupBytes(const LaidOutShape& laid, int phase) {
   SpriteBytes g;
   g.points = laid.count;
   std::array<int, mostPoints> pointOffset{};
+  std::array<int, mostPoints> pointColumn{};
   std::array<std::uint8_t, mostPoints> field{};
   for (int i = 0; i < laid.count; ++i) {
     const auto at = static_cast<std::size_t>(i);
@@ -184,6 +188,7 @@ constexpr SpriteBytes GroupBytes(const LaidOutShape& laid, int phase) {
         x >= 0 ? x / Layout::perByte : -((-x + Layout::perByte - 1) / Layout::perByte);
     pointOffset[at] = rowOffsets[static_cast<std::size_t>(turtleRow + laid.y[at])] -
                       rowOffsets[turtleRow] + column;
+    pointColumn[at] = column;
     field[at] = Layout::Field(x - column * Layout::perByte);
   }
   // The bytes in the order of their first points, those of the turtle's bank first.
@@ -198,6 +203,8 @@ constexpr SpriteBytes GroupBytes(const LaidOutShape& laid, int phase) {
         if (g.bytes == static_cast<int>(mostBytes)) throw "a sprite of more than mostBytes bytes";
         g.offset[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(pointOffset[at]);
         g.first[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(i);
+        g.row[static_cast<std::size_t>(k)] = laid.y[at];
+        g.column[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(pointColumn[at]);
         ++g.bytes;
       }
       const auto byte = static_cast<std::size_t>(k);
@@ -525,6 +532,161 @@ bool RestoreAtEdge(std::uint8_t* screen, GraphState& s, const LaidOutShape& shap
   return bytes.firstFolded;
 }
 
+// --- The sprite folded whole at the viewport's edge -------------------------------------------
+// With the turtle inside the viewport every point lies within 8 pixels of it, so a point
+// outside is folded in by one width or height. When the viewport's sides lie on byte
+// boundaries, all the points of one of the sprite's bytes lie on the same side of each of them
+// and are folded together: they land in one byte again, each in its own pixel field. When the
+// viewport is also at least foldsWholeWidth wide, the bytes folded across a side land at least
+// a byte away from those that were not (the points that stay lie within 15 columns of that
+// side, those folded in at least width - 8 columns from it), and when it is at least
+// foldsWholeHeight high, on other rows. Then no two of the sprite's bytes land in one, and no
+// two points in one pixel, so that the sprite is drawn and erased a byte at a time as wholly
+// inside, each byte where its first point lands (the viewport of the whole screen, with the
+// turtle at its sides and corners).
+
+constexpr int foldsWholeWidth = 24;
+constexpr int foldsWholeHeight = 17;
+
+template <typename Layout>
+bool FoldsWhole(const GraphState& s) {
+  constexpr int inByte = Layout::perByte - 1;
+  return (s.viewLeft & inByte) == 0 && ((s.viewRight + 1) & inByte) == 0 &&
+         s.viewRight - s.viewLeft + 1 >= foldsWholeWidth &&
+         s.viewTop - s.viewBottom + 1 >= foldsWholeHeight &&
+         InViewport(s, s.turtleX.integer, s.turtleY.integer);
+}
+
+// Where each of the sprite's bytes lands, and bit k for each byte k that was folded in. As the
+// viewport's sides lie on byte boundaries, a byte's column is folded by the viewport's width in
+// bytes.
+struct LandedBytes {
+  ByteOffsets at;
+  std::uint32_t folded = 0;
+};
+
+// The turtle's byte column and row, and the viewport's in bytes and rows.
+struct FoldBounds {
+  int column, row;
+  int left, right, columns;
+  int bottom, top, rows;
+  template <typename Layout>
+  static FoldBounds Of(const GraphState& s, Layout) {
+    constexpr int shift = Layout::columnShift;
+    const int left = s.viewLeft >> shift, right = s.viewRight >> shift;
+    return {s.turtleX.integer >> shift, s.turtleY.integer, left,      right,
+            right - left + 1,           s.viewBottom,      s.viewTop, s.viewTop - s.viewBottom + 1};
+  }
+};
+
+// The plain reading: each byte's column and row from the turtle's, folded in where they lie
+// outside.
+LandedBytes LandBytesPlain(const FoldBounds& b, const SpriteBytes& g) {
+  LandedBytes landed;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(g.bytes); ++k) {
+    const int c = b.column + g.column[k];
+    const int r = b.row + g.row[k];
+    const int foldC = c < b.left ? b.columns : c > b.right ? -b.columns : 0;
+    const int foldR = r < b.bottom ? b.rows : r > b.top ? -b.rows : 0;
+    landed.at[k] =
+        static_cast<std::uint16_t>(rowOffsets[static_cast<std::size_t>(r + foldR)] + c + foldC);
+    landed.folded |= std::uint32_t{(foldC | foldR) != 0} << k;
+  }
+  return landed;
+}
+
+#ifdef UMO_X86_VECTORS
+// The same for all 32 bytes at once, eight in each 16-bit lane of a register, with a row's
+// offset worked out rather than looked up: row r is screen row 199 - r, in bank (199 - r) & 1,
+// (199 - r) / 2 rows of 80 bytes into it.
+__attribute__((target("ssse3"))) LandedBytes LandBytesSsse3(const FoldBounds& b,
+                                                            const SpriteBytes& g) {
+  static_assert(mostBytes == 32);
+  static_assert(rowOffsets[0] == platform::bankBytes * (199 & 1) + 80 * (199 / 2));
+  const auto splat = [](int v) { return _mm_set1_epi16(static_cast<short>(v)); };
+  // Eight signed bytes widened to 16-bit lanes.
+  const auto widen = [](const std::int8_t* at) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+    return _mm_srai_epi16(_mm_unpacklo_epi8(bytes, bytes), 8);
+  };
+  // The fold of each lane: the span where it lies below low, minus it where above high.
+  const auto fold = [](__m128i v, __m128i low, __m128i high, __m128i span) {
+    return _mm_sub_epi16(_mm_and_si128(_mm_cmplt_epi16(v, low), span),
+                         _mm_and_si128(_mm_cmpgt_epi16(v, high), span));
+  };
+  const __m128i column = splat(b.column), row = splat(b.row);
+  const __m128i left = splat(b.left), right = splat(b.right), columns = splat(b.columns);
+  const __m128i bottom = splat(b.bottom), top = splat(b.top), rows = splat(b.rows);
+  const __m128i lastRow = splat(199), one = splat(1), rowBytes = splat(platform::screenRowBytes);
+  LandedBytes landed;
+  for (std::size_t k = 0; k < mostBytes; k += 8) {
+    const __m128i c = _mm_add_epi16(column, widen(g.column.data() + k));
+    const __m128i r = _mm_add_epi16(row, widen(g.row.data() + k));
+    const __m128i foldC = fold(c, left, right, columns);
+    const __m128i foldR = fold(r, bottom, top, rows);
+    const __m128i screenRow = _mm_sub_epi16(lastRow, _mm_add_epi16(r, foldR));
+    const __m128i offset =
+        _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(_mm_and_si128(screenRow, one), 13),
+                                    _mm_mullo_epi16(_mm_srli_epi16(screenRow, 1), rowBytes)),
+                      _mm_add_epi16(c, foldC));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(landed.at.data() + k), offset);
+    const __m128i stays = _mm_cmpeq_epi16(_mm_or_si128(foldC, foldR), _mm_setzero_si128());
+    const auto staying =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(stays, _mm_setzero_si128())));
+    landed.folded |= (~staying & 0xFF) << k;
+  }
+  // Bytes past the sprite's are the turtle's own, inside the viewport: never folded.
+  return landed;
+}
+#endif
+
+template <typename Layout>
+LandedBytes LandBytes(const GraphState& s, const SpriteBytes& g, [[maybe_unused]] SpriteWay way) {
+  const FoldBounds bounds = FoldBounds::Of(s, Layout{});
+#ifdef UMO_X86_VECTORS
+  if (way == SpriteWay::vectors) return LandBytesSsse3(bounds, g);
+#endif
+  return LandBytesPlain(bounds, g);
+}
+
+// Whether point i's byte was folded in.
+bool FoldedPoint(const LandedBytes& landed, const SpriteBytes& g, std::size_t i) {
+  return ((landed.folded >> g.byteOf[i]) & 1) != 0;
+}
+
+// DrawTurtle a byte at a time as PaintInside, each byte where it lands; with wrap-around off
+// the bytes folded in keep their pixels, and their points save them as they are. Returns
+// whether the last point was folded.
+template <typename Layout, typename Ink>
+bool PaintFolded(std::uint8_t* screen, GraphState& s, const SpriteBytes& g, Ink ink,
+                 SpriteWay way) {
+  const LandedBytes landed = LandBytes<Layout>(s, g, way);
+  const std::uint32_t kept = s.Flag(wrapEnabled) ? 0 : landed.folded;
+  ByteValues was;
+  ByteValues inked;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(g.bytes); ++k) {
+    std::uint8_t* const at = screen + landed.at[k];
+    const std::uint8_t byte = *at;
+    const std::uint8_t whole = ((kept >> k) & 1) != 0 ? byte : ink.Whole(byte);
+    was[k] = byte;
+    inked[k] = whole;
+    *at = MergeUnderMask(byte, whole, g.fields[k]);
+  }
+  SaveBytes<true>(s.savedUnder, g, was, inked, way);
+  return FoldedPoint(landed, g, static_cast<std::size_t>(g.points - 1));
+}
+
+// EraseTurtle a byte at a time as RestoreInside, each byte where it lands. Returns whether the
+// first point was folded.
+template <typename Layout>
+bool RestoreFolded(std::uint8_t* screen, const GraphState& s, const SpriteBytes& g, SpriteWay way) {
+  const LandedBytes landed = LandBytes<Layout>(s, g, way);
+  for (std::size_t k = 0; k < static_cast<std::size_t>(g.bytes); ++k) {
+    screen[landed.at[k]] = s.savedUnder[g.first[k]];
+  }
+  return FoldedPoint(landed, g, 0);
+}
+
 }  // namespace
 
 bool CanRun(SpriteWay way) {
@@ -568,6 +730,8 @@ void DrawTurtleBy(Unit& unit, SpriteWay way) {
       const SpriteBytes& g = BytesAround<Layout>(s, shape, flags);
       if (inside) {
         PaintInside<Layout>(screen, s, g, ink, way);
+      } else if (FoldsWhole<Layout>(s)) {
+        lastFolded = PaintFolded<Layout>(screen, s, g, ink, way);
       } else {
         lastFolded = PaintAtEdge<Layout>(screen, s, laid, g, ink, way);
       }
@@ -594,6 +758,8 @@ void EraseTurtleBy(Unit& unit, SpriteWay way) {
         const SpriteBytes& g = BytesAround<Layout>(s, shape, flags);
         if (inside) {
           RestoreInside<Layout>(screen, s, g);
+        } else if (s.savedCount == laid.count && FoldsWhole<Layout>(s)) {
+          firstFolded = RestoreFolded<Layout>(screen, s, g, way);
         } else {
           firstFolded = RestoreAtEdge<Layout>(screen, s, laid, g, way);
         }

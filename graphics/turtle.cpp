@@ -68,6 +68,29 @@ Point IntegerPoint(RawPosition p) {
   return true;
 }
 
+// A step of one pixel from inside the viewport across its edge, with wrap-around on (at the
+// viewport's sides, about one step in a hundred of a walk across the screen): the stepping
+// paints the start, and the end, which lies outside by one pixel, folded in by one width or
+// height. Both then lie inside, so the two are the points of a short line's ends; every other
+// line is DrawLine's.
+[[gnu::always_inline]] inline Point AcrossTheEdge(Unit& unit, Point start, Point end) {
+  GraphState& s = unit.state;
+  // The end inside the viewport first: it is, at nearly every step, and then DrawLine takes it.
+  if (InViewport(s, end.x, end.y) || !s.Flag(wrapEnabled) || !line_ends::Adjacent(start, end) ||
+      !InViewport(s, start.x, start.y)) {
+    return DrawLine(unit, start, end);
+  }
+  const Point folded = WrapPoint(s, end);
+  if (!s.Flag(penLifted)) {
+    if (s.bitsPerPixel == 2) {
+      line_ends::Plot<PixelLayout<2>>(unit, start, folded);
+    } else {
+      line_ends::Plot<PixelLayout<1>>(unit, start, folded);
+    }
+  }
+  return folded;
+}
+
 // A step with the pen: the track from the old integer position to the new one is drawn and
 // the turtle stands where the stepping ended, folded into the viewport when wrap-around is
 // on. The fractions stay as the move left them.
@@ -77,7 +100,7 @@ Point IntegerPoint(RawPosition p) {
   s.SetFlag(turtleStep, true);
   const RawPosition from{s.turtleX.Raw(), s.turtleY.Raw()};
   const RawPosition to = Advanced(s, distance);
-  const Point reached = DrawLine(unit, IntegerPoint(from), IntegerPoint(to));
+  const Point reached = AcrossTheEdge(unit, IntegerPoint(from), IntegerPoint(to));
   // Each position is stored whole, once: the next move reads it whole, and a read of a value
   // stored in two halves would wait for the stores.
   s.turtleX.SetRaw((std::uint32_t{WrapU16(reached.x)} << 16) | (to.x & 0xFFFF));

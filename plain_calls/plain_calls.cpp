@@ -10,24 +10,35 @@
 
 namespace umo {
 
-Unit& ActiveUnit() {
-  static Unit unit(platform::DefaultMachine());
-  return unit;
-}
-
 namespace {
+
+// The program's machine and its unit over it: the end of each operation is told to the
+// machine itself, without a call through the unit's services.
+struct Program {
+  platform::Machine& machine = platform::DefaultMachine();
+  Unit unit{machine};
+};
+
+Program& TheProgram() {
+  static Program program;
+  return program;
+}
 
 template <typename Operation>
 decltype(auto) OnActiveUnit(Operation&& operation) {
-  Unit& unit = ActiveUnit();
+  Program& program = TheProgram();
   struct Ended {
-    Unit& unit;
-    ~Ended() { unit.services.OperationEnded(); }
-  } ended{unit};
-  return operation(unit);
+    platform::Machine& machine;
+    ~Ended() { machine.OperationEnded(); }
+  } ended{program.machine};
+  return operation(program.unit);
 }
 
 }  // namespace
+
+Unit& ActiveUnit() {
+  return TheProgram().unit;
+}
 
 // --- Modes, backdrop and palette ----------------------------------------------------------
 

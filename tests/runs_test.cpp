@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -166,13 +167,25 @@ TEST_P(Runs, GrabsAndStampsAsThePlainMovers) {
       e = {pick(0, 79), static_cast<std::uint8_t>(pick(0, 255)), pick(-1, stride - 1),
            pick(-1, stride - 1)};
     }
+    // Now and then a first edge as a stamp's partial left byte: just left of the whole bytes,
+    // from the bit stream just before theirs (its first byte outside the row when the whole
+    // bytes start at the row's second byte).
+    if (pick(0, 2) == 0 && column > 0) {
+      const int at = static_cast<int>(stamp.wholeSource) - 1;
+      stamp.edgeCount = pick(1, 2);
+      stamp.edges[0] = {column - 1, static_cast<std::uint8_t>(pick(0, 255)),
+                        at == 0 || pick(0, 3) == 0 ? -1 : at - 1, at};
+    }
     const auto& [what, map] = maps[static_cast<std::size_t>(pick(0, int(maps.size()) - 1))];
     stamp.map = &map;
     stamp.identity = IsIdentityMap(map);
+    // The byte before the block is readable, as a picture block's header is.
+    Bytes readable(1 + block.size());
+    std::copy(block.begin(), block.end(), readable.begin() + 1);
     ScreenImage expected = screen;
     plainRows.stamp(expected, stamp, block.data());
-    movers.stamp(screen, stamp, block.data());
-    ASSERT_EQ(screen, expected) << what;
+    movers.stamp(screen, stamp, readable.data() + 1);
+    ASSERT_EQ(screen, expected) << what << ", edges " << stamp.edgeCount;
   }
 }
 

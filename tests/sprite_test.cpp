@@ -1,6 +1,7 @@
 // The turtle sprite: the stored shapes, the shape and orientation chosen for a heading, painting
 // and exact restoring, folding at the viewport's edges, and the step delay.
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -530,6 +531,49 @@ std::string WayName(const ::testing::TestParamInfo<SpriteWay>& way) {
 INSTANTIATE_TEST_SUITE_P(Ways, SpriteRules, ::testing::Values(SpriteWay::plain, SpriteWay::vectors),
                          WayName);
 
+// Draws the sprite where the state puts it, on a random screen, and erases it again, each
+// against the plain reading (now and then erasing with fewer saved bytes than points, or with
+// other saved bytes, which are written back as they are). Returns whether no point was folded.
+bool MatchesThePlainRules(Unit& unit, SpriteWay way, std::mt19937& random,
+                          std::mt19937_64& random64) {
+  GraphState& state = unit.state;
+  ScreenImage& screen = unit.screen;
+  auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  RandomBytes(screen, random64);
+  for (auto& byte : state.savedUnder) byte = static_cast<std::uint8_t>(between(0, 255));
+  state.SetFlag(pointWrapped, between(0, 1) == 1);
+  state.SetFlag(turtleVisible, true);
+  SCOPED_TRACE(::testing::Message()
+               << "mode " << int{state.bitsPerPixel == 2 ? 4 : 6} << ", viewport " << state.viewLeft
+               << ".." << state.viewRight << " x " << state.viewBottom << ".." << state.viewTop
+               << ", wrap " << state.Flag(wrapEnabled) << ", turtle " << state.turtleX.integer
+               << "," << state.turtleY.integer << ", heading " << state.heading << ", ink "
+               << int{state.inkColor});
+
+  GraphState expectedState = state;
+  ScreenImage expectedScreen = screen;
+  PlainDrawTurtle(expectedState, expectedScreen);
+  DrawTurtleBy(unit, way);
+  EXPECT_EQ(state, expectedState);
+  EXPECT_TRUE(SameScreen(state, expectedScreen, screen));
+  const bool inside = !state.Flag(pointWrapped);
+
+  if (between(0, 4) == 0)
+    state.savedCount = static_cast<std::uint16_t>(between(1, state.savedCount));
+  if (between(0, 4) == 0) {
+    for (auto& byte : state.savedUnder) byte = static_cast<std::uint8_t>(between(0, 255));
+  }
+  expectedState = state;
+  expectedScreen = screen;
+  PlainEraseTurtle(expectedState, expectedScreen);
+  EraseTurtleBy(unit, way);
+  EXPECT_EQ(state, expectedState);
+  EXPECT_TRUE(SameScreen(state, expectedScreen, screen));
+  return inside;
+}
+
 TEST_P(SpriteRules, SpriteMatchesThePointByPointRules) {
   const SpriteWay way = GetParam();
   if (!CanRun(way))
@@ -548,39 +592,57 @@ TEST_P(SpriteRules, SpriteMatchesThePointByPointRules) {
     const int spread = between(0, 9) == 0 ? 30000 : between(0, 2) == 0 ? 12 : 0;
     SetTurtleAt(state, Wrap16(between(state.viewLeft - spread, state.viewRight + spread)),
                 Wrap16(between(state.viewBottom - spread, state.viewTop + spread)));
-    RandomBytes(screen, random64);
-    for (auto& byte : state.savedUnder) byte = static_cast<std::uint8_t>(between(0, 255));
-    state.SetFlag(pointWrapped, between(0, 1) == 1);
-    state.SetFlag(turtleVisible, true);
-    SCOPED_TRACE(::testing::Message()
-                 << "round " << round << ": mode " << int{Mode()} << ", viewport " << state.viewLeft
-                 << ".." << state.viewRight << " x " << state.viewBottom << ".." << state.viewTop
-                 << ", turtle " << state.turtleX.integer << "," << state.turtleY.integer
-                 << ", heading " << state.heading << ", ink " << int{state.inkColor});
-
-    GraphState expectedState = state;
-    ScreenImage expectedScreen = screen;
-    PlainDrawTurtle(expectedState, expectedScreen);
-    DrawTurtleBy(unit, way);
-    ASSERT_EQ(state, expectedState);
-    ASSERT_TRUE(SameScreen(state, expectedScreen, screen));
-    if (!state.Flag(pointWrapped)) ++inside;
-
-    // Erasing what was drawn; now and then with fewer saved bytes than points, or other saved
-    // bytes, which are written back as they are.
-    if (between(0, 4) == 0)
-      state.savedCount = static_cast<std::uint16_t>(between(1, state.savedCount));
-    if (between(0, 4) == 0) {
-      for (auto& byte : state.savedUnder) byte = static_cast<std::uint8_t>(between(0, 255));
-    }
-    expectedState = state;
-    expectedScreen = screen;
-    PlainEraseTurtle(expectedState, expectedScreen);
-    EraseTurtleBy(unit, way);
-    ASSERT_EQ(state, expectedState);
-    ASSERT_TRUE(SameScreen(state, expectedScreen, screen));
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    if (MatchesThePlainRules(unit, way, random, random64)) ++inside;
+    if (HasFailure()) return;
   }
   EXPECT_GT(inside, 1000);  // many sprites lay wholly inside
+}
+
+// The sprite with the turtle inside the viewport within 9 pixels of its sides and corners, so
+// that points fold across one side or two: in viewports whose sides lie on byte boundaries,
+// the whole screen and the narrowest and lowest on which the sprite's bytes fold whole, and in
+// viewports just narrower, lower or off the byte boundaries, where they do not.
+TEST_P(SpriteRules, SpriteFoldedAtTheSidesMatchesThePointByPointRules) {
+  const SpriteWay way = GetParam();
+  if (!CanRun(way))
+    GTEST_SKIP() << "the vector way needs SSSE3, which this processor or build lacks";
+  struct Viewport {
+    int left, width, bottom, height;  // internal columns and rows
+  };
+  const Viewport viewports[] = {{0, 0, 0, 200},   {8, 24, 40, 17},  {16, 32, 7, 18},
+                                {8, 16, 40, 17},  {8, 24, 40, 16},  {9, 24, 40, 17},
+                                {8, 25, 100, 40}, {64, 48, 183, 17}};
+  std::mt19937 random(717);
+  std::mt19937_64 random64(718);
+  auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int mode : {4, 6}) {
+    for (const Viewport& v : viewports) {
+      EnterMode(unit, mode);
+      const int width = v.width == 0 ? state.screenMaxX + 1 : v.width;
+      SetViewport(unit, Wrap16(v.left), Wrap16(199 - (v.bottom + v.height - 1)),
+                  Wrap16(v.left + width - 1), Wrap16(199 - v.bottom));
+      ASSERT_EQ(state.viewRight - state.viewLeft + 1, width);
+      ASSERT_EQ(state.viewBottom, v.bottom);
+      for (int round = 0; round < 300; ++round) {
+        SetColorMap(unit, Wrap16(between(0, 3)), Wrap16(between(0, 3)), Wrap16(between(0, 3)),
+                    Wrap16(between(0, 3)));
+        state.SetFlag(wrapEnabled, between(0, 1) == 1);
+        state.inkColor = RandomInk(random);
+        ApplyHeading(state, between(0, 359));
+        const auto near = [&](int low, int high) {
+          const int from = between(0, 1) == 0 ? low : high - 8;
+          return std::clamp(between(from, from + 8), low, high);
+        };
+        SetTurtleAt(state, Wrap16(near(state.viewLeft, state.viewRight)),
+                    Wrap16(near(state.viewBottom, state.viewTop)));
+        MatchesThePlainRules(unit, way, random, random64);
+        if (HasFailure()) return;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -88,28 +88,56 @@ void RenderGraphics(const ScreenImage& memory, const std::array<std::uint32_t, 4
 }
 
 #ifdef UMO_X86_VECTORS
-// The same with 32-byte stores where the processor has them, the stores being what bounds the
-// loop: in mode 4 two screen bytes' pixels a store, in mode 6 one byte's.
+// The same with 32-byte stores where the processor has them. In mode 6 each store is one screen
+// byte's eight pixels from the table. In mode 4 no table is read: each store is two screen
+// bytes' eight pixels, each byte's value spread into the four 32-bit lanes of its pixels,
+// shifted right by each pixel's place in the byte and masked to its value, which then picks
+// the pixel's colour from the four with a lane permute. The look-ups, two 16-byte loads and an
+// insert for every store, had made the loop three times as long as the stores alone
+// (6.9 -> 4.5 us for the frame, memset of it 2.8 us).
 template <int pixelsPerByte>
 __attribute__((target("avx2"))) void RenderGraphicsAvx2(const ScreenImage& memory,
                                                         const std::array<std::uint32_t, 4>& rgb,
                                                         std::uint32_t* out) {
-  ByteTable<pixelsPerByte> table;
-  FillByteTable<pixelsPerByte>(rgb, table);
-  const auto at = [&table](std::uint8_t byte) { return table[byte].data(); };
-  for (int row = 0; row < screenRows; ++row) {
-    const std::uint8_t* line = memory.data() + RowStart(row);
-    if constexpr (pixelsPerByte == 4) {
-      for (int i = 0; i < screenRowBytes; i += 2) {
-        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at(line[i])));
-        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at(line[i + 1])));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_set_m128i(second, first));
-        out += 8;
+  if constexpr (pixelsPerByte == 4) {
+    const __m256i colours =
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb.data())));
+    const __m256i places = _mm256_setr_epi32(6, 4, 2, 0, 6, 4, 2, 0);
+    const __m256i value = _mm256_set1_epi32(3);
+    // Store k of each eight screen bytes (loaded into both halves of a register) takes bytes 2k
+    // and 2k + 1: byte 2k into each lane of the low half, byte 2k + 1 into the high half.
+    __m256i spread[4];
+    for (std::size_t k = 0; k < 4; ++k) {
+      std::array<std::int8_t, 32> picks{};
+      for (std::size_t j = 0; j < picks.size(); ++j) {
+        picks[j] = j % 4 != 0 ? std::int8_t{-128}  // cleared
+                              : static_cast<std::int8_t>(2 * k + (j >= 16 ? 1 : 0));
       }
-    } else {
+      spread[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picks.data()));
+    }
+    for (int row = 0; row < screenRows; ++row) {
+      const std::uint8_t* line = memory.data() + RowStart(row);
+      for (int i = 0; i < screenRowBytes; i += 8) {
+        const __m256i bytes =
+            _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + i)));
+        for (const __m256i& picks : spread) {
+          const __m256i values =
+              _mm256_and_si256(_mm256_srlv_epi32(_mm256_shuffle_epi8(bytes, picks), places), value);
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                              _mm256_permutevar8x32_epi32(colours, values));
+          out += 8;
+        }
+      }
+    }
+  } else {
+    ByteTable<pixelsPerByte> table;
+    FillByteTable<pixelsPerByte>(rgb, table);
+    for (int row = 0; row < screenRows; ++row) {
+      const std::uint8_t* line = memory.data() + RowStart(row);
       for (int i = 0; i < screenRowBytes; ++i) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at(line[i]))));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table[line[i]].data())));
         out += 8;
       }
     }

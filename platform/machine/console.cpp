@@ -92,7 +92,7 @@ bool Console::WaitInterrupted() const {
   return EndSignalCaught() || (waitInterrupted_ && waitInterrupted_());
 }
 
-void Console::OperationEnded() {
+void Console::EndOperation() {
   events_.OperationEnded(adapter_);
   EndIfAsked();
   display_.FrameDue(adapter_);

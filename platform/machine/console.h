@@ -12,6 +12,7 @@
 
 #include "platform/machine/adapter.h"
 #include "platform/machine/display.h"
+#include "platform/machine/key_interrupt.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/low_memory.h"
 #include "platform/machine/run_events.h"
@@ -86,8 +87,11 @@ class Console {
   }
 
   // Told at the end of every operation of the program's unit: the run's observers see the step,
-  // and the display shows a frame when one is due.
-  void OperationEnded();
+  // and the display shows a frame when one is due. A run that nothing watches, without an end
+  // signal, on a display that shows no frames (a headless batch run), pays three tests inline.
+  void OperationEnded() {
+    if (events_.Watched() || EndSignalCaught() || display_.ShowsFrames()) EndOperation();
+  }
 
   // What ends the program: by default the process exits with the code. Tests install their own.
   void SetExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
@@ -108,6 +112,7 @@ class Console {
   bool waitsFree_ = false;
   std::function<bool()> waitInterrupted_;
 
+  void EndOperation();
   void Pause(std::uint16_t milliseconds);
   bool WaitInterrupted() const;
   // Ends the run where an observer or an end signal asks for it.

@@ -25,6 +25,9 @@ class Display {
   // Shows the adapter's picture if a frame is due (never per pixel; about 60 times a second
   // at most while a program draws).
   virtual void FrameDue(const Adapter& adapter) = 0;
+  // False for a back end whose FrameDue never shows anything (headless), so that the end of an
+  // operation need not call it.
+  bool ShowsFrames() const { return showsFrames_; }
 
   // Shows the picture and waits until the keyboard buffer holds a key or a break request,
   // putting the keys the person presses into it.
@@ -55,6 +58,8 @@ class Display {
   void SetCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
 
  protected:
+  explicit Display(bool showsFrames = true) : showsFrames_(showsFrames) {}
+
   // Keys that arrive while no keyboard buffer is at hand (while a frame is shown at the end of
   // an operation) wait here and reach the buffer, in order, at the next wait or key read.
   void Queue(Key key) { pending_.push_back(key); }
@@ -64,6 +69,7 @@ class Display {
   void CloseRequested() { closeHandler_(); }
 
  private:
+  bool showsFrames_;
   std::deque<Key> pending_;
   std::function<void()> breakHandler_;
   std::function<void()> closeHandler_;

@@ -14,6 +14,7 @@ namespace {
 // goes on in a batch run instead of waiting for ever.
 class HeadlessDisplay final : public Display {
  public:
+  HeadlessDisplay() : Display(false) {}
   std::string_view Name() const override { return "headless"; }
   void FrameDue(const Adapter&) override {}
   void WaitForKey(const Adapter&, Keyboard& keyboard) override {

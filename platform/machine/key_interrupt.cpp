@@ -4,6 +4,8 @@
 
 namespace umo::platform {
 
+volatile std::sig_atomic_t caughtEndSignal = 0;
+
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
@@ -29,15 +31,14 @@ void Take(void (*handler)(int), std::array<struct sigaction, endSignals.size()>&
   }
 }
 
-volatile std::sig_atomic_t endSignal = 0;
 std::array<struct sigaction, endSignals.size()> beforeEndSignals{};
 std::array<bool, endSignals.size()> endSignalsTaken{};
 bool endSignalsTakenOver = false;
 
 // Async-signal-safe: sigaction, raise.
 extern "C" void NoteEndSignal(int signal) {
-  if (endSignal == 0) {
-    endSignal = signal;
+  if (caughtEndSignal == 0) {
+    caughtEndSignal = signal;
     return;
   }
   for (std::size_t i = 0; i < endSignals.size(); ++i) {
@@ -73,10 +74,6 @@ void CatchEndSignals() {
 
 bool EndSignalsTaken() {
   return endSignalsTakenOver;
-}
-
-bool EndSignalCaught() {
-  return endSignal != 0;
 }
 
 }  // namespace umo::platform

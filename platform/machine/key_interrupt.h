@@ -12,6 +12,7 @@
 #include <signal.h>
 
 #include <array>
+#include <csignal>
 
 namespace umo::platform {
 
@@ -36,8 +37,14 @@ class KeyReadInterrupt {
 // outside the unit can still be ended).
 void CatchEndSignals();
 
+// The first end signal that has come since CatchEndSignals took them, or 0: set by the
+// signals' handler, read inline at every operation's end.
+extern volatile std::sig_atomic_t caughtEndSignal;
+
 // Whether CatchEndSignals has taken the end signals, and whether one has come since.
 bool EndSignalsTaken();
-bool EndSignalCaught();
+inline bool EndSignalCaught() {
+  return caughtEndSignal != 0;
+}
 
 }  // namespace umo::platform
