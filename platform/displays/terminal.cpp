@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -72,6 +73,36 @@ void WriteAll(int fd, const char* data, std::size_t size) {
   }
 }
 
+// Writes the screen's bytes while the terminal is still the display's. The signals sent from
+// outside wait while each piece is written, and a piece starts only while the terminal has not
+// been given back: the rest of a frame that a handler cut short must not land on the normal
+// screen after the handler left the alternate one.
+void WriteWhileTaken(const char* data, std::size_t size) {
+  sigset_t sent;
+  sigemptyset(&sent);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&sent, signal);
+  while (size > 0) {
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &sent, &before);
+    ssize_t written = -1;
+    if (terminalTaken != 0) written = write(terminalOutput, data, size);
+    const int error = errno;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (terminalTaken == 0) return;
+    if (written < 0) {
+      if (error == EINTR) continue;
+      if (error == EAGAIN) {
+        pollfd out{terminalOutput, POLLOUT, 0};
+        poll(&out, 1, 100);
+        continue;
+      }
+      return;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
 // Async-signal-safe: write, tcsetattr.
 void GiveTerminalBack() {
   if (terminalTaken == 0) return;
@@ -105,7 +136,7 @@ class TerminalDisplay final : public PacedDisplay {
 
   std::string_view Name() const override { return "terminal"; }
   void Bell() override {
-    if (open_) WriteAll(STDOUT_FILENO, "\a", 1);
+    if (open_) WriteWhileTaken("\a", 1);
   }
 
  private:
@@ -191,7 +222,7 @@ bool TerminalDisplay::Open(std::string& why) {
     return false;
   }
   open_ = true;
-  WriteAll(STDOUT_FILENO, enterSequence, sizeof enterSequence - 1);
+  WriteWhileTaken(enterSequence, sizeof enterSequence - 1);
   return true;
 }
 
@@ -287,7 +318,9 @@ bool TerminalDisplay::Size(int& columns, int& rows) const {
 }
 
 void TerminalDisplay::Show(const Adapter& adapter) {
-  if (!open_) return;
+  // A signal's handler may have given the terminal back already while the program goes on to
+  // its end.
+  if (!open_ || terminalTaken == 0) return;
   int columns = 0;
   int rows = 0;
   Size(columns, rows);
@@ -304,7 +337,7 @@ void TerminalDisplay::Show(const Adapter& adapter) {
     // A text mode's cells are the terminal's own characters, readable at any size.
     bytes = painter_.PaintText(adapter.Memory(), adapter.Width() / 8, columns, rows);
   }
-  WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+  WriteWhileTaken(bytes.data(), bytes.size());
   shown_.Remember(adapter);
   FrameFinished();
 }
