@@ -1,5 +1,7 @@
 #include "benchmarks/side_by_side/jobs.h"
 
+#include <cmath>
+
 namespace umo::bench {
 
 namespace {
@@ -42,6 +44,16 @@ void AddMeasuredElsewhere(const Entry& entry) {
 }
 const std::vector<Entry>& Entries() {
   return AllEntries();
+}
+
+std::string Thousands(double v) {
+  const std::string digits = std::to_string(std::llround(v));
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0 && digits[i - 1] != '-') grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
 }
 
 void SetWork(const std::string& job, double amount, const std::string& unit) {

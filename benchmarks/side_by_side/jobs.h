@@ -31,6 +31,9 @@ void Add(const std::string& job, const std::string& who, Role role, const std::s
 void AddMeasuredElsewhere(const Entry& entry);
 const std::vector<Entry>& Entries();
 
+// A whole number with its thousands grouped by commas: "1,234,567".
+std::string Thousands(double v);
+
 // The work of a job, for the cost per unit: pixels, bytes, steps or runs.
 void SetWork(const std::string& job, double amount, const std::string& unit);
 

@@ -214,16 +214,6 @@ std::string Ratio(double r) {
   return r > 0 && std::isfinite(r) ? Significant(r) : "—";
 }
 
-std::string Thousands(double v) {
-  const std::string digits = std::to_string(std::llround(v));
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0 && digits[i - 1] != '-') grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
-}
-
 class Results {
  public:
   explicit Results(std::map<std::string, Measured> measured) : measured_(std::move(measured)) {}

@@ -26,12 +26,6 @@ namespace umo::bench {
 
 namespace {
 
-std::string Thousands(std::size_t n) {
-  std::string digits = std::to_string(n);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
-
 // A line's points by its stepping rule: from the first end, one step at a time along the longer
 // axis (x on a tie); the error term starts at half the length, loses the shorter axis's length
 // at every step, and where it would fall below 0 gains the length while the shorter axis moves.
@@ -85,7 +79,7 @@ void AppendChanged(WriteList& list, const ScreenImage& before, const ScreenImage
 // every field) under its mask.
 void AddWriteFloor(const std::string& job, WriteList list) {
   const std::string does = "the same pixels written from a list made before timing (" +
-                           Thousands(list.size()) + " writes: consecutive pixels of a byte merged)";
+                           Thousands(static_cast<double>(list.size())) + " writes: consecutive pixels of a byte merged)";
   Add(job, "floor", Role::limit, does, [list = std::move(list)](benchmark::State& state) {
     Bench b;
     std::uint8_t* const screen = b.unit.screen.data();
