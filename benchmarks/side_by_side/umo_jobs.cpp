@@ -79,7 +79,8 @@ void AppendChanged(WriteList& list, const ScreenImage& before, const ScreenImage
 // every field) under its mask.
 void AddWriteFloor(const std::string& job, WriteList list) {
   const std::string does = "the same pixels written from a list made before timing (" +
-                           Thousands(static_cast<double>(list.size())) + " writes: consecutive pixels of a byte merged)";
+                           Thousands(static_cast<double>(list.size())) +
+                           " writes: consecutive pixels of a byte merged)";
   Add(job, "floor", Role::limit, does, [list = std::move(list)](benchmark::State& state) {
     Bench b;
     std::uint8_t* const screen = b.unit.screen.data();
