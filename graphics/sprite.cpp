@@ -346,7 +346,10 @@ template <typename Layout, typename Ink>
 void PaintInside(std::uint8_t* screen, GraphState& s, const SpriteBytes& g, Ink ink,
                  SpriteWay way) {
   const BankBases<Layout> bases(screen, s);
-  // Each byte as it was, and (for a mapped ink) the byte in the ink.
+  // Each byte as it was, and (for a mapped ink) the byte in the ink. All the bytes are read
+  // before any is written (they are all different bytes): then the stores into `was` are done
+  // by the time SaveBytes reads it 16 bytes at a time, a read that would otherwise wait for
+  // them to reach the cache.
   ByteValues was;
   ByteValues inked;
   const auto sameBank = static_cast<std::size_t>(g.sameBank);
