@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <utility>
 
 #include "graphics/dots.h"
@@ -288,36 +287,49 @@ __attribute__((target("ssse3"))) inline __m128i LookUp32(__m128i index, __m128i 
                       _mm_shuffle_epi8(high, _mm_sub_epi8(index, _mm_set1_epi8(16))));
 }
 
-// The same, 16 points at a time: the bytes of the points looked up by a byte shuffle from the
-// 32 bytes of the sprite.
+// The saved bytes of points i to i + 15 as SaveBytesPlain makes them, with savedUnder's own
+// bytes past the shape's points, from the sprite's 32 bytes as they were and in the ink.
 template <bool mapped>
-__attribute__((target("ssse3"))) void SaveBytesSsse3(SavedUnder& savedUnder, const SpriteBytes& g,
-                                                     const ByteValues& was,
-                                                     const ByteValues& inked) {
-  static_assert(mostBytes == 32 && pointSlots % 16 == 0 && pointSlots >= savedUnderSize);
-  std::array<std::uint8_t, pointSlots> out;
-  std::memcpy(out.data(), savedUnder.data(), savedUnderSize);
+__attribute__((target("ssse3"))) inline __m128i SavedGroup(const SavedUnder& savedUnder,
+                                                           const SpriteBytes& g, std::size_t i,
+                                                           const __m128i (&was)[2],
+                                                           const __m128i (&inked)[2]) {
   const auto load = [](const std::uint8_t* at) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   };
-  const __m128i wasLow = load(was.data()), wasHigh = load(was.data() + 16);
-  const __m128i inkedLow = load(inked.data()), inkedHigh = load(inked.data() + 16);
-  const __m128i sixteen = _mm_set1_epi8(16);
-  const __m128i points = _mm_set1_epi8(static_cast<char>(g.points));
-  __m128i number = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  for (std::size_t i = 0; i < pointSlots; i += 16) {
-    const __m128i index = load(g.byteOf.data() + i);
-    const __m128i byte = LookUp32(index, wasLow, wasHigh);
-    const __m128i ink = mapped ? LookUp32(index, inkedLow, inkedHigh) : inkedLow;
-    const __m128i saved =
-        _mm_xor_si128(byte, _mm_and_si128(_mm_xor_si128(byte, ink), load(g.before.data() + i)));
-    const __m128i isPoint = _mm_cmplt_epi8(number, points);
-    __m128i* const to = reinterpret_cast<__m128i*>(out.data() + i);
-    _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(isPoint, saved),
-                                      _mm_andnot_si128(isPoint, _mm_loadu_si128(to))));
-    number = _mm_add_epi8(number, sixteen);
-  }
-  std::memcpy(savedUnder.data(), out.data(), savedUnderSize);
+  const __m128i index = load(g.byteOf.data() + i);
+  const __m128i byte = LookUp32(index, was[0], was[1]);
+  const __m128i ink = mapped ? LookUp32(index, inked[0], inked[1]) : inked[0];
+  const __m128i saved =
+      _mm_xor_si128(byte, _mm_and_si128(_mm_xor_si128(byte, ink), load(g.before.data() + i)));
+  const __m128i numbers = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i isPoint = _mm_cmplt_epi8(_mm_add_epi8(numbers, _mm_set1_epi8(LowByte(i))),
+                                         _mm_set1_epi8(LowByte(g.points)));
+  return _mm_or_si128(_mm_and_si128(isPoint, saved),
+                      _mm_andnot_si128(isPoint, load(savedUnder.data() + i)));
+}
+
+// The same as SaveBytesPlain, 16 points at a time: the bytes of the points looked up by a byte
+// shuffle from the 32 bytes of the sprite. The groups are stored straight into savedUnder, the
+// last one ending at its end and so overlapping the one before, where it stores the same bytes.
+template <bool mapped>
+__attribute__((target("ssse3"))) void SaveBytesSsse3(SavedUnder& savedUnder, const SpriteBytes& g,
+                                                     const ByteValues& wasBytes,
+                                                     const ByteValues& inkedBytes) {
+  static_assert(mostBytes == 32 && pointSlots >= savedUnderSize && savedUnderSize >= 32 &&
+                savedUnderSize <= 48);
+  const auto load = [](const std::uint8_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  };
+  const __m128i was[2] = {load(wasBytes.data()), load(wasBytes.data() + 16)};
+  const __m128i inked[2] = {load(inkedBytes.data()), load(inkedBytes.data() + 16)};
+  constexpr std::size_t last = savedUnderSize - 16;
+  const __m128i first = SavedGroup<mapped>(savedUnder, g, 0, was, inked);
+  const __m128i second = SavedGroup<mapped>(savedUnder, g, 16, was, inked);
+  const __m128i third = SavedGroup<mapped>(savedUnder, g, last, was, inked);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(savedUnder.data()), first);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(savedUnder.data() + 16), second);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(savedUnder.data() + last), third);
 }
 #endif
 
@@ -334,18 +346,21 @@ template <typename Layout, typename Ink>
 void PaintInside(std::uint8_t* screen, GraphState& s, const SpriteBytes& g, Ink ink,
                  SpriteWay way) {
   const BankBases<Layout> bases(screen, s);
-  // Each byte as it was, and (for a mapped ink) the byte in the ink.
+  // Each byte as it was, and (for a mapped ink) the byte in the ink. All the bytes are read
+  // before any is written (they are all different bytes): then the stores into `was` are done
+  // by the time SaveBytes reads it 16 bytes at a time, a read that would otherwise wait for
+  // them to reach the cache.
   ByteValues was;
   ByteValues inked;
-  const auto paint = [&](std::uint8_t* base, std::size_t k) {
-    std::uint8_t* const at = base + g.offset[k];
-    const std::uint8_t byte = *at;
-    was[k] = byte;
-    if constexpr (Ink::isMapped) inked[k] = ink.Whole(byte);
-    *at = ink(byte, g.fields[k]);
-  };
   const auto sameBank = static_cast<std::size_t>(g.sameBank);
   const auto bytes = static_cast<std::size_t>(g.bytes);
+  for (std::size_t k = 0; k < sameBank; ++k) was[k] = bases.same[g.offset[k]];
+  for (std::size_t k = sameBank; k < bytes; ++k) was[k] = bases.other[g.offset[k]];
+  const auto paint = [&](std::uint8_t* base, std::size_t k) {
+    const std::uint8_t byte = was[k];
+    if constexpr (Ink::isMapped) inked[k] = ink.Whole(byte);
+    base[g.offset[k]] = ink(byte, g.fields[k]);
+  };
   for (std::size_t k = 0; k < sameBank; ++k) paint(bases.same, k);
   for (std::size_t k = sameBank; k < bytes; ++k) paint(bases.other, k);
   SaveBytes<Ink::isMapped>(s.savedUnder, g, was, Ink::isMapped ? inked : SameBytes(ink.Solid()),
