@@ -56,20 +56,27 @@ termios terminalSaved{};
 std::array<struct sigaction, restoringSignals.size()> previousActions{};
 std::array<bool, restoringSignals.size()> handled{};
 
-void WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd out{fd, POLLOUT, 0};
-        poll(&out, 1, 100);
-        continue;
-      }
-      return;
+// One write of what is left, which it then advances past; false where the terminal takes no
+// more. A write cut short by a signal, or refused for now, is tried again by the next call.
+bool WriteSome(int fd, const char*& data, std::size_t& size) {
+  const ssize_t written = write(fd, data, size);
+  if (written < 0) {
+    if (errno == EINTR) return true;
+    if (errno == EAGAIN) {
+      pollfd out{fd, POLLOUT, 0};
+      poll(&out, 1, 100);
+      return true;
     }
-    data += written;
-    size -= static_cast<std::size_t>(written);
+    return false;
+  }
+  data += written;
+  size -= static_cast<std::size_t>(written);
+  return true;
+}
+
+// Async-signal-safe: write, poll.
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0 && WriteSome(fd, data, size)) {
   }
 }
 
@@ -81,25 +88,12 @@ void WriteWhileTaken(const char* data, std::size_t size) {
   sigset_t sent;
   sigemptyset(&sent);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&sent, signal);
-  while (size > 0) {
+  bool more = true;
+  while (more && size > 0) {
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &sent, &before);
-    ssize_t written = -1;
-    if (terminalTaken != 0) written = write(terminalOutput, data, size);
-    const int error = errno;
+    more = terminalTaken != 0 && WriteSome(terminalOutput, data, size);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    if (terminalTaken == 0) return;
-    if (written < 0) {
-      if (error == EINTR) continue;
-      if (error == EAGAIN) {
-        pollfd out{terminalOutput, POLLOUT, 0};
-        poll(&out, 1, 100);
-        continue;
-      }
-      return;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
   }
 }
 
