@@ -3,6 +3,8 @@
 //   RunTranslator   a run of screen bytes through ColorMap in place: one look-up a byte, or,
 //                   for a map that translates each half of a byte on its own and a processor
 //                   with AVX2, 32 bytes at a time through two 16-entry byte shuffles.
+//   FillRun         a run of one value: memset, or for a long run on a processor with AVX2,
+//                   32-byte stores.
 //   GrabRows        the rows of a block from the screen: for each row the scan line's bytes
 //                   from the row's first byte, shifted left by the bits before its first pixel
 //                   when that is not the first of its byte, into the block.
@@ -590,7 +592,33 @@ __attribute__((target("avx2"))) void StampRowsAvx2(ScreenImage& screen, const St
 }
 
 const RowMovers avx2Rows{"32-byte groups (AVX2)", GrabRowsAvx2, StampRowsAvx2, RunAvx2};
+
+// count bytes of one value, four 32-byte stores a turn and then one at a time, the last ending
+// at the run's end (overlapping the one before it); a run shorter than 32 bytes is memset's.
+__attribute__((target("avx2"))) void FillRunAvx2(std::uint8_t* bytes, std::uint8_t value,
+                                                 std::size_t count) {
+  if (count < 32) {
+    std::memset(bytes, value, count);
+    return;
+  }
+  const __m256i all = _mm256_set1_epi8(static_cast<char>(value));
+  std::size_t at = 0;
+  for (; at + 128 <= count; at += 128) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + at), all);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + at + 32), all);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + at + 64), all);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + at + 96), all);
+  }
+  for (; at + 32 <= count; at += 32)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + at), all);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + count - 32), all);
+}
 #endif
+
+// From this length on the C library's memset takes its string store, which the 32-byte stores
+// beat on the processors measured (docs/performance.md); below it, its own vector loop is as
+// fast.
+constexpr std::size_t longFill = 2048;
 
 // Shorter runs than this take one look-up a byte: the vector path has nothing to do there.
 constexpr std::size_t vectorRun = 32;
@@ -678,7 +706,17 @@ void RunTranslator::operator()(std::uint8_t* bytes, std::size_t count) {
   TranslateByLookUp(map_, bytes + done, count - done);
 }
 
+void FillRunPlain(std::uint8_t* bytes, std::uint8_t value, std::size_t count) {
+  std::memset(bytes, value, count);
+}
+
 void FillRun(std::uint8_t* bytes, std::uint8_t value, std::size_t count) {
+#ifdef UMO_X86_VECTORS
+  if (count > longFill && HasAvx2()) {
+    FillRunAvx2(bytes, value, count);
+    return;
+  }
+#endif
 #ifdef UMO_WASM_VECTORS
   if (count >= 16) {
     const v128_t all = wasm_i8x16_splat(static_cast<std::int8_t>(value));
@@ -705,6 +743,14 @@ const RowMovers& ChosenRows() {
 #else
   return groupedRows;
 #endif
+}
+
+std::vector<FillWay> RunnableFills() {
+  std::vector<FillWay> all{{"memset", FillRunPlain}, {"chosen", FillRun}};
+#ifdef UMO_X86_VECTORS
+  if (ProcessorVectors() >= VectorUnit::avx2) all.push_back({"32-byte stores (AVX2)", FillRunAvx2});
+#endif
+  return all;
 }
 
 std::vector<const RowMovers*> RunnableRows() {

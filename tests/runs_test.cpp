@@ -63,6 +63,26 @@ std::vector<std::pair<const char*, ColorMapTable>> Maps(std::mt19937& random) {
   return maps;
 }
 
+TEST(FillRun, EveryWayWritesTheRunAndNothingElse) {
+  std::mt19937 random(11);
+  const Bytes around = RandomBytes(random, 16384 + 64);
+  for (const FillWay& way : RunnableFills()) {
+    // Lengths about each place where the ways split a run: none, under one store, one, four
+    // stores a turn and the rest, the length from which the C library's string store begins,
+    // a bank's rows and the whole screen with the bytes between the banks.
+    for (const std::size_t count :
+         {0, 1, 31, 32, 33, 127, 128, 129, 160, 2048, 2049, 8000, 16192}) {
+      for (const std::size_t start : {0, 1, 7, 31}) {
+        Bytes bytes = around;
+        way.fill(bytes.data() + start, 0xA5, count);
+        Bytes expected = around;
+        std::fill_n(expected.begin() + static_cast<std::ptrdiff_t>(start), count, 0xA5);
+        EXPECT_EQ(bytes, expected) << way.name << ", " << count << " bytes from " << start;
+      }
+    }
+  }
+}
+
 TEST(RunTranslator, AgreesWithALookUpPerByteForEveryMap) {
   std::mt19937 random(7);
   for (const auto& [what, map] : Maps(random)) {
