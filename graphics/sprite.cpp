@@ -303,8 +303,9 @@ __attribute__((target("ssse3"))) inline __m128i SavedGroup(const SavedUnder& sav
   const __m128i saved =
       _mm_xor_si128(byte, _mm_and_si128(_mm_xor_si128(byte, ink), load(g.before.data() + i)));
   const __m128i numbers = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m128i isPoint = _mm_cmplt_epi8(_mm_add_epi8(numbers, _mm_set1_epi8(LowByte(i))),
-                                         _mm_set1_epi8(LowByte(g.points)));
+  // i and the count of points are at most 42, so both are the same as chars.
+  const __m128i isPoint = _mm_cmplt_epi8(_mm_add_epi8(numbers, _mm_set1_epi8(static_cast<char>(i))),
+                                         _mm_set1_epi8(static_cast<char>(g.points)));
   return _mm_or_si128(_mm_and_si128(isPoint, saved),
                       _mm_andnot_si128(isPoint, load(savedUnder.data() + i)));
 }

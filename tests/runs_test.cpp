@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
@@ -70,9 +71,9 @@ TEST(FillRun, EveryWayWritesTheRunAndNothingElse) {
     // Lengths about each place where the ways split a run: none, under one store, one, four
     // stores a turn and the rest, the length from which the C library's string store begins,
     // a bank's rows and the whole screen with the bytes between the banks.
-    for (const std::size_t count :
-         {0, 1, 31, 32, 33, 127, 128, 129, 160, 2048, 2049, 8000, 16192}) {
-      for (const std::size_t start : {0, 1, 7, 31}) {
+    for (const std::size_t count : std::initializer_list<std::size_t>{
+             0, 1, 31, 32, 33, 127, 128, 129, 160, 2048, 2049, 8000, 16192}) {
+      for (const std::size_t start : std::initializer_list<std::size_t>{0, 1, 7, 31}) {
         Bytes bytes = around;
         way.fill(bytes.data() + start, 0xA5, count);
         Bytes expected = around;
