@@ -13,10 +13,15 @@ import glob
 import hashlib
 import json
 import os
+import sys
 
 import pytest
 
 import umo
+
+# A script's lines are read as the reference runner reads them.
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', 'reference'))
+from refscript import format_block, parse_int, split_line, text_of  # noqa: E402
 
 SCRIPTS = sorted(glob.glob(os.path.join(os.path.dirname(__file__), '..', 'scripts', '*.script')))
 CALLS = {c['name']: c for c in json.load(open(os.path.join(os.path.dirname(umo.__file__),
@@ -29,55 +34,6 @@ STATE_FIELDS = ('viewLeft viewBottom viewRight viewTop screenMaxX columnShift pi
 
 def snake(name):
     return ''.join('_' + c.lower() if c.isupper() else c for c in name)
-
-
-ESCAPES = {'"': '"', '\\': '\\', 'n': '\n', 'r': '\r', 't': '\t', 'a': '\a', 'b': '\b'}
-
-
-def words_of(line):
-    """The words of a script line before its comment; a text in double quotes is one word."""
-    words, i = [], 0
-    while i < len(line):
-        if line[i].isspace():
-            i += 1
-            continue
-        if line[i] == '#':
-            break
-        j = i
-        if line[i] == '"':
-            j += 1
-            while j < len(line) and line[j] != '"':
-                j += 2 if line[j] == '\\' else 1
-            j += 1
-        while j < len(line) and not line[j].isspace():
-            j += 1
-        words.append(line[i:j])
-        i = j
-    return words
-
-
-def argument(token):
-    """A number, or a quoted text with its escapes as the characters 0 to 255 they stand for."""
-    if not token.startswith('"'):
-        return number(token)
-    text, i, body = '', 0, token[1:-1]
-    while i < len(body):
-        if body[i] != '\\':
-            text += body[i]
-            i += 1
-        elif body[i + 1] == 'x':
-            text += chr(int(body[i + 2:i + 4], 16))
-            i += 4
-        else:
-            text += ESCAPES[body[i + 1]]
-            i += 2
-    return text
-
-
-def number(token):
-    if token.lower().startswith('0x'):
-        return int(token, 16)
-    return int(token)
 
 
 def state_line(unit):
@@ -93,13 +49,9 @@ def state_line(unit):
     return 'State ' + ' '.join(fields)
 
 
-def block_line(name, block):
-    bits = int.from_bytes(block[0:2], 'little') if len(block) >= 2 else 0
-    width = int.from_bytes(block[2:4], 'little', signed=True) if len(block) >= 4 else 0
-    height = int.from_bytes(block[4:6], 'little', signed=True) if len(block) >= 6 else 0
-    rows = 0 if bits == 0 or width <= 0 or height <= 0 else height * ((width * bits + 7) // 8)
-    shown = block[:min(len(block), 6 + rows)]
-    return f'Block {name}:' + ''.join(f' {b:02x}' for b in shown)
+def argument(token):
+    """A number, or a quoted text with its escapes as the characters 0 to 255 they stand for."""
+    return text_of(token).decode('latin-1') if token.startswith('"') else parse_int(token)
 
 
 def run(path):
@@ -107,16 +59,16 @@ def run(path):
     unit = umo.Unit()
     patterns, blocks, printed = {}, {}, []
     for line in open(path, encoding='latin-1'):
-        words = words_of(line)
+        words = split_line(line.rstrip('\r\n'))
         if not words:
             continue
         op, args = words[0], words[1:]
         if op == 'Pattern':
-            patterns.setdefault(args[0], bytearray(8))[:] = bytes(number(a) for a in args[1:])
+            patterns.setdefault(args[0], bytearray(8))[:] = bytes(parse_int(a) for a in args[1:])
         elif op == 'Block':
-            blocks[args[0]] = bytearray(number(a) for a in args[1:])
+            blocks[args[0]] = bytearray(parse_int(a) for a in args[1:])
         elif op == 'ShowBlock':
-            printed.append(block_line(args[0], blocks[args[0]]))
+            printed.append(format_block(args[0], blocks[args[0]]))
         elif op == 'State':
             printed.append(state_line(unit))
         elif op == 'Adapter':
@@ -127,13 +79,13 @@ def run(path):
         elif op == 'GrabPicture':
             block = blocks.setdefault(args[0], bytearray(umo.picture_block_bytes(320, 200)))
             try:
-                unit.grab_picture(block, *map(number, args[1:]))
+                unit.grab_picture(block, *map(parse_int, args[1:]))
             except ValueError:
                 assert len(block) < umo.picture_block_bytes(320, 200)
                 block[:2] = bytes(min(2, len(block)))
         elif op == 'StampPicture':
             try:
-                unit.stamp_picture(blocks[args[0]], *map(number, args[1:]))
+                unit.stamp_picture(blocks[args[0]], *map(parse_int, args[1:]))
             except ValueError:
                 pass  # the C++ call refuses such a block and draws nothing
         else:
